@@ -1,0 +1,17 @@
+// Files built into the binary (the window's bitmaps), looked up by file name.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace plat {
+
+struct EmbeddedFile {
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;
+};
+
+// Returns an empty file for a name that was not embedded.
+EmbeddedFile embeddedFile(std::string_view name);
+
+} // namespace plat

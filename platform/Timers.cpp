@@ -1,0 +1,50 @@
+#include "platform/Timers.h"
+
+namespace plat {
+
+Timer::Timer(TimerQueue& q, std::string name, int intervalMs, bool enabled)
+    : q_(q), name_(std::move(name)), interval_(intervalMs), enabled_(enabled) {
+    due_ = q_.now_ + interval_;
+    q_.timers_.push_back(this);
+}
+
+void Timer::setInterval(int ms) {
+    interval_ = ms;
+    due_ = q_.now_ + ms;
+}
+
+void Timer::setEnabled(bool e) {
+    if (e && !enabled_)
+        due_ = q_.now_ + interval_;
+    enabled_ = e;
+}
+
+std::int64_t TimerQueue::nextDue() const {
+    std::int64_t best = -1;
+    for (const Timer* t : timers_)
+        if (t->enabled_ && t->interval_ > 0 && (best < 0 || t->due_ < best))
+            best = t->due_;
+    return best;
+}
+
+void TimerQueue::runUntil(std::int64_t t, bool dropMissed) {
+    for (;;) {
+        Timer* next = nullptr;
+        for (Timer* tm : timers_)
+            if (tm->enabled_ && tm->interval_ > 0 && tm->due_ <= t && (!next || tm->due_ < next->due_))
+                next = tm;
+        if (!next)
+            break;
+        if (next->due_ > now_)
+            now_ = next->due_;
+        next->due_ += next->interval_;
+        if (dropMissed && next->due_ <= t)
+            next->due_ = t + next->interval_;
+        if (next->onTimer)
+            next->onTimer();
+    }
+    if (t > now_)
+        now_ = t;
+}
+
+} // namespace plat

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building, running and testing need.
+# Idempotent: packages already present are not touched, and apt is not asked
+# at all when nothing is missing.
+set -euo pipefail
+
+build=(build-essential cmake ninja-build pkg-config qt6-base-dev libsdl2-dev
+  libsdl2-mixer-dev libgtest-dev libgmock-dev libbenchmark-dev)
+run=(timgm6mb-soundfont fonts-ipafont-gothic qt6-translations-l10n qt6-qpa-plugins)
+tests=(xvfb xauth x11-utils imagemagick)
+
+want=("${build[@]}" "${run[@]}")
+[ "${1:-}" = "--tests" ] && want+=("${tests[@]}")
+
+missing=()
+for p in "${want[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO=sudo
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
