@@ -1,0 +1,85 @@
+#include "platform/qt/QtServices.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+namespace qtv {
+
+plat::MsgAnswer QtMessageBoxes::show(const std::string& text, const std::string& title, plat::MsgButtons b) {
+    QMessageBox box(b == plat::MsgButtons::Ok ? QMessageBox::Warning : QMessageBox::Question,
+                    QString::fromStdString(title), QString::fromStdString(text), QMessageBox::NoButton,
+                    parent);
+    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    QPushButton* cancel = nullptr;
+    if (b == plat::MsgButtons::OkCancel)
+        cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(cancel ? static_cast<QAbstractButton*>(cancel) : ok);
+    box.exec();
+    return box.clickedButton() == ok ? plat::MsgAnswer::Ok : plat::MsgAnswer::Cancel;
+}
+
+QtHelpViewer::~QtHelpViewer() { delete window_.data(); }
+
+QWidget* QtHelpViewer::window() const { return window_.data(); }
+
+void QtHelpViewer::winHelp(const std::string& file, int command, int) {
+    if (command == HELP_QUIT) {
+        if (window_)
+            window_->close();
+        return;
+    }
+    if (command != HELP_CONTENTS)
+        return;
+    if (!window_) {
+        auto* w = new QWidget;
+        w->setAttribute(Qt::WA_QuitOnClose, false);
+        w->setWindowTitle(QStringLiteral("Quendle 2 ヘルプ"));
+        w->resize(560, 620);
+        auto* lay = new QVBoxLayout(w);
+        lay->setContentsMargins(0, 0, 0, 0);
+        browser_ = new QTextBrowser(w);
+        browser_->setOpenExternalLinks(false);
+        lay->addWidget(browser_);
+        window_ = w;
+    }
+    QString name = QString::fromStdString(file);
+    QFile f(name);
+    if (f.open(QIODevice::ReadOnly)) {
+        browser_->setHtml(QString::fromUtf8(f.readAll()));
+    } else {
+        browser_->setHtml(QStringLiteral("<h2>ヘルプ</h2><p>ヘルプファイル「%1」を開けません。</p>"
+                                         "<p>%2</p>")
+                              .arg(name.toHtmlEscaped(), QDir::currentPath().toHtmlEscaped()));
+    }
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+
+void QtProcess::makeProgramFolderCurrent() { QDir::setCurrent(dataDir_); }
+
+void QtProcess::end() {
+    if (ended_)
+        return;
+    ended_ = true;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        w->hide();
+    QCoreApplication::exit(0);
+}
+
+QString FindDataFolder() {
+    QString exeDir = QCoreApplication::applicationDirPath();
+    for (const QString& dir : {exeDir + QStringLiteral("/data"), exeDir + QStringLiteral("/../share/quendle2"),
+                               QStringLiteral(QUENDLE2_DATA_DIR)})
+        if (QFile::exists(dir + QStringLiteral("/zqhelp.hlp")))
+            return QDir(dir).absolutePath();
+    return exeDir;
+}
+
+} // namespace qtv

@@ -1,0 +1,484 @@
+#include "platform/qt/QtView.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace qtv {
+
+namespace {
+
+QColor ToQColor(plat::Colour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+QFont FontOf(const plat::Control& c) {
+    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
+    f.setPointSize(c.fontSize());
+    f.setBold(c.bold());
+    return f;
+}
+
+int ButtonCode(Qt::MouseButton b) {
+    switch (b) {
+    case Qt::LeftButton: return 1;
+    case Qt::RightButton: return 2;
+    case Qt::MiddleButton: return 4;
+    default: return 0;
+    }
+}
+
+// A picture box: its back colour, then its surface (picture or drawing), then a frame.
+class SurfaceWidget : public QWidget {
+public:
+    SurfaceWidget(plat::PictureBox& box, QWidget* parent, std::function<void(plat::Event, plat::EventArgs&)> fire)
+        : QWidget(parent), box_(box), fire_(std::move(fire)) {
+        setMouseTracking(true);
+        setAttribute(Qt::WA_OpaquePaintEvent, box.backColour() >= 0);
+        box_.surface.onChanged = [this](const plat::Rect& r) { update(r.x, r.y, r.w, r.h); };
+    }
+    ~SurfaceWidget() override { box_.surface.onChanged = nullptr; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QPainter p(this);
+        if (box_.backColour() >= 0)
+            p.fillRect(e->rect(), ToQColor(static_cast<plat::Colour>(box_.backColour())));
+        const plat::Surface& s = box_.surface;
+        if (s.width() > 0 && s.height() > 0) {
+            // Wraps the pixels without a copy; nearest-neighbour when the screen scales.
+            QImage img(reinterpret_cast<const uchar*>(s.data()), s.width(), s.height(),
+                       s.width() * 4, QImage::Format_RGB32);
+            QRect r = e->rect().intersected(QRect(0, 0, s.width(), s.height()));
+            p.drawImage(r, img, r);
+        }
+        if (box_.border()) {
+            p.setPen(QColor(90, 96, 130));
+            p.drawRect(rect().adjusted(0, 0, -1, -1));
+        }
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        plat::EventArgs a = args(e);
+        a.button = ButtonCode(e->button());
+        fire_(plat::Event::MouseDown, a);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        plat::EventArgs a = args(e);
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+            fire_(plat::Event::Click, a);
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        plat::EventArgs a = args(e);
+        fire_(plat::Event::MouseMove, a);
+    }
+
+private:
+    plat::EventArgs args(QMouseEvent* e) const {
+        plat::EventArgs a;
+        int u = box_.unitsPerPixel();
+        a.x = e->position().x() * u;
+        a.y = e->position().y() * u;
+        return a;
+    }
+    plat::PictureBox& box_;
+    std::function<void(plat::Event, plat::EventArgs&)> fire_;
+};
+
+class ClickLabel : public QLabel {
+public:
+    ClickLabel(QWidget* parent, std::function<void()> click) : QLabel(parent), click_(std::move(click)) {}
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton && click_)
+            click_();
+    }
+
+private:
+    std::function<void()> click_;
+};
+
+// The window's client area: reports pointer moves outside every control.
+class ClientArea : public QWidget {
+public:
+    ClientArea(std::function<void(plat::Event, plat::EventArgs&)> fire) : fire_(std::move(fire)) {
+        setMouseTracking(true);
+    }
+
+protected:
+    void mouseMoveEvent(QMouseEvent* e) override {
+        plat::EventArgs a;
+        a.x = e->position().x();
+        a.y = e->position().y();
+        fire_(plat::Event::MouseMove, a);
+    }
+
+private:
+    std::function<void(plat::Event, plat::EventArgs&)> fire_;
+};
+
+} // namespace
+
+GameView::GameView(q2::GameWindow& ss, std::function<void()> beforeEvent,
+                   std::function<void()> afterEvent)
+    : ss_(ss), beforeEvent_(std::move(beforeEvent)), afterEvent_(std::move(afterEvent)) {
+    auto* client = new ClientArea([this](plat::Event e, plat::EventArgs& a) { fire(ss_.ss, e, a); });
+    widgets_[&ss_.ss] = client;
+    client->setAutoFillBackground(true);
+    client->setFixedSize(ss.ss.pixelWidth(), ss.ss.pixelHeight());
+    setCentralWidget(client);
+    for (plat::Control* c : ss.ss.children())
+        build(*c, client);
+    ss.ss.listener = [this](plat::Control& c, plat::Prop p) { apply(c, p); };
+    apply(ss.ss, plat::Prop::Colour);
+    apply(ss.ss, plat::Prop::Caption);
+    buildMenus();
+    const plat::Image& icon = *q2::WindowBitmaps().icon;
+    setWindowIcon(QIcon(QPixmap::fromImage(
+        QImage(reinterpret_cast<const uchar*>(icon.pixels().data()), icon.width(), icon.height(),
+               icon.width() * 4, QImage::Format_RGB32)
+            .copy())));
+    client->setFocusPolicy(Qt::StrongFocus);
+    client->setFocus();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    qApp->installEventFilter(this);
+    ss.onFormCreated = [this](q2::VersionForm& f) { buildVersionForm(f); };
+}
+
+GameView::~GameView() {
+    qApp->removeEventFilter(this);
+    ss_.onFormCreated = nullptr;
+    std::function<void(plat::Control&)> unbind = [&](plat::Control& c) {
+        c.listener = nullptr;
+        for (plat::Control* k : c.children())
+            unbind(*k);
+    };
+    unbind(ss_.ss);
+    for (plat::MenuItem* m : ss_.ss.menus)
+        unbind(*m);
+    if (ss_.version)
+        unbind(ss_.version->version);
+    delete versionWindow_;
+}
+
+QWidget* GameView::widgetFor(const plat::Control& c) const {
+    auto it = widgets_.find(&c);
+    return it == widgets_.end() ? nullptr : it->second.data();
+}
+
+QAction* GameView::actionFor(const plat::MenuItem& m) const {
+    auto it = actions_.find(&m);
+    if (it != actions_.end())
+        return it->second;
+    auto mt = menus_.find(&m);
+    return mt == menus_.end() ? nullptr : mt->second->menuAction();
+}
+
+void GameView::fire(plat::Control& c, plat::Event e, plat::EventArgs& a) {
+    if (beforeEvent_)
+        beforeEvent_();
+    c.fire(e, a);
+    if (afterEvent_)
+        afterEvent_();
+}
+
+QWidget* GameView::build(plat::Control& c, QWidget* parent) {
+    QWidget* w = nullptr;
+    switch (c.kind()) {
+    case plat::Kind::PictureBox:
+        w = new SurfaceWidget(static_cast<plat::PictureBox&>(c), parent,
+                              [this, &c](plat::Event e, plat::EventArgs& a) { fire(c, e, a); });
+        break;
+    case plat::Kind::Label: {
+        plat::Control* ctl = &c;
+        auto* l = new ClickLabel(parent, c.handles(plat::Event::Click) ? std::function<void()>([this, ctl] {
+            plat::EventArgs a;
+            fire(*ctl, plat::Event::Click, a);
+        })
+                                                                      : std::function<void()>());
+        l->setWordWrap(true);
+        if (!c.handles(plat::Event::Click))
+            l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        w = l;
+        break;
+    }
+    case plat::Kind::Button: {
+        auto* b = new QPushButton(parent);
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QPushButton::clicked, this, [this, &c] {
+            plat::EventArgs a;
+            fire(c, plat::Event::Click, a);
+        });
+        w = b;
+        break;
+    }
+    case plat::Kind::Frame: w = new QGroupBox(parent); break;
+    case plat::Kind::OptionButton: {
+        auto* r = new QRadioButton(parent);
+        r->setAutoExclusive(false);
+        r->setFocusPolicy(Qt::NoFocus);
+        auto* opt = static_cast<plat::OptionButton*>(&c);
+        connect(r, &QRadioButton::clicked, this, [this, opt, r] {
+            r->setChecked(opt->value()); // the model decides
+            if (!opt->value()) {
+                if (beforeEvent_)
+                    beforeEvent_();
+                opt->setValue(true);
+                if (afterEvent_)
+                    afterEvent_();
+            }
+        });
+        w = r;
+        break;
+    }
+    case plat::Kind::TextBox: {
+        auto* e = new QLineEdit(parent);
+        auto* box = static_cast<plat::TextBox*>(&c);
+        connect(e, &QLineEdit::textEdited, this, [box](const QString& t) { box->setText(t.toStdString(), false); });
+        e->installEventFilter(this);
+        w = e;
+        break;
+    }
+    default: return nullptr;
+    }
+    w->setObjectName(Q(c.name()));
+    widgets_[&c] = w;
+    for (plat::Control* k : c.children())
+        build(*k, w);
+    for (plat::Prop p : {plat::Prop::Geometry, plat::Prop::Caption, plat::Prop::Style, plat::Prop::Colour,
+                         plat::Prop::Enabled, plat::Prop::Checked, plat::Prop::Text, plat::Prop::Visible})
+        apply(c, p);
+    c.listener = [this](plat::Control& ctl, plat::Prop p) { apply(ctl, p); };
+    w->raise();
+    return w;
+}
+
+void GameView::apply(plat::Control& c, plat::Prop p) {
+    if (c.kind() == plat::Kind::MenuItem) {
+        auto& m = static_cast<plat::MenuItem&>(c);
+        if (p == plat::Prop::Enabled) {
+            refreshMenuStates(m);
+        } else if (p == plat::Prop::Checked) {
+            if (QAction* a = actionFor(m))
+                a->setChecked(m.checked());
+        } else if (p == plat::Prop::Caption) {
+            if (QAction* a = actionFor(m))
+                a->setText(Q(m.caption()));
+        }
+        return;
+    }
+    if (&c == &ss_.ss) {
+        if (p == plat::Prop::Caption)
+            setWindowTitle(Q(c.caption()));
+        else if (p == plat::Prop::Style)
+            centralWidget()->setCursor(ss_.ss.mousePointer() == 9 ? Qt::SizeHorCursor : Qt::ArrowCursor);
+        else if (p == plat::Prop::Colour) {
+            QPalette pal = centralWidget()->palette();
+            pal.setColor(QPalette::Window, ToQColor(static_cast<plat::Colour>(c.backColour())));
+            centralWidget()->setPalette(pal);
+        }
+        return;
+    }
+    if (ss_.version && &c == &ss_.version->version) {
+        if (!versionWindow_)
+            return;
+        if (p == plat::Prop::Visible) {
+            if (c.visible()) {
+                versionWindow_->show();
+                versionWindow_->raise();
+                versionWindow_->activateWindow();
+            } else {
+                versionWindow_->hide();
+            }
+        }
+        return;
+    }
+    QWidget* w = widgetFor(c);
+    if (!w)
+        return;
+    switch (p) {
+    case plat::Prop::Visible: w->setVisible(c.visible()); break;
+    case plat::Prop::Enabled: w->setEnabled(c.enabled()); break;
+    case plat::Prop::Geometry:
+        w->setGeometry(c.pixelLeft(), c.pixelTop(), c.pixelWidth(), c.pixelHeight());
+        break;
+    case plat::Prop::Picture: w->update(); break;
+    case plat::Prop::Caption:
+    case plat::Prop::Style:
+    case plat::Prop::Colour: {
+        w->setFont(FontOf(c));
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            l->setText(Q(c.caption()));
+            Qt::Alignment a = c.align() == plat::Align::Centre ? Qt::AlignHCenter
+                              : c.align() == plat::Align::Right ? Qt::AlignRight
+                                                                 : Qt::AlignLeft;
+            l->setAlignment(a | Qt::AlignTop);
+            QString css = QStringLiteral("color: %1;").arg(ToQColor(c.foreColour()).name());
+            if (c.backColour() >= 0)
+                css += QStringLiteral("background: %1;").arg(ToQColor(static_cast<plat::Colour>(c.backColour())).name());
+            l->setStyleSheet(css);
+        } else if (auto* b = qobject_cast<QPushButton*>(w)) {
+            b->setText(Q(c.caption()));
+        } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+            g->setTitle(Q(c.caption()));
+            g->setStyleSheet(QStringLiteral("QGroupBox { color: %1; }").arg(ToQColor(c.foreColour()).name()));
+        } else {
+            w->update();
+        }
+        break;
+    }
+    case plat::Prop::Checked:
+        if (auto* r = qobject_cast<QRadioButton*>(w))
+            r->setChecked(static_cast<plat::OptionButton&>(c).value());
+        break;
+    case plat::Prop::Text:
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            QString t = Q(static_cast<plat::TextBox&>(c).text());
+            if (e->text() != t)
+                e->setText(t);
+        }
+        break;
+    }
+}
+
+void GameView::buildMenus() {
+    for (plat::MenuItem* top : ss_.ss.menus) {
+        QMenu* m = menuBar()->addMenu(Q(top->caption()));
+        m->setObjectName(Q(top->name()));
+        menus_[top] = m;
+        top->listener = [this](plat::Control& c, plat::Prop p) { apply(c, p); };
+        for (plat::Control* k : top->children())
+            buildMenu(static_cast<plat::MenuItem&>(*k), m);
+        refreshMenuStates(*top);
+    }
+}
+
+void GameView::buildMenu(plat::MenuItem& item, QMenu* into) {
+    item.listener = [this](plat::Control& c, plat::Prop p) { apply(c, p); };
+    if (item.separator()) {
+        into->addSeparator();
+        return;
+    }
+    if (!item.children().empty()) {
+        QMenu* sub = into->addMenu(Q(item.caption()));
+        sub->setObjectName(Q(item.name()));
+        menus_[&item] = sub;
+        for (plat::Control* k : item.children())
+            buildMenu(static_cast<plat::MenuItem&>(*k), sub);
+        return;
+    }
+    QAction* a = into->addAction(Q(item.caption()));
+    a->setObjectName(Q(item.name()));
+    if (!item.shortcut().empty()) {
+        a->setShortcut(QKeySequence(Q(item.shortcut())));
+        a->setShortcutContext(Qt::ApplicationShortcut);
+    }
+    bool checkable = item.checked();
+    if (item.parent())
+        for (plat::Control* s : item.parent()->children())
+            checkable = checkable || static_cast<plat::MenuItem*>(s)->checked();
+    a->setCheckable(checkable);
+    a->setChecked(item.checked());
+    actions_[&item] = a;
+    connect(a, &QAction::triggered, this, [this, &item, a] {
+        a->setChecked(item.checked()); // the model decides
+        if (!item.effectivelyEnabled())
+            return;
+        plat::EventArgs args;
+        fire(item, plat::Event::Click, args);
+    });
+}
+
+void GameView::refreshMenuStates(plat::MenuItem& item) {
+    if (QAction* a = actions_.count(&item) ? actions_[&item] : nullptr)
+        a->setEnabled(item.effectivelyEnabled());
+    if (menus_.count(&item)) {
+        menus_[&item]->setEnabled(item.enabled());
+        menus_[&item]->menuAction()->setEnabled(item.enabled());
+    }
+    for (plat::Control* k : item.children())
+        refreshMenuStates(static_cast<plat::MenuItem&>(*k));
+}
+
+void GameView::buildVersionForm(q2::VersionForm& f) {
+    auto* win = new ClientArea([](plat::Event, plat::EventArgs&) {});
+    win->setWindowTitle(Q(f.version.caption()));
+    win->setFixedSize(f.version.pixelWidth(), f.version.pixelHeight());
+    win->setAttribute(Qt::WA_QuitOnClose, false);
+    win->setWindowFlag(Qt::Window);
+    win->setWindowIcon(windowIcon());
+    for (plat::Control* c : f.version.children())
+        build(*c, win);
+    win->installEventFilter(this);
+    versionWindow_ = win;
+    widgets_[&f.version] = win;
+    f.version.listener = [this](plat::Control& c, plat::Prop p) { apply(c, p); };
+    if (auto* e1 = qobject_cast<QLineEdit*>(widgetFor(f.Text1)))
+        e1->setReadOnly(true);
+    if (auto* e2 = qobject_cast<QLineEdit*>(widgetFor(f.Text2)))
+        e2->setReadOnly(true);
+}
+
+void GameView::closeEvent(QCloseEvent* e) {
+    if (!closing_) {
+        closing_ = true;
+        plat::EventArgs a;
+        ss_.ss.fire(plat::Event::Unload, a);
+    }
+    e->accept();
+}
+
+bool GameView::eventFilter(QObject* watched, QEvent* e) {
+    // The about window: closing it hides it.
+    if (watched == versionWindow_ && e->type() == QEvent::Close && ss_.version && !closing_) {
+        plat::EventArgs a;
+        fire(ss_.version->version, plat::Event::Unload, a);
+        static_cast<QCloseEvent*>(e)->ignore();
+        return true;
+    }
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
+        return false;
+    auto* target = qobject_cast<QWidget*>(watched);
+    if (!target || target->window() != this)
+        return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    // Key preview: the window sees each key once, before the control with the focus. The
+    // same event object travels up the parents, so remember which one was seen.
+    KeySeen seen{e, k->timestamp(), static_cast<int>(e->type())};
+    if (!(seen == lastKey_)) {
+        lastKey_ = seen;
+        if (int code = KeyCode(k->key(), k->modifiers())) {
+            plat::EventArgs a;
+            a.keyCode = static_cast<std::int16_t>(code);
+            if (e->type() == QEvent::KeyPress)
+                fire(ss_.ss, plat::Event::KeyDown, a);
+            else if (!k->isAutoRepeat())
+                fire(ss_.ss, plat::Event::KeyUp, a);
+        }
+    }
+    // The password box: every typed character passes its KeyPress handler first.
+    if (e->type() == QEvent::KeyPress && watched == widgetFor(ss_.Text1)) {
+        plat::EventArgs a;
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
+            a.keyAscii = 13;
+        else if (k->text().size() == 1 && k->text()[0].unicode() < 128)
+            a.keyAscii = static_cast<std::int16_t>(k->text()[0].unicode());
+        if (a.keyAscii != 0) {
+            fire(ss_.Text1, plat::Event::KeyPress, a);
+            if (a.keyAscii == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace qtv

@@ -1,0 +1,62 @@
+// Binds the game window's control models to Qt widgets. The widgets hold no game state:
+// they show the models and report input back to them as events.
+#pragma once
+
+#include "game/GameWindow.h"
+
+#include <QMainWindow>
+#include <QEvent>
+#include <QPointer>
+
+#include <functional>
+#include <map>
+
+class QAction;
+class QMenu;
+
+namespace qtv {
+
+// Maps a Qt key to the platform key code the game uses, or 0 for a key the game ignores.
+int KeyCode(int qtKey, Qt::KeyboardModifiers mods);
+
+class GameView : public QMainWindow {
+    Q_OBJECT
+public:
+    // beforeEvent brings the timer queue up to the present before an input handler runs;
+    // afterEvent runs after it, so timers enabled by the handler are scheduled.
+    GameView(q2::GameWindow& ss, std::function<void()> beforeEvent, std::function<void()> afterEvent);
+    ~GameView() override;
+
+    // The widget that shows a control (for tests and the smoke test).
+    QWidget* widgetFor(const plat::Control& c) const;
+    QAction* actionFor(const plat::MenuItem& m) const;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    QWidget* build(plat::Control& c, QWidget* parent);
+    void apply(plat::Control& c, plat::Prop p);
+    void buildMenus();
+    void buildMenu(plat::MenuItem& item, QMenu* into);
+    void refreshMenuStates(plat::MenuItem& item);
+    void fire(plat::Control& c, plat::Event e, plat::EventArgs& a);
+    void buildVersionForm(q2::VersionForm& f);
+
+    q2::GameWindow& ss_;
+    std::function<void()> beforeEvent_, afterEvent_;
+    std::map<const plat::Control*, QPointer<QWidget>> widgets_;
+    std::map<const plat::MenuItem*, QAction*> actions_;
+    std::map<const plat::MenuItem*, QMenu*> menus_;
+    QWidget* versionWindow_ = nullptr;
+    struct KeySeen {
+        const void* event = nullptr;
+        unsigned long long time = 0;
+        int type = 0;
+        bool operator==(const KeySeen&) const = default;
+    } lastKey_;
+    bool closing_ = false;
+};
+
+} // namespace qtv

@@ -1,0 +1,257 @@
+#include "platform/sdl/SdlAudio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <mutex>
+
+namespace sdla {
+
+void OnceLog::say(const std::string& cause) {
+    if (said_.insert(cause).second)
+        out_ << "quendle2: " << cause << std::endl;
+}
+
+SdlAudio::SdlAudio(OnceLog& log) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_TIMER) != 0) {
+        log.say(std::string("no sound: ") + SDL_GetError());
+        return;
+    }
+    Mix_Init(MIX_INIT_MID);
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        log.say(std::string("no sound: ") + Mix_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    Mix_AllocateChannels(1);
+    open_ = true;
+}
+
+SdlAudio::~SdlAudio() {
+    if (open_) {
+        Mix_HaltChannel(-1);
+        Mix_CloseAudio();
+    }
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_TIMER);
+}
+
+SdlWavePlayer::~SdlWavePlayer() {
+    if (audio_.open())
+        Mix_HaltChannel(-1);
+    for (auto& [name, chunk] : chunks_)
+        if (chunk)
+            Mix_FreeChunk(chunk);
+}
+
+void SdlWavePlayer::play(const std::string& file) {
+    if (!audio_.open())
+        return;
+    auto it = chunks_.find(file);
+    if (it == chunks_.end()) {
+        Mix_Chunk* c = Mix_LoadWAV(file.c_str());
+        if (!c)
+            log_.say("cannot play " + file + ": " + Mix_GetError());
+        it = chunks_.emplace(file, c).first;
+    }
+    if (it->second)
+        Mix_PlayChannel(0, it->second, 0); // the one channel: a new effect cuts the old one
+}
+
+// The finished hook runs on the audio thread and the end timer on SDL's timer thread;
+// they only read the current play's number and hand the work to the game's thread.
+struct SdlMusicDevice::Shared {
+    std::mutex m;
+    SdlMusicDevice* device = nullptr;
+    unsigned playId = 0;
+    bool deliberateStop = false;
+    Post post;
+};
+
+namespace {
+// The device whose plays the mixer's finished hook reports (there is one per program).
+std::mutex g_hookMutex;
+std::weak_ptr<void> g_hookShared;
+void (*g_hookCall)(const std::shared_ptr<void>&) = nullptr;
+
+void MusicFinishedHook() {
+    std::shared_ptr<void> s;
+    {
+        std::lock_guard<std::mutex> l(g_hookMutex);
+        s = g_hookShared.lock();
+    }
+    if (s && g_hookCall)
+        g_hookCall(s);
+}
+} // namespace
+
+SdlMusicDevice::SdlMusicDevice(SdlAudio& audio, OnceLog& log, Post post)
+    : audio_(audio), log_(log), post_(std::move(post)), shared_(std::make_shared<Shared>()) {
+    shared_->device = this;
+    shared_->post = post_;
+    // A play that the mixer ends by itself (before the device's own end timer) counts too.
+    std::lock_guard<std::mutex> l(g_hookMutex);
+    g_hookShared = shared_;
+    g_hookCall = [](const std::shared_ptr<void>& p) {
+        auto s = std::static_pointer_cast<Shared>(p);
+        std::lock_guard<std::mutex> lock(s->m);
+        if (!s->device || s->deliberateStop)
+            return;
+        unsigned id = s->playId;
+        std::weak_ptr<Shared> w = s;
+        s->post([w, id] {
+            if (auto sh = w.lock())
+                if (sh->device)
+                    sh->device->finished(id);
+        });
+    };
+    if (audio_.open())
+        Mix_HookMusicFinished(MusicFinishedHook);
+}
+
+SdlMusicDevice::~SdlMusicDevice() {
+    {
+        std::lock_guard<std::mutex> l(shared_->m);
+        shared_->device = nullptr;
+    }
+    if (endTimer_)
+        SDL_RemoveTimer(endTimer_);
+    if (audio_.open())
+        Mix_HookMusicFinished(nullptr);
+    if (music_) {
+        Mix_HaltMusic();
+        Mix_FreeMusic(music_);
+    }
+}
+
+void SdlMusicDevice::command(const std::string& word) {
+    std::string w = word;
+    std::transform(w.begin(), w.end(), w.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (w == "open")
+        open();
+    else if (w == "play")
+        play();
+    else if (w == "close")
+        close();
+}
+
+void SdlMusicDevice::open() {
+    if (!audio_.open())
+        return;
+    if (music_)
+        close();
+    music_ = Mix_LoadMUS(fileName_.c_str());
+    if (!music_) {
+        log_.say("cannot play music " + fileName_ + ": " + Mix_GetError());
+        return;
+    }
+    openName_ = fileName_;
+    lengthMs_ = MidiLengthMs(fileName_);
+}
+
+void SdlMusicDevice::play() {
+    if (!music_)
+        return;
+    {
+        std::lock_guard<std::mutex> l(shared_->m);
+        shared_->deliberateStop = true;
+    }
+    Mix_HaltMusic(); // a play already running ends without a report
+    unsigned id;
+    {
+        std::lock_guard<std::mutex> l(shared_->m);
+        id = shared_->playId = ++playId_;
+        shared_->deliberateStop = false;
+    }
+    if (endTimer_) {
+        SDL_RemoveTimer(endTimer_);
+        endTimer_ = 0;
+    }
+    if (Mix_PlayMusic(music_, 1) != 0) {
+        log_.say("cannot play music " + openName_ + ": " + Mix_GetError());
+        return;
+    }
+    if (from_ > 0)
+        Mix_SetMusicPosition(from_ / 1000.0);
+    playing_ = true;
+    // The synthesiser lets the last notes ring for a while before it reports the end: the
+    // device ends the play itself when the file's last event has sounded.
+    double remaining = lengthMs_ - std::max<std::int32_t>(0, from_);
+    if (remaining > 0) {
+        auto* ticket = new std::pair<std::weak_ptr<Shared>, unsigned>(shared_, id);
+        endTimer_ = SDL_AddTimer(
+            static_cast<Uint32>(remaining),
+            [](Uint32, void* p) -> Uint32 {
+                auto* t = static_cast<std::pair<std::weak_ptr<Shared>, unsigned>*>(p);
+                if (auto s = t->first.lock()) {
+                    std::lock_guard<std::mutex> l(s->m);
+                    if (s->device && s->playId == t->second) {
+                        unsigned id = t->second;
+                        std::weak_ptr<Shared> w = s;
+                        s->post([w, id] {
+                            if (auto sh = w.lock())
+                                if (sh->device)
+                                    sh->device->finished(id);
+                        });
+                    }
+                }
+                delete t;
+                return 0;
+            },
+            ticket);
+        if (!endTimer_)
+            delete ticket;
+    }
+}
+
+void SdlMusicDevice::finished(unsigned id) {
+    endTimer_ = 0;
+    if (id != playId_ || !playing_)
+        return;
+    {
+        std::lock_guard<std::mutex> l(shared_->m);
+        shared_->deliberateStop = true;
+        shared_->playId = ++playId_;
+    }
+    Mix_HaltMusic();
+    playing_ = false;
+    report(1);
+}
+
+void SdlMusicDevice::close() {
+    if (endTimer_) {
+        SDL_RemoveTimer(endTimer_);
+        endTimer_ = 0;
+    }
+    bool wasPlaying = playing_;
+    {
+        std::lock_guard<std::mutex> l(shared_->m);
+        shared_->deliberateStop = true;
+        shared_->playId = ++playId_;
+    }
+    if (music_) {
+        Mix_HaltMusic();
+        Mix_FreeMusic(music_);
+        music_ = nullptr;
+    }
+    playing_ = false;
+    if (wasPlaying)
+        report(kAborted);
+}
+
+void SdlMusicDevice::report(std::int16_t code) {
+    if (!notify_)
+        return;
+    notify_ = false;
+    std::weak_ptr<Shared> w = shared_;
+    post_([w, code] {
+        if (auto s = w.lock())
+            if (s->device && s->device->onDone)
+                s->device->onDone(code);
+    });
+}
+
+} // namespace sdla
