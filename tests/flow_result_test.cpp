@@ -273,10 +273,10 @@ TEST(ResultSequence, NextRaisesTheStageAndSwitchesTheMusicBeforeStage5) {
         EXPECT_TRUE(ss.STAGE1B.visible());
         EXPECT_FALSE(ss.Timer1.enabled());
         EXPECT_FALSE(ss.stPicture.visible());
+        std::vector<std::string> want = {"close", "close"};
         if (music)
-            EXPECT_EQ(p.music.log, (std::vector<std::string>{"close", "file t_kjm_05.mid", "open", "PLAY", "notify"}));
-        else
-            EXPECT_EQ(p.music.log, (std::vector<std::string>{"close", "close"}));
+            want = {"close", "file t_kjm_05.mid", "open", "PLAY", "notify"};
+        EXPECT_EQ(p.music.log, want);
     }
     PointGame q(1);
     q.random.push(0.9f);
