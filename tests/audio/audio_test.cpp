@@ -1,0 +1,170 @@
+// Real audio through SDL2_mixer on SDL's disk and dummy drivers, and the bad conditions
+// in which the game must stay silent and keep going.
+#include "tests/audio/AudioHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace audiotest;
+
+class Audio : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("q2audio-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+        out_ = (dir_ / "out.raw").string();
+        ::setenv("SDL_AUDIODRIVER", "disk", 1);
+        ::setenv("SDL_DISKAUDIOFILE", out_.c_str(), 1);
+        ::unsetenv("SDL_FORCE_SOUNDFONTS");
+        ::unsetenv("SDL_SOUNDFONTS");
+        old_ = fs::current_path();
+        fs::current_path(QUENDLE2_TEST_DATA_DIR); // the game's data folder, as at run time
+    }
+    void TearDown() override {
+        fs::current_path(old_);
+        fs::remove_all(dir_);
+    }
+    fs::path dir_;
+    std::string out_;
+    fs::path old_;
+    std::ostringstream err_;
+};
+
+constexpr long kRate = 44100 * 2; // stereo samples per second
+
+TEST_F(Audio, AnEffectSoundsAndANewOneCutsItOff) {
+    long span1, span2;
+    {
+        sdla::OnceLog log(err_);
+        sdla::SdlAudio audio(log);
+        ASSERT_TRUE(audio.open());
+        sdla::SdlWavePlayer wave(audio, log);
+        wave.play("FIN.wav"); // half a second long
+        std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    }
+    auto s = ReadDiskOutput(out_);
+    auto [f1, l1] = LoudSpan(s);
+    ASSERT_GE(f1, 0) << "non-silent samples";
+    span1 = l1 - f1;
+    {
+        sdla::OnceLog log(err_);
+        sdla::SdlAudio audio(log);
+        sdla::SdlWavePlayer wave(audio, log);
+        wave.play("FIN.wav");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        wave.play("can.wav"); // under a tenth of a second
+        std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    }
+    auto t = ReadDiskOutput(out_);
+    auto [f2, l2] = LoudSpan(t);
+    span2 = l2 - f2;
+    EXPECT_GT(span1, kRate * 3 / 10) << "the long effect plays out";
+    EXPECT_LT(span2, kRate * 25 / 100) << "the second effect replaced the first";
+    EXPECT_TRUE(err_.str().empty()) << err_.str();
+}
+
+TEST_F(Audio, AShortPieceSoundsAndReportsItsEndWithCode1) {
+    std::string mid = (dir_ / "short.mid").string();
+    WriteShortMidi(mid, 2); // one second
+    std::vector<int> codes;
+    {
+        Posted posted;
+        sdla::OnceLog log(err_);
+        sdla::SdlAudio audio(log);
+        sdla::SdlMusicDevice music(audio, log, posted.post());
+        music.onDone = [&](std::int16_t c) { codes.push_back(c); };
+        EXPECT_NEAR(sdla::MidiLengthMs(mid), 1000.0, 1.0);
+        music.setFileName(mid);
+        music.command("OPEN");
+        music.command("Play");
+        music.setNotify(true);
+        posted.pump(1800);
+        EXPECT_FALSE(music.playing());
+    }
+    EXPECT_EQ(codes, std::vector<int>{1});
+    auto [first, last] = LoudSpan(ReadDiskOutput(out_), 100);
+    EXPECT_GE(first, 0) << "the synthesiser made sound: " << err_.str();
+}
+
+TEST_F(Audio, CloseAbortsWithoutACode1) {
+    std::string mid = (dir_ / "short.mid").string();
+    WriteShortMidi(mid, 4);
+    std::vector<int> codes;
+    Posted posted;
+    sdla::OnceLog log(err_);
+    sdla::SdlAudio audio(log);
+    sdla::SdlMusicDevice music(audio, log, posted.post());
+    music.onDone = [&](std::int16_t c) { codes.push_back(c); };
+    music.setFileName(mid);
+    music.command("open");
+    music.command("PLAY");
+    music.setNotify(true);
+    posted.pump(300);
+    music.command("close");
+    posted.pump(2500);
+    EXPECT_EQ(codes, std::vector<int>{sdla::SdlMusicDevice::kAborted});
+}
+
+TEST_F(Audio, MissingFilesStaySilentAndAreReportedOncePerCause) {
+    Posted posted;
+    sdla::OnceLog log(err_);
+    sdla::SdlAudio audio(log);
+    sdla::SdlWavePlayer wave(audio, log);
+    sdla::SdlMusicDevice music(audio, log, posted.post());
+    std::vector<int> codes;
+    music.onDone = [&](std::int16_t c) { codes.push_back(c); };
+    for (int i = 0; i < 3; ++i) {
+        wave.play("missing.wav");
+        music.setFileName("missing.mid");
+        music.command("open");
+        music.command("play");
+        music.setNotify(true);
+        music.command("close");
+    }
+    posted.pump(200);
+    EXPECT_TRUE(codes.empty());
+    std::string e = err_.str();
+    EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 2) << e;
+}
+
+TEST_F(Audio, NoSoundfontOrNoDeviceMeansSilenceNotACrash) {
+    ::setenv("SDL_FORCE_SOUNDFONTS", "1", 1);
+    ::setenv("SDL_SOUNDFONTS", "/nonexistent/none.sf2", 1);
+    {
+        Posted posted;
+        sdla::OnceLog log(err_);
+        sdla::SdlAudio audio(log);
+        sdla::SdlMusicDevice music(audio, log, posted.post());
+        music.setFileName("findout.mid");
+        music.command("open");
+        music.command("play");
+        music.setNotify(true);
+        posted.pump(300);
+        music.command("close");
+        posted.pump(100);
+    }
+    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    std::ostringstream err;
+    sdla::OnceLog log(err);
+    sdla::SdlAudio audio(log);
+    EXPECT_FALSE(audio.open());
+    sdla::SdlWavePlayer wave(audio, log);
+    Posted posted;
+    sdla::SdlMusicDevice music(audio, log, posted.post());
+    wave.play("pon.wav");
+    wave.play("pon.wav");
+    music.setFileName("findout.mid");
+    music.command("open");
+    music.command("play");
+    music.command("close");
+    std::string e = err.str();
+    EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1) << e;
+}
+
+} // namespace

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Starts the real program under Xvfb, finds its window by title, checks its size and that
+# the title screen is on screen, then ends it with the title screen's END button.
+set -euo pipefail
+bin="$1"
+work=$(mktemp -d)
+trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+fail() { echo "smoke: $*" >&2; exit 1; }
+
+# Command-line conventions first: they need no display.
+"$bin" --version | grep -q '^quendle2 ' || fail "--version"
+"$bin" --help | grep -q -- '--scale' || fail "--help"
+if env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$bin" 2>"$work/err"; then fail "ran without a display"; fi
+[ "$(wc -l <"$work/err")" -eq 1 ] || fail "expected one line on stderr without a display"
+
+for n in $(seq 90 140); do [ -e "/tmp/.X11-unix/X$n" ] || { disp=":$n"; break; }; done
+Xvfb "$disp" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 50); do xdpyinfo -display "$disp" >/dev/null 2>&1 && break; sleep 0.1; done
+export DISPLAY="$disp"
+
+SDL_AUDIODRIVER=dummy "$bin" >"$work/out" 2>&1 &
+game=$!
+win=$(timeout 20 xdotool search --sync --name '^Quendle2$' | head -n 1) || fail "no window titled Quendle2"
+sleep 1
+geom=$(xwininfo -id "$win")
+width=$(awk '/Width:/ {print $2}' <<<"$geom")
+height=$(awk '/Height:/ {print $2}' <<<"$geom")
+[ "$width" -eq 419 ] || fail "window width $width, expected 419"
+[ "$height" -ge 425 ] && [ "$height" -le 480 ] || fail "window height $height, expected the 425 court plus a menu bar"
+
+import -window "$win" "$work/shot.png"
+menu=$((height - 425))
+# The logo's letters are warm orange on a dark sky (the court would be blue-green).
+rgb=$(convert "$work/shot.png" -crop "300x40+60+$((menu + 56))" +repage \
+  -format '%[fx:int(255*mean.r)] %[fx:int(255*mean.g)] %[fx:int(255*mean.b)]' info:) ||
+  fail "could not read the screenshot"
+read -r r g b <<<"$rgb"
+[ "$r" -gt 60 ] && [ "$r" -gt $((b + 15)) ] || fail "title logo not visible: mean colour $r $g $b"
+bright=$(convert "$work/shot.png" -colorspace Gray -format '%[fx:mean]' info:)
+awk -v m="$bright" 'BEGIN { exit !(m > 0.02 && m < 0.6) }' || fail "screenshot looks blank ($bright)"
+
+# END(F5) on the title screen: 80 + 124, 384 + 12 inside the client area.
+xdotool mousemove --window "$win" 204 $((menu + 396)) click 1
+for _ in $(seq 50); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$game" 2>/dev/null; then kill "$game"; fail "END did not end the program"; fi
+wait "$game" || fail "exit code $?"
+echo "smoke: window 419x$height, title screen shown, ended cleanly"
