@@ -9,8 +9,10 @@
 #include <QApplication>
 #include <QFont>
 #include <QGuiApplication>
+#include <QEvent>
 #include <QMetaObject>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +34,27 @@ const char* kUsage =
     "Keys: numeric keypad 4/6 move, 8 push (smash), 2 draw back; the mouse moves the paddle,\n"
     "left button draws back, right button pushes. Second player: S/F move, C push, E draw back.\n"
     "F1 start, F2 retry, F3 pause, F4 title, F5 quit, F6 help.\n";
+
+// For the start-up probe: reports the wall-clock moment of the window's first paint.
+class FirstPaintReporter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint && !done_) {
+            done_ = true;
+            auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+            std::fprintf(stderr, "first-paint-epoch-ms %lld\n", static_cast<long long>(ms));
+        }
+        return false;
+    }
+
+private:
+    bool done_ = false;
+};
 
 bool HasDisplay() {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
@@ -98,6 +121,9 @@ int main(int argc, char** argv) {
     qtv::Pacer pacer(timers);
     qtv::GameView view(*ss, [&] { pacer.sync(); }, [&] { pacer.kick(); });
     dialogs.parent = &view;
+    FirstPaintReporter reporter;
+    if (std::getenv("QUENDLE2_REPORT_FIRST_PAINT"))
+        app.installEventFilter(&reporter);
     view.show();
     int rc = process.ended() ? 0 : app.exec();
     pacer.stop();

@@ -54,14 +54,20 @@ void bitBlt(Surface& dst, int x, int y, int w, int h, const Surface& src, int sx
     if (w <= 0 || h <= 0)
         return;
 
-    // Copy the source rows first so that overlapping copies within one surface are exact.
-    std::vector<Pixel> rows(static_cast<std::size_t>(w) * h);
-    for (int r = 0; r < h; ++r)
-        std::memcpy(&rows[static_cast<std::size_t>(r) * w], src.data() + (sy + r) * src.width() + sx,
-                    sizeof(Pixel) * w);
+    // A copy within one surface may overlap: take the source rows out first then.
+    std::vector<Pixel> rows;
+    const Pixel* from = src.data() + sy * src.width() + sx;
+    int fromStride = src.width();
+    if (&src == &dst) {
+        rows.resize(static_cast<std::size_t>(w) * h);
+        for (int r = 0; r < h; ++r)
+            std::memcpy(&rows[static_cast<std::size_t>(r) * w], from + r * fromStride, sizeof(Pixel) * w);
+        from = rows.data();
+        fromStride = w;
+    }
     for (int r = 0; r < h; ++r) {
         Pixel* d = dst.data() + (y + r) * dst.width() + x;
-        const Pixel* s = &rows[static_cast<std::size_t>(r) * w];
+        const Pixel* s = from + r * fromStride;
         switch (rop) {
         case Rop::SRCCOPY:
             for (int c = 0; c < w; ++c)

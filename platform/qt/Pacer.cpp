@@ -1,6 +1,8 @@
 #include "platform/qt/Pacer.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace qtv {
 
@@ -31,11 +33,15 @@ void Pacer::stop() {
 void Pacer::run() {
     if (stopped_)
         return;
-    std::int64_t nowUs = clock_.nsecsElapsed() / 1000;
+    // The Qt timer has millisecond resolution: it wakes us a little early and the last
+    // stretch (under 2 ms) is slept precisely, so ticks come on time, not up to 1 ms late.
     std::int64_t due = q_.nextDue();
-    q_.catchUpTo(base_ + nowUs / 1000);
-    if (onRun && due >= 0)
-        onRun(static_cast<double>(nowUs - (due - base_) * 1000));
+    if (due >= 0) {
+        std::int64_t wait = (due - base_) * 1000000 - clock_.nsecsElapsed();
+        if (wait > 0 && wait < 2000000)
+            std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
+    }
+    q_.catchUpTo(base_ + clock_.nsecsElapsed() / 1000000);
     schedule();
 }
 
@@ -46,8 +52,8 @@ void Pacer::schedule() {
         timer_.start(100);
         return;
     }
-    std::int64_t nowMs = base_ + clock_.nsecsElapsed() / 1000000;
-    timer_.start(static_cast<int>(std::max<std::int64_t>(0, due - nowMs)));
+    std::int64_t waitMs = ((due - base_) * 1000000 - clock_.nsecsElapsed()) / 1000000 - 1;
+    timer_.start(static_cast<int>(std::max<std::int64_t>(0, waitMs)));
 }
 
 } // namespace qtv

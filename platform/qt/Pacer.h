@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QTimer>
 
-#include <functional>
 
 namespace qtv {
 
@@ -21,9 +20,6 @@ public:
     // Call after anything that may have enabled or changed a timer.
     void kick();
     void stop();
-    // Called after each tick with the lateness of the run in microseconds (for the probe).
-    std::function<void(double lateUs)> onRun;
-
 private:
     void run();
     void schedule();
