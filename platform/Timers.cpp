@@ -1,5 +1,7 @@
 #include "platform/Timers.h"
 
+#include <vector>
+
 namespace plat {
 
 Timer::Timer(TimerQueue& q, std::string name, int intervalMs, bool enabled)
@@ -7,6 +9,8 @@ Timer::Timer(TimerQueue& q, std::string name, int intervalMs, bool enabled)
     due_ = q_.now_ + interval_;
     q_.timers_.push_back(this);
 }
+
+Timer::~Timer() { std::erase(q_.timers_, this); }
 
 void Timer::setInterval(int ms) {
     interval_ = ms;

@@ -14,6 +14,7 @@ class TimerQueue;
 class Timer {
 public:
     Timer(TimerQueue& q, std::string name, int intervalMs, bool enabled);
+    ~Timer();
     Timer(const Timer&) = delete;
     Timer& operator=(const Timer&) = delete;
 

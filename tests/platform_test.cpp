@@ -173,3 +173,20 @@ TEST(Controls, TwipContainersReportPixelsFlooringNegativePositions) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TimerQueue, ATimerThatIsGoneNeverFires) {
+    plat::TimerQueue q;
+    int fired = 0;
+    {
+        plat::Timer t(q, "gone", 10, true);
+        t.onTimer = [&] { ++fired; };
+    }
+    plat::Timer kept(q, "kept", 10, true);
+    kept.onTimer = [&] { fired += 100; };
+    q.advance(20);
+    EXPECT_EQ(fired, 200);
+}
+
+} // namespace
