@@ -45,7 +45,7 @@ void VER_Click(GameWindow& ss) {
         if (ss.onFormCreated)
             ss.onFormCreated(*ss.version);
     }
-    ss.version->version.setVisible(true);
+    ss.version->version.bringToFront(); // shown, or brought forward when already open
 }
 
 void version_Command1_Click(GameWindow& ss) {

@@ -209,6 +209,11 @@ class Window : public Control {
 public:
     explicit Window(std::string name) : Control(Kind::Window, std::move(name)) {}
     int mousePointer() const { return pointer_; }
+    // Shows the window and brings it in front of the others.
+    void bringToFront() {
+        setVisible(true);
+        notify(Prop::Visible);
+    }
     void setMousePointer(int p);
     std::vector<MenuItem*> menus; // the menu bar, left to right
 

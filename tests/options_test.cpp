@@ -144,6 +144,19 @@ TEST(Passwords, NearMissesCancelAndOtherKeysChangeNothing) {
     EXPECT_EQ(key, '5') << "typed into the box normally";
 }
 
+TEST(Passwords, OddTextsAreIgnoredWhateverTheirSize) {
+    const std::string texts[] = {std::string(), std::string(100000, '7'), "ＱＲＶ", "\xE3\x81\x82",
+                                 std::string("5281\0", 5), "\t7", "7\r", "\x01\x02\x7F",
+                                 std::string(100000, '\xFF')};
+    for (const std::string& text : texts) {
+        Title t;
+        t.type(text);
+        EXPECT_TRUE(t.dialogs.shown.empty()) << text.size();
+        EXPECT_EQ(t.ss().Text1.text(), text) << "the box keeps any text";
+        EXPECT_EQ(t.ss().stage, 1);
+    }
+}
+
 TEST(Passwords, TheEndingPasswordOpensTheEndingWithPaddlesAtTheirStart) {
     Title t;
     GameWindow& ss = t.ss();

@@ -133,6 +133,42 @@ TEST_F(Audio, MissingFilesStaySilentAndAreReportedOncePerCause) {
     EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 2) << e;
 }
 
+TEST_F(Audio, EachGameSoundMissingInTurnIsSilence) {
+    const char* files[] = {"FIN.wav", "FON.wav", "FON'.wav", "pon.wav", "bon.wav", "can.wav",
+                           "PECO.wav", "findout.mid", "t_kjm_05.mid", "air.mid"};
+    fs::path data = fs::current_path();
+    for (const char* missing : files) {
+        fs::path copy = dir_ / "data";
+        fs::remove_all(copy);
+        fs::create_directories(copy);
+        for (const char* f : files)
+            if (std::string(f) != missing)
+                fs::copy_file(data / f, copy / f);
+        fs::current_path(copy);
+        Posted posted;
+        std::ostringstream err;
+        sdla::OnceLog log(err);
+        sdla::SdlAudio audio(log);
+        sdla::SdlWavePlayer wave(audio, log);
+        sdla::SdlMusicDevice music(audio, log, posted.post());
+        for (const char* f : files) {
+            if (std::string(f).ends_with(".wav")) {
+                wave.play(f);
+            } else {
+                music.setFileName(f);
+                music.command("open");
+                music.command("play");
+                music.command("close");
+            }
+        }
+        posted.pump(20);
+        std::string e = err.str();
+        EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1) << missing << ": " << e;
+        EXPECT_NE(e.find(missing), std::string::npos) << e;
+        fs::current_path(data);
+    }
+}
+
 TEST_F(Audio, NoSoundfontOrNoDeviceMeansSilenceNotACrash) {
     ::setenv("SDL_FORCE_SOUNDFONTS", "1", 1);
     ::setenv("SDL_SOUNDFONTS", "/nonexistent/none.sf2", 1);

@@ -7,6 +7,10 @@
 #include "wiring/Wiring.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -41,6 +45,7 @@ private slots:
     void courtShowsExactlyTheCourtSurface();
     void messageBoxAnswerReachesThePasswordHandler();
     void disabledMenusDoNotRunTheirShortcuts();
+    void helpViewerShowsTheFileOrSaysItIsMissing();
 };
 
 void QtViewTest::keyMapTable_data() {
@@ -154,6 +159,29 @@ void QtViewTest::disabledMenusDoNotRunTheirShortcuts() {
     QVERIFY(!g.view.actionFor(g.ss->Mstart)->isEnabled());
     QTest::keyClick(&g.view, Qt::Key_F6);
     QCOMPARE(g.help.calls.size(), std::size_t(1));
+}
+
+void QtViewTest::helpViewerShowsTheFileOrSaysItIsMissing() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString old = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    {
+        qtv::QtHelpViewer viewer;
+        viewer.winHelp("zqhelp.hlp", plat::HelpViewer::HELP_CONTENTS, 0);
+        QVERIFY(viewer.window() && viewer.window()->isVisible());
+        auto* text = viewer.window()->findChild<QTextBrowser*>();
+        QVERIFY(text->toPlainText().contains(QStringLiteral("開けません")));
+        QFile f(dir.filePath("zqhelp.hlp"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<h1>遊び方</h1>");
+        f.close();
+        viewer.winHelp("zqhelp.hlp", plat::HelpViewer::HELP_CONTENTS, 0);
+        QCOMPARE(text->toPlainText().trimmed(), QStringLiteral("遊び方"));
+        viewer.winHelp("zqhelp.hlp", plat::HelpViewer::HELP_QUIT, 0);
+        QVERIFY(!viewer.window()->isVisible());
+    }
+    QDir::setCurrent(old);
 }
 
 } // namespace

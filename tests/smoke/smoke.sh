@@ -4,7 +4,7 @@
 set -euo pipefail
 bin="$1"
 work=$(mktemp -d)
-trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill "$xvfb" 2>/dev/null || true; chmod -R u+w "$work"; rm -rf "$work"' EXIT
 
 fail() { echo "smoke: $*" >&2; exit 1; }
 
@@ -20,7 +20,17 @@ xvfb=$!
 for _ in $(seq 50); do xdpyinfo -display "$disp" >/dev/null 2>&1 && break; sleep 0.1; done
 export DISPLAY="$disp"
 
-SDL_AUDIODRIVER=dummy "$bin" >"$work/out" 2>&1 &
+# The program runs from a read-only copy of its folder, with an empty home: it must write
+# nothing in either.
+mkdir -p "$work/prog/data" "$work/home"
+cp "$bin" "$work/prog/"
+cp "$(dirname "$bin")"/data/* "$work/prog/data/"
+chmod -R a-w "$work/prog"
+touch "$work/marker"
+sleep 1
+HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache" \
+  XDG_DATA_HOME="$work/home/.local/share" XDG_RUNTIME_DIR="$work/home/run" \
+  SDL_AUDIODRIVER=dummy "$work/prog/quendle2" >"$work/out" 2>&1 &
 game=$!
 win=$(timeout 20 xdotool search --sync --name '^Quendle2$' | head -n 1) || fail "no window titled Quendle2"
 sleep 1
@@ -46,4 +56,8 @@ xdotool mousemove --window "$win" 204 $((menu + 396)) click 1
 for _ in $(seq 50); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$game" 2>/dev/null; then kill "$game"; fail "END did not end the program"; fi
 wait "$game" || fail "exit code $?"
+written=$(find "$work/prog" "$work/home" -newer "$work/marker" -type f)
+[ -z "$written" ] || fail "the program wrote files: $written"
+[ ! -s "$work/out" ] || fail "unexpected output: $(cat "$work/out")"
+chmod -R u+w "$work/prog"
 echo "smoke: window 419x$height, title screen shown, ended cleanly"
