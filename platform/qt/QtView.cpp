@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 namespace qtv {
 
@@ -49,6 +51,13 @@ public:
     ~SurfaceWidget() override { box_.surface.onChanged = nullptr; }
 
 protected:
+    // Shown on screen: the picture box's own repaint handler redraws it (the court's puts
+    // the back buffer and both paddles on it).
+    void showEvent(QShowEvent*) override {
+        plat::EventArgs a;
+        if (box_.handles(plat::Event::Paint))
+            fire_(plat::Event::Paint, a);
+    }
     void paintEvent(QPaintEvent* e) override {
         QPainter p(this);
         if (box_.backColour() >= 0)
@@ -91,6 +100,28 @@ private:
     }
     plat::PictureBox& box_;
     std::function<void(plat::Event, plat::EventArgs&)> fire_;
+};
+
+// A command button whose caption wraps onto more lines when it is too long for one, as a
+// tall button's caption does.
+class WrapButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QStyleOptionButton opt;
+        initStyleOption(&opt);
+        opt.text.clear();
+        style()->drawControl(QStyle::CE_PushButton, &opt, &p, this);
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        p.setFont(font());
+        QRect r = rect().adjusted(4, 2, -4, -2);
+        QString t = text();
+        t.remove(QLatin1Char('&')); // mnemonic markers are not drawn
+        p.drawText(r, Qt::AlignCenter | Qt::TextWordWrap, t);
+    }
 };
 
 class ClickLabel : public QLabel {
@@ -212,7 +243,7 @@ QWidget* GameView::build(plat::Control& c, QWidget* parent) {
         break;
     }
     case plat::Kind::Button: {
-        auto* b = new QPushButton(parent);
+        QPushButton* b = c.pixelHeight() > 40 ? new WrapButton(parent) : new QPushButton(parent);
         b->setFocusPolicy(Qt::NoFocus);
         connect(b, &QPushButton::clicked, this, [this, &c] {
             plat::EventArgs a;
