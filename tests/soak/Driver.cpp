@@ -75,10 +75,12 @@ void Driver::check(const char* after) {
         if (c.size() != 1 || c[0] < '0' || c[0] > '5')
             return fail(l->name() + " reads \"" + c + "\"");
     }
-    // White's points pass the points to win only in the one case the result sequence mends:
-    // a click on the white paddle picture sets them to 3 until the next tick ends the game.
-    bool mendedCase = s.pointsW == 3 && s.LabelTimer.enabled();
-    if (s.pointsR > s.winPoints || (s.pointsW > s.winPoints && !mendedCase))
+    // A count passes the points to win only after a click on the white paddle picture set
+    // white's to 3 (or a point was added on top while its countdown ran): the result tick
+    // that is then pending ends the game. Never past the last lamp.
+    bool resultPending = s.LabelTimer.enabled();
+    if (s.pointsR > 5 || s.pointsW > 5 ||
+        (!resultPending && (s.pointsR > s.winPoints || s.pointsW > s.winPoints)))
         return fail("points " + std::to_string(s.pointsR) + ":" + std::to_string(s.pointsW) +
                     " above " + std::to_string(s.winPoints));
     if (s.winPoints < 1 || s.winPoints > 5)
