@@ -16,6 +16,9 @@ void OnceLog::say(const std::string& cause) {
 }
 
 SdlAudio::SdlAudio(OnceLog& log) {
+    // SDL would otherwise catch SIGINT and SIGTERM for an event loop the game does not run,
+    // and the program could no longer be ended by a signal.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_TIMER) != 0) {
         log.say(std::string("no sound: ") + SDL_GetError());
         return;

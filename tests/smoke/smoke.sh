@@ -60,4 +60,12 @@ written=$(find "$work/prog" "$work/home" -newer "$work/marker" -type f)
 [ -z "$written" ] || fail "the program wrote files: $written"
 [ ! -s "$work/out" ] || fail "unexpected output: $(cat "$work/out")"
 chmod -R u+w "$work/prog"
+# A signal ends it too.
+SDL_AUDIODRIVER=dummy "$bin" >/dev/null 2>&1 &
+game=$!
+timeout 20 xdotool search --sync --pid "$game" >/dev/null || fail "second start"
+kill -TERM "$game"
+for _ in $(seq 50); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$game" 2>/dev/null; then kill -9 "$game"; fail "SIGTERM did not end the program"; fi
+
 echo "smoke: window 419x$height, title screen shown, ended cleanly"
