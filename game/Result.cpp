@@ -80,14 +80,7 @@ void LabelTimer_Timer(GameWindow& ss) {
 }
 
 void next_Click(GameWindow& ss) {
-    StartRally(ss);
-    for (int i = 1; i <= 5; ++i) {
-        ss.PointR(i).setVisible(false);
-        ss.PointW(i).setVisible(false);
-    }
-    ss.pointsR = ss.pointsW = 0;
-    ss.Label23.setCaption("0");
-    ss.Label24.setCaption("0");
+    NewGame(ss);
     ss.Timer1.setEnabled(false);
     ss.Mstart.setEnabled(true);
     ss.Mstop.setEnabled(true);

@@ -34,6 +34,15 @@ void ChangePaddleWidths(GameWindow& ss, bool whiteHits) {
     }
 }
 
+void WarpBall(GameWindow& ss) {
+    EraseBallWindow(ss);
+    ss.ballX = RandomColumn(ss);
+    ss.ballY = RandomRow(ss);
+    DrawMaskedSprite(ss, ss.Picture2, ss.ballX, ss.ballY, ss.Picture4); // no restore first
+    int x = ss.ballX - 8, y = ss.ballY - 8;
+    Blt(ss.Picture1, x, y, ss.ballAreaW, ss.ballAreaH, ss.Picture2, x, y);
+}
+
 i16 RandomColumn(GameWindow& ss) { return IntPart(ss.sys.random.next() * ss.Picture3.scaleWidth()); }
 i16 RandomRow(GameWindow& ss) { return IntPart(ss.sys.random.next() * ss.Picture3.scaleHeight()); }
 

@@ -19,6 +19,8 @@ void DrawBallWindow(GameWindow& ss);
 // Sets the two paddle widths after a vanishing shot with five points: the hitter's side
 // first, each erased at its old width and redrawn at the new one.
 void ChangePaddleWidths(GameWindow& ss, bool whiteHits);
+// The warp: the ball erased, placed at a random column and row, and drawn there.
+void WarpBall(GameWindow& ss);
 // A random column (and row) of the background, as the warps and fast returns place the ball.
 i16 RandomColumn(GameWindow& ss);
 i16 RandomRow(GameWindow& ss);

@@ -52,12 +52,7 @@ bool SpecialShot(GameWindow& ss, const Hitter& h) {
     ss.ballDY = static_cast<i16>(h.out * 8);
     ss.Timer1.setEnabled(false);
     ss.Random.setEnabled(true);
-    EraseBallWindow(ss);
-    ss.ballX = RandomColumn(ss);
-    ss.ballY = RandomRow(ss);
-    DrawMaskedSprite(ss, ss.Picture2, ss.ballX, ss.ballY, ss.Picture4);
-    int x = ss.ballX - 8, y = ss.ballY - 8;
-    Blt(ss.Picture1, x, y, ss.ballAreaW, ss.ballAreaH, ss.Picture2, x, y);
+    WarpBall(ss);
     return true;
 }
 

@@ -44,12 +44,7 @@ void Random_Timer(GameWindow& ss) {
         return;
     }
     ss.randomTicks = static_cast<i16>(ss.randomTicks + 1);
-    EraseBallWindow(ss);
-    ss.ballX = RandomColumn(ss);
-    ss.ballY = RandomRow(ss);
-    DrawMaskedSprite(ss, ss.Picture2, ss.ballX, ss.ballY, ss.Picture4);
-    int x = ss.ballX - 8, y = ss.ballY - 8;
-    Blt(ss.Picture1, x, y, ss.ballAreaW, ss.ballAreaH, ss.Picture2, x, y);
+    WarpBall(ss);
     MovePaddlesForStage(ss);
 }
 
