@@ -7,9 +7,9 @@
 #include "wiring/Wiring.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFont>
 #include <QGuiApplication>
-#include <QEvent>
 #include <QMetaObject>
 
 #include <chrono>
@@ -37,10 +37,10 @@ const char* kUsage =
 
 // For the start-up probe: reports the wall-clock moment of the window's first paint.
 class FirstPaintReporter : public QObject {
-public:
+  public:
     using QObject::QObject;
 
-protected:
+  protected:
     bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() == QEvent::Paint) {
             auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!HasDisplay()) {
-        std::fputs("quendle2: no display found (set DISPLAY or WAYLAND_DISPLAY to run the game)\n", stderr);
+        std::fputs("quendle2: no display found (set DISPLAY or WAYLAND_DISPLAY to run the game)\n",
+                   stderr);
         return 1;
     }
 
@@ -116,7 +117,8 @@ int main(int argc, char** argv) {
 
     auto ss = q2::LoadGameWindow({timers, random, wave, music, dialogs, help, process});
     qtv::Pacer pacer(timers);
-    qtv::GameView view(*ss, [&] { pacer.sync(); }, [&] { pacer.kick(); });
+    qtv::GameView view(
+        *ss, [&] { pacer.sync(); }, [&] { pacer.kick(); });
     dialogs.parent = &view;
     FirstPaintReporter reporter;
     if (std::getenv("QUENDLE2_REPORT_FIRST_PAINT"))

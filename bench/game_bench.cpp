@@ -17,7 +17,8 @@ struct Bench {
     bench::OkDialogs dialogs;
     bench::NullHelp help;
     bench::NullProcess process;
-    std::unique_ptr<q2::GameWindow> ss = q2::LoadGameWindow({timers, random, wave, music, dialogs, help, process});
+    std::unique_ptr<q2::GameWindow> ss =
+        q2::LoadGameWindow({timers, random, wave, music, dialogs, help, process});
 };
 
 // Keeps the ball in mid-court so every tick is a full rally tick (move, walls, draw, paddles).
@@ -99,7 +100,8 @@ void BM_HeadlessGames(benchmark::State& state) {
             break;
         }
     }
-    state.counters["game_ms_per_s"] = benchmark::Counter(static_cast<double>(ticks * 10), benchmark::Counter::kIsRate);
+    state.counters["game_ms_per_s"] =
+        benchmark::Counter(static_cast<double>(ticks * 10), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_HeadlessGames);
 

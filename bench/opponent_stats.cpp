@@ -52,9 +52,15 @@ double Rate(const Rule& r, float factor, int ticks) {
     return static_cast<double>(hits) / ticks;
 }
 
-bool Pushed(q2::GameWindow& ss) { return ss.redPush == q2::True; }
-bool Charged(q2::GameWindow& ss) { return ss.redCharge == q2::True && ss.redSmash == q2::False; }
-bool Special(q2::GameWindow& ss) { return ss.redSmash == q2::True; }
+bool Pushed(q2::GameWindow& ss) {
+    return ss.redPush == q2::True;
+}
+bool Charged(q2::GameWindow& ss) {
+    return ss.redCharge == q2::True && ss.redSmash == q2::False;
+}
+bool Special(q2::GameWindow& ss) {
+    return ss.redSmash == q2::True;
+}
 
 } // namespace
 

@@ -22,9 +22,12 @@ struct Stats {
 Stats Summarise(std::vector<double> late, double seconds, int interval) {
     // seconds: the wall time the ticks were counted over
     std::sort(late.begin(), late.end());
-    auto at = [&](double q) { return late.empty() ? 0.0 : late[static_cast<std::size_t>(q * (late.size() - 1))]; };
+    auto at = [&](double q) {
+        return late.empty() ? 0.0 : late[static_cast<std::size_t>(q * (late.size() - 1))];
+    };
     double nominal = 1000.0 / interval;
-    return {late.size() / seconds / nominal * 100.0, at(0.5), at(0.99), late.empty() ? 0 : late.back()};
+    return {late.size() / seconds / nominal * 100.0, at(0.5), at(0.99),
+            late.empty() ? 0 : late.back()};
 }
 
 Stats RunQueue(int argc, char** argv, int seconds, int interval) {
@@ -59,7 +62,8 @@ Stats RunBareLoop(int seconds, int interval) {
         late.push_back((now.tv_sec - next.tv_sec) * 1e6 + (now.tv_nsec - next.tv_nsec) / 1e3);
     }
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return Summarise(late, (now.tv_sec - start.tv_sec) + (now.tv_nsec - start.tv_nsec) / 1e9, interval);
+    return Summarise(late, (now.tv_sec - start.tv_sec) + (now.tv_nsec - start.tv_nsec) / 1e9,
+                     interval);
 }
 
 } // namespace
@@ -69,8 +73,11 @@ int main(int argc, char** argv) {
     const int interval = 10;
     Stats q = RunQueue(argc, argv, seconds, interval);
     Stats b = RunBareLoop(seconds, interval);
-    std::printf("pacing (%d s, %d ms ticks)   rate %% of nominal   late p50 us   p99 us   max us\n", seconds, interval);
-    std::printf("  game timer queue under Qt  %8.2f           %9.0f %8.0f %8.0f\n", q.rate, q.p50, q.p99, q.max);
-    std::printf("  bare clock_nanosleep loop  %8.2f           %9.0f %8.0f %8.0f\n", b.rate, b.p50, b.p99, b.max);
+    std::printf("pacing (%d s, %d ms ticks)   rate %% of nominal   late p50 us   p99 us   max us\n",
+                seconds, interval);
+    std::printf("  game timer queue under Qt  %8.2f           %9.0f %8.0f %8.0f\n", q.rate, q.p50,
+                q.p99, q.max);
+    std::printf("  bare clock_nanosleep loop  %8.2f           %9.0f %8.0f %8.0f\n", b.rate, b.p50,
+                b.p99, b.max);
     return 0;
 }

@@ -105,8 +105,12 @@ void PageAction(GameWindow& ss, int page, int i) {
         Scene3(ss);
         break;
     case 4:
-    case 7: ss.Picture7(i).setTop(3000); break;
-    case 5: Relayout(ss); break;
+    case 7:
+        ss.Picture7(i).setTop(3000);
+        break;
+    case 5:
+        Relayout(ss);
+        break;
     case 6:
         ss.contents(0).setWidth(150);
         ss.contents(0).setCaption("制作協力者");
@@ -121,7 +125,8 @@ void PageAction(GameWindow& ss, int page, int i) {
         ss.Timer5.setEnabled(false);
         ss.Timer6.setEnabled(true);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -44,15 +44,13 @@ constexpr plat::Colour kGold = RGB(255, 214, 90);
 } // namespace
 
 const Bitmaps& WindowBitmaps() {
-    static const Bitmaps b{loadBitmap("court.bmp"),    loadBitmap("bigB.bmp"),
-                           loadBitmap("smallB.bmp"),   loadBitmap("white.bmp"),
-                           loadBitmap("whiteT.bmp"),   loadBitmap("whiteR.bmp"),
-                           loadBitmap("red.bmp"),      loadBitmap("redT.bmp"),
-                           loadBitmap("redR.bmp"),     loadBitmap("bar.bmp"),
-                           loadBitmap("pointW.bmp"),   loadBitmap("pointR.bmp"),
-                           loadBitmap("lamp.bmp"),     loadBitmap("logo.bmp"),
-                           loadBitmap("titleart.bmp"), loadBitmap("endtitle.bmp"),
-                           loadBitmap("icon.bmp")};
+    static const Bitmaps b{
+        loadBitmap("court.bmp"),    loadBitmap("bigB.bmp"),   loadBitmap("smallB.bmp"),
+        loadBitmap("white.bmp"),    loadBitmap("whiteT.bmp"), loadBitmap("whiteR.bmp"),
+        loadBitmap("red.bmp"),      loadBitmap("redT.bmp"),   loadBitmap("redR.bmp"),
+        loadBitmap("bar.bmp"),      loadBitmap("pointW.bmp"), loadBitmap("pointR.bmp"),
+        loadBitmap("lamp.bmp"),     loadBitmap("logo.bmp"),   loadBitmap("titleart.bmp"),
+        loadBitmap("endtitle.bmp"), loadBitmap("icon.bmp")};
     return b;
 }
 
@@ -69,10 +67,16 @@ i16 CaptionValue(const plat::Control& c) {
     return static_cast<i16>(v);
 }
 
-void SetCaptionValue(plat::Control& c, int v) { c.setCaption(std::to_string(v)); }
+void SetCaptionValue(plat::Control& c, int v) {
+    c.setCaption(std::to_string(v));
+}
 
-i16 CInt(double v) { return static_cast<i16>(std::nearbyint(v)); }
-i16 IntPart(double v) { return static_cast<i16>(std::floor(v)); }
+i16 CInt(double v) {
+    return static_cast<i16>(std::nearbyint(v));
+}
+i16 IntPart(double v) {
+    return static_cast<i16>(std::floor(v));
+}
 
 const std::string& StageCaption(int stage) {
     static const std::string captions[] = {
@@ -194,8 +198,9 @@ GameWindow::GameWindow(const Platform& p)
     text(put(ss, CYarinaosi, 288, 256, 129, 25), "やり直し(F2)", 9, false, 0);
     text(put(ss, Command1, 288, 288, 129, 25), "一時停止(F3)", 9, false, 0);
     text(put(ss, Cend, 288, 320, 129, 25), "終了(F5)", 9, false, 0);
-    for (plat::Control* c : {static_cast<plat::Control*>(&START), static_cast<plat::Control*>(&CYarinaosi),
-                             static_cast<plat::Control*>(&Command1), static_cast<plat::Control*>(&Cend)})
+    for (plat::Control* c :
+         {static_cast<plat::Control*>(&START), static_cast<plat::Control*>(&CYarinaosi),
+          static_cast<plat::Control*>(&Command1), static_cast<plat::Control*>(&Cend)})
         c->setEnabled(false);
 
     // The ending panel (pixel scale inside), hidden until the ending.
@@ -273,7 +278,8 @@ GameWindow::GameWindow(const Platform& p)
          kWhiteText);
 
     // Menus.
-    auto menu = [](plat::MenuItem& m, const char* caption, const char* key = "") -> plat::MenuItem& {
+    auto menu = [](plat::MenuItem& m, const char* caption,
+                   const char* key = "") -> plat::MenuItem& {
         m.setCaption(caption);
         m.setShortcut(key);
         return m;

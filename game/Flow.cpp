@@ -53,8 +53,12 @@ void NewGame(GameWindow& ss) {
     ss.Label24.setCaption("0");
 }
 
-void START_Click(GameWindow& ss) { NewGame(ss); }
-void Mstart_Click(GameWindow& ss) { NewGame(ss); }
+void START_Click(GameWindow& ss) {
+    NewGame(ss);
+}
+void Mstart_Click(GameWindow& ss) {
+    NewGame(ss);
+}
 
 void STAGE1B_Click(GameWindow& ss) {
     NewGame(ss);
@@ -75,9 +79,9 @@ void Retry(GameWindow& ss) {
 void BackToTitle(GameWindow& ss) {
     Retry(ss);
     ss.Picture5.setVisible(true);
-    for (plat::Control* c : std::initializer_list<plat::Control*>{
-             &ss.Mgame, &ss.Mwinpoint, &ss.CYarinaosi, &ss.Frame1, &ss.Command1, &ss.Cend,
-             &ss.START})
+    for (plat::Control* c :
+         std::initializer_list<plat::Control*>{&ss.Mgame, &ss.Mwinpoint, &ss.CYarinaosi, &ss.Frame1,
+                                               &ss.Command1, &ss.Cend, &ss.START})
         c->setEnabled(false);
     ss.MMControl1.command("close");
 }
@@ -95,23 +99,44 @@ void PauseOrResume(GameWindow& ss) {
     if (ss.Picture4.picture() == ss.smallB.picture())
         ss.Timer2.setEnabled(true);
     switch (ss.motionMode) {
-    case 1: ss.Timer1.setEnabled(true); break;
-    case 2: ss.SMASHwT.setEnabled(true); break;
-    case 3: ss.TOMEItimer.setEnabled(true); break;
-    case 4: ss.Random.setEnabled(true); break;
-    default: break;
+    case 1:
+        ss.Timer1.setEnabled(true);
+        break;
+    case 2:
+        ss.SMASHwT.setEnabled(true);
+        break;
+    case 3:
+        ss.TOMEItimer.setEnabled(true);
+        break;
+    case 4:
+        ss.Random.setEnabled(true);
+        break;
+    default:
+        break;
     }
     ss.paused = False;
 }
 
 } // namespace
 
-void CYarinaosi_Click(GameWindow& ss) { Retry(ss); }
-void Myarinaosi_Click(GameWindow& ss) { Retry(ss); }
-void Command1_Click(GameWindow& ss) { PauseOrResume(ss); }
-void Mstop_Click(GameWindow& ss) { PauseOrResume(ss); }
-void gotitle_Click(GameWindow& ss) { BackToTitle(ss); }
-void Command2_Click(GameWindow& ss) { BackToTitle(ss); }
+void CYarinaosi_Click(GameWindow& ss) {
+    Retry(ss);
+}
+void Myarinaosi_Click(GameWindow& ss) {
+    Retry(ss);
+}
+void Command1_Click(GameWindow& ss) {
+    PauseOrResume(ss);
+}
+void Mstop_Click(GameWindow& ss) {
+    PauseOrResume(ss);
+}
+void gotitle_Click(GameWindow& ss) {
+    BackToTitle(ss);
+}
+void Command2_Click(GameWindow& ss) {
+    BackToTitle(ss);
+}
 
 void Command6_Click(GameWindow& ss) {
     ss.stage = 1;
@@ -124,17 +149,23 @@ void manvsman_Click(GameWindow& ss) {
     if (ss.Mbgm.checked())
         StartMusic(ss, "findout.mid", "OPEN", true);
     ss.Picture5.setVisible(false);
-    for (plat::Control* c : std::initializer_list<plat::Control*>{
-             &ss.Mgame, &ss.Mwinpoint, &ss.CYarinaosi, &ss.Frame1, &ss.Command1, &ss.Cend,
-             &ss.START})
+    for (plat::Control* c :
+         std::initializer_list<plat::Control*>{&ss.Mgame, &ss.Mwinpoint, &ss.CYarinaosi, &ss.Frame1,
+                                               &ss.Command1, &ss.Cend, &ss.START})
         c->setEnabled(true);
     ss.stage = 0;
 }
 
 // Ends at once; the unload steps do not run on this path.
-void Cend_Click(GameWindow& ss) { ss.sys.process.end(); }
-void Mend_Click(GameWindow& ss) { ss.sys.process.end(); }
-void Tend_Click(GameWindow& ss) { ss.sys.process.end(); }
+void Cend_Click(GameWindow& ss) {
+    ss.sys.process.end();
+}
+void Mend_Click(GameWindow& ss) {
+    ss.sys.process.end();
+}
+void Tend_Click(GameWindow& ss) {
+    ss.sys.process.end();
+}
 
 void Command4_Click(GameWindow& ss) {
     i16& on = ss.local.speedSwitch;

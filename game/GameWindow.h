@@ -16,7 +16,9 @@ namespace q2 {
 using i16 = std::int16_t;
 constexpr i16 True = -1;
 constexpr i16 False = 0;
-inline bool isSet(i16 flag) { return flag == True; }
+inline bool isSet(i16 flag) {
+    return flag == True;
+}
 
 // The platform pieces a window is built on.
 struct Platform {
@@ -189,8 +191,7 @@ struct GameWindow {
     // Menus.
     plat::MenuItem Mgame{"Mgame"}, Mstart{"Mstart"}, Myarinaosi{"Myarinaosi"}, Mstop{"Mstop"},
         gotitle{"gotitle"}, kugiri{"kugiri"}, Mend{"Mend"};
-    plat::MenuItem Msettei{"Msettei"}, Mbgm{"Mbgm"}, Mkoukaon{"Mkoukaon"},
-        Mwinpoint{"Mwinpoint"};
+    plat::MenuItem Msettei{"Msettei"}, Mbgm{"Mbgm"}, Mkoukaon{"Mkoukaon"}, Mwinpoint{"Mwinpoint"};
     plat::ControlArray<plat::MenuItem, 1, 5> WP{"WP"};
     plat::MenuItem HELP{"HELP"}, HELPmokuji{"HELPmokuji"}, VER{"VER"};
 
@@ -204,8 +205,8 @@ struct GameWindow {
 
 // Bitmaps of the window, decoded once from the embedded assets.
 struct Bitmaps {
-    plat::Picture court, bigB, smallB, white, whiteT, whiteR, red, redT, redR, bar, pointW,
-        pointR, lamp, logo, titleArt, endTitle, icon;
+    plat::Picture court, bigB, smallB, white, whiteT, whiteR, red, redT, redR, bar, pointW, pointR,
+        lamp, logo, titleArt, endTitle, icon;
 };
 const Bitmaps& WindowBitmaps();
 

@@ -36,8 +36,12 @@ void RedPushOrSmash(GameWindow& ss) {
 
 bool WhiteKey(GameWindow& ss, i16 key) {
     switch (key) {
-    case kKeypad2: WhiteCharge(ss); return true;
-    case kKeypad8: WhitePushOrSmash(ss); return true;
+    case kKeypad2:
+        WhiteCharge(ss);
+        return true;
+    case kKeypad8:
+        WhitePushOrSmash(ss);
+        return true;
     case kKeypad4:
         ss.whiteLeft = True;
         ss.whiteRight = False;
@@ -46,7 +50,8 @@ bool WhiteKey(GameWindow& ss, i16 key) {
         ss.whiteLeft = False;
         ss.whiteRight = True;
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -57,8 +62,8 @@ void MovePaddleToPointer(GameWindow& ss, double x) {
         x = ss.courtWidth - ss.whiteW;
     ss.whiteX = CInt(x);
     const plat::PictureBox& look = (isSet(ss.whiteCharge) && isSet(ss.whiteSmash)) ? ss.WHITEr
-                                   : isSet(ss.whiteCharge)                          ? ss.WHITEt
-                                                                                    : ss.WHITE;
+                                   : isSet(ss.whiteCharge)                         ? ss.WHITEt
+                                                                                   : ss.WHITE;
     Blt(ss.Picture1, ss.whiteX, ss.whiteY, ss.whiteW, 10, look, 0, 0);
 }
 
@@ -78,10 +83,18 @@ void Form_KeyDown(GameWindow& ss, i16 keyCode, i16) {
     }
     // Two players: the keys in this order, the first match acts.
     switch (keyCode) {
-    case kKeypad2: WhiteCharge(ss); break;
-    case kKeyE: RedCharge(ss); break;
-    case kKeypad8: WhitePushOrSmash(ss); break;
-    case kKeyC: RedPushOrSmash(ss); break;
+    case kKeypad2:
+        WhiteCharge(ss);
+        break;
+    case kKeyE:
+        RedCharge(ss);
+        break;
+    case kKeypad8:
+        WhitePushOrSmash(ss);
+        break;
+    case kKeyC:
+        RedPushOrSmash(ss);
+        break;
     case kKeyS:
         ss.redLeft = True;
         ss.redRight = False;
@@ -90,24 +103,41 @@ void Form_KeyDown(GameWindow& ss, i16 keyCode, i16) {
         ss.redLeft = False;
         ss.redRight = True;
         break;
-    default: WhiteKey(ss, keyCode); break;
+    default:
+        WhiteKey(ss, keyCode);
+        break;
     }
 }
 
 void Form_KeyUp(GameWindow& ss, i16 keyCode, i16) {
     switch (keyCode) {
-    case kKeyS: ss.redLeft = False; break;
-    case kKeyF: ss.redRight = False; break;
-    case kKeypad4: ss.whiteLeft = False; break;
-    case kKeypad6: ss.whiteRight = False; break;
-    default: break;
+    case kKeyS:
+        ss.redLeft = False;
+        break;
+    case kKeyF:
+        ss.redRight = False;
+        break;
+    case kKeypad4:
+        ss.whiteLeft = False;
+        break;
+    case kKeypad6:
+        ss.whiteRight = False;
+        break;
+    default:
+        break;
     }
 }
 
-void Picture1_MouseDown(GameWindow& ss, i16 button, i16, double, double) { MouseButton(ss, button); }
-void jamapic_MouseDown(GameWindow& ss, i16 button, i16, double, double) { MouseButton(ss, button); }
+void Picture1_MouseDown(GameWindow& ss, i16 button, i16, double, double) {
+    MouseButton(ss, button);
+}
+void jamapic_MouseDown(GameWindow& ss, i16 button, i16, double, double) {
+    MouseButton(ss, button);
+}
 
-void Picture1_MouseMove(GameWindow& ss, i16, i16, double x, double) { MovePaddleToPointer(ss, x); }
+void Picture1_MouseMove(GameWindow& ss, i16, i16, double x, double) {
+    MovePaddleToPointer(ss, x);
+}
 
 // The blind reports x in its own twips from its own left edge: convert to court pixels so
 // the paddle stays under the pointer while the blind is shown.
@@ -115,6 +145,8 @@ void jamapic_MouseMove(GameWindow& ss, i16, i16, double x, double) {
     MovePaddleToPointer(ss, x / ss.jamapic.unitsPerPixel() + ss.jamapic.left());
 }
 
-void Form_MouseMove(GameWindow& ss, i16, i16, double, double) { ss.ss.setMousePointer(0); }
+void Form_MouseMove(GameWindow& ss, i16, i16, double, double) {
+    ss.ss.setMousePointer(0);
+}
 
 } // namespace q2

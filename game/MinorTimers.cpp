@@ -4,8 +4,12 @@
 namespace q2 {
 
 namespace {
-i16 RandomSign(GameWindow& ss) { return ss.sys.random.next() > 0.5f ? 1 : -1; }
-i16 Step(GameWindow& ss, i16 sign) { return CInt(sign * ss.sys.random.next() * 8.0f); }
+i16 RandomSign(GameWindow& ss) {
+    return ss.sys.random.next() > 0.5f ? 1 : -1;
+}
+i16 Step(GameWindow& ss, i16 sign) {
+    return CInt(sign * ss.sys.random.next() * 8.0f);
+}
 } // namespace
 
 void Timer2_Timer(GameWindow& ss) {

@@ -9,9 +9,9 @@ namespace q2 {
 namespace {
 
 void LockForResult(GameWindow& ss) {
-    for (plat::Control* c : std::initializer_list<plat::Control*>{
-             &ss.Mwinpoint, &ss.Mstart, &ss.Mstop, &ss.Myarinaosi, &ss.Frame1, &ss.CYarinaosi,
-             &ss.START})
+    for (plat::Control* c :
+         std::initializer_list<plat::Control*>{&ss.Mwinpoint, &ss.Mstart, &ss.Mstop, &ss.Myarinaosi,
+                                               &ss.Frame1, &ss.CYarinaosi, &ss.START})
         c->setEnabled(false);
 }
 
@@ -74,7 +74,8 @@ void LabelTimer_Timer(GameWindow& ss) {
             ss.resultStep = 0;
             ss.START.setEnabled(true);
             break;
-        default: break;
+        default:
+            break;
         }
     }
 }

@@ -12,9 +12,9 @@ void Form_Load(GameWindow& ss) {
     ss.sys.random.seedFromClock();
     ss.redLeft = ss.redRight = ss.whitePush = ss.redPush = ss.redCharge = ss.whiteCharge = False;
     ss.ss.setUnitsPerPixel(1);
-    for (plat::PictureBox* p : {&ss.Bbar, &ss.baseR, &ss.baseW, &ss.bigB, &ss.smallB, &ss.REDr,
-                                &ss.WHITEr, &ss.REDt, &ss.WHITEt, &ss.RED, &ss.WHITE, &ss.Picture3,
-                                &ss.Picture4}) {
+    for (plat::PictureBox* p :
+         {&ss.Bbar, &ss.baseR, &ss.baseW, &ss.bigB, &ss.smallB, &ss.REDr, &ss.WHITEr, &ss.REDt,
+          &ss.WHITEt, &ss.RED, &ss.WHITE, &ss.Picture3, &ss.Picture4}) {
         p->setUnitsPerPixel(1);
         p->setAutoSize(true);
         p->setVisible(p == &ss.baseR || p == &ss.baseW);

@@ -29,16 +29,36 @@ void Timer4_Timer(GameWindow& ss) {
     }
 }
 
-void Label3_Click(GameWindow& ss) { CloseStory(ss); }
-void Label4_Click(GameWindow& ss) { CloseStory(ss); }
-void Label6_Click(GameWindow& ss) { CloseStory(ss); }
-void Label7_Click(GameWindow& ss) { CloseStory(ss); }
-void Label8_Click(GameWindow& ss) { CloseStory(ss); }
-void Label9_Click(GameWindow& ss) { CloseStory(ss); }
-void Label10_Click(GameWindow& ss) { CloseStory(ss); }
-void Picture5_Click(GameWindow& ss) { CloseStory(ss); }
-void Picture6_Click(GameWindow& ss) { CloseStory(ss); }
-void Picture8_Click(GameWindow& ss) { CloseStory(ss); }
+void Label3_Click(GameWindow& ss) {
+    CloseStory(ss);
+}
+void Label4_Click(GameWindow& ss) {
+    CloseStory(ss);
+}
+void Label6_Click(GameWindow& ss) {
+    CloseStory(ss);
+}
+void Label7_Click(GameWindow& ss) {
+    CloseStory(ss);
+}
+void Label8_Click(GameWindow& ss) {
+    CloseStory(ss);
+}
+void Label9_Click(GameWindow& ss) {
+    CloseStory(ss);
+}
+void Label10_Click(GameWindow& ss) {
+    CloseStory(ss);
+}
+void Picture5_Click(GameWindow& ss) {
+    CloseStory(ss);
+}
+void Picture6_Click(GameWindow& ss) {
+    CloseStory(ss);
+}
+void Picture8_Click(GameWindow& ss) {
+    CloseStory(ss);
+}
 
 void Timer6_Timer(GameWindow& ss) {
     ss.Label11.setVisible(false);

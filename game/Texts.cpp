@@ -19,17 +19,17 @@ const std::string& StoryLine(int i) {
 
 const std::string& CreditName(int i) {
     static const std::array<std::string, 13> names = {
-        "クエンドル運営委員会", // 0 executive producer
-        "コート設計班",         // 1 director
-        "ステージ演出班",       // 2 direction
-        "ゲームエンジン班",     // 3 program
-        "サウンド工房",         // 4 sound effects
-        "ドット絵班",           // 5 graphics
-        "背景美術班",           // 6
-        "ロゴデザイン班",       // 7
-        "作曲チーム",           // 8 music
-        "編曲チーム",           // 9
-        "音源調整班",           // 10
+        "クエンドル運営委員会",   // 0 executive producer
+        "コート設計班",           // 1 director
+        "ステージ演出班",         // 2 direction
+        "ゲームエンジン班",       // 3 program
+        "サウンド工房",           // 4 sound effects
+        "ドット絵班",             // 5 graphics
+        "背景美術班",             // 6
+        "ロゴデザイン班",         // 7
+        "作曲チーム",             // 8 music
+        "編曲チーム",             // 9
+        "音源調整班",             // 10
         "Quendle 2 プロジェクト", // 11 last credit
         "テストプレイの皆さん",   // 12 cooperation
     };

@@ -30,7 +30,9 @@ void Mbgm_Click(GameWindow& ss) {
         ss.MMControl1.command("close");
 }
 
-void Mkoukaon_Click(GameWindow& ss) { ss.Mkoukaon.setChecked(!ss.Mkoukaon.checked()); }
+void Mkoukaon_Click(GameWindow& ss) {
+    ss.Mkoukaon.setChecked(!ss.Mkoukaon.checked());
+}
 
 void MMControl1_Done(GameWindow& ss, i16 notifyCode) {
     if (notifyCode != 1)

@@ -4,7 +4,9 @@
 
 namespace q2 {
 
-void WP_Click(GameWindow& ss, i16 index) { ss.Owinpoint(index).setValue(true); }
+void WP_Click(GameWindow& ss, i16 index) {
+    ss.Owinpoint(index).setValue(true);
+}
 
 void Owinpoint_Click(GameWindow& ss, i16 index) {
     for (int k = 1; k <= 5; ++k)

@@ -28,8 +28,12 @@ View Look(GameWindow& ss) {
             CaptionValue(ss.Label23)};
 }
 
-void Push(GameWindow& ss) { ss.redPush = True; }
-void Charge(GameWindow& ss) { ss.redCharge = True; }
+void Push(GameWindow& ss) {
+    ss.redPush = True;
+}
+void Charge(GameWindow& ss) {
+    ss.redCharge = True;
+}
 void ReadySpecial(GameWindow& ss) {
     ss.redCharge = True;
     ss.redSmash = True;
@@ -129,19 +133,37 @@ void Opponent(GameWindow& ss, int stage) {
         return;
     Blt(ss.Picture1, ss.redX, ss.redY, ss.redW, 10, ss.Picture3, ss.redX, ss.redY);
     switch (stage) {
-    case 1: TrackBall(ss, 5); break;
-    case 2: TrackBall(ss, 6); break;
+    case 1:
+        TrackBall(ss, 5);
+        break;
+    case 2:
+        TrackBall(ss, 6);
+        break;
     case 3:
-    case 4: TrackBall(ss, 7); break;
-    default: Stage5Move(ss); break;
+    case 4:
+        TrackBall(ss, 7);
+        break;
+    default:
+        Stage5Move(ss);
+        break;
     }
     View v = Look(ss);
     switch (stage) {
-    case 1: Rules1(ss, v); break;
-    case 2: Rules2(ss, v); break;
-    case 3: Rules3(ss, v); break;
-    case 4: Rules4(ss, v); break;
-    default: Rules5(ss, v); break;
+    case 1:
+        Rules1(ss, v);
+        break;
+    case 2:
+        Rules2(ss, v);
+        break;
+    case 3:
+        Rules3(ss, v);
+        break;
+    case 4:
+        Rules4(ss, v);
+        break;
+    default:
+        Rules5(ss, v);
+        break;
     }
     StepRedPush(ss);
     if (stage >= 2)

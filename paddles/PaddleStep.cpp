@@ -15,18 +15,23 @@ struct Side {
 };
 
 Side White(GameWindow& ss) {
-    return {ss.whiteX,      ss.whiteY,          ss.whiteW,    ss.whiteLeft, ss.whiteRight,
-            ss.whitePush,   ss.whiteCharge,     ss.whiteSmash, ss.whiteSwingTicks, ss.baseW,
-            ss.WHITE,       ss.WHITEt,          ss.WHITEr,    380,          390};
+    return {ss.whiteX,      ss.whiteY,     ss.whiteW,
+            ss.whiteLeft,   ss.whiteRight, ss.whitePush,
+            ss.whiteCharge, ss.whiteSmash, ss.whiteSwingTicks,
+            ss.baseW,       ss.WHITE,      ss.WHITEt,
+            ss.WHITEr,      380,           390};
 }
 
 Side Red(GameWindow& ss) {
-    return {ss.redX,      ss.redY,        ss.redW,     ss.redLeft, ss.redRight,
-            ss.redPush,   ss.redCharge,   ss.redSmash, ss.redSwingTicks, ss.baseR,
-            ss.RED,       ss.REDt,        ss.REDr,     30,         20};
+    return {
+        ss.redX,     ss.redY,          ss.redW,  ss.redLeft, ss.redRight, ss.redPush, ss.redCharge,
+        ss.redSmash, ss.redSwingTicks, ss.baseR, ss.RED,     ss.REDt,     ss.REDr,    30,
+        20};
 }
 
-void Draw(GameWindow& ss, Side& s) { Blt(ss.Picture1, s.x, s.top, s.width, 10, s.base, 0, 0); }
+void Draw(GameWindow& ss, Side& s) {
+    Blt(ss.Picture1, s.x, s.top, s.width, 10, s.base, 0, 0);
+}
 
 void Push(Side& s) {
     if (isSet(s.push) && !isSet(s.charge)) {
@@ -77,8 +82,12 @@ void Step(GameWindow& ss, Side s) {
 
 } // namespace
 
-void StepWhitePaddle(GameWindow& ss) { Step(ss, White(ss)); }
-void StepRedPaddleByKeys(GameWindow& ss) { Step(ss, Red(ss)); }
+void StepWhitePaddle(GameWindow& ss) {
+    Step(ss, White(ss));
+}
+void StepRedPaddleByKeys(GameWindow& ss) {
+    Step(ss, Red(ss));
+}
 
 void StepRedPush(GameWindow& ss) {
     Side s = Red(ss);
@@ -97,13 +106,26 @@ void MovePaddlesVersus(GameWindow& ss) {
 
 void MovePaddlesForStage(GameWindow& ss) {
     switch (ss.stage) {
-    case 0: MovePaddlesVersus(ss); break;
-    case 1: MovePaddlesStage1(ss); break;
-    case 2: MovePaddlesStage2(ss); break;
-    case 3: MovePaddlesStage3(ss); break;
-    case 4: MovePaddlesStage4(ss); break;
-    case 5: MovePaddlesStage5(ss); break;
-    default: break;
+    case 0:
+        MovePaddlesVersus(ss);
+        break;
+    case 1:
+        MovePaddlesStage1(ss);
+        break;
+    case 2:
+        MovePaddlesStage2(ss);
+        break;
+    case 3:
+        MovePaddlesStage3(ss);
+        break;
+    case 4:
+        MovePaddlesStage4(ss);
+        break;
+    case 5:
+        MovePaddlesStage5(ss);
+        break;
+    default:
+        break;
     }
 }
 

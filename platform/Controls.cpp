@@ -12,19 +12,35 @@ void Control::setGeometry(int l, int t, int w, int h) {
     notify(Prop::Geometry);
 }
 
-int Control::scaleWidth() const { return pixelWidth() * unitsPerPixel_; }
-int Control::scaleHeight() const { return pixelHeight() * unitsPerPixel_; }
+int Control::scaleWidth() const {
+    return pixelWidth() * unitsPerPixel_;
+}
+int Control::scaleHeight() const {
+    return pixelHeight() * unitsPerPixel_;
+}
 
-static int containerUnits(const Control* c) { return c->parent() ? c->parent()->unitsPerPixel() : 1; }
+static int containerUnits(const Control* c) {
+    return c->parent() ? c->parent()->unitsPerPixel() : 1;
+}
 
 // Twips convert to pixels by truncation toward negative infinity, so that a sheet moving one
 // twip a tick moves its pixel position once every fifteen ticks, in either direction.
-static int toPixels(int v, int u) { return v >= 0 ? v / u : -((-v + u - 1) / u); }
+static int toPixels(int v, int u) {
+    return v >= 0 ? v / u : -((-v + u - 1) / u);
+}
 
-int Control::pixelLeft() const { return toPixels(left_, containerUnits(this)); }
-int Control::pixelTop() const { return toPixels(top_, containerUnits(this)); }
-int Control::pixelWidth() const { return toPixels(width_, containerUnits(this)); }
-int Control::pixelHeight() const { return toPixels(height_, containerUnits(this)); }
+int Control::pixelLeft() const {
+    return toPixels(left_, containerUnits(this));
+}
+int Control::pixelTop() const {
+    return toPixels(top_, containerUnits(this));
+}
+int Control::pixelWidth() const {
+    return toPixels(width_, containerUnits(this));
+}
+int Control::pixelHeight() const {
+    return toPixels(height_, containerUnits(this));
+}
 
 void Control::setVisible(bool v) {
     if (v != visible_) {
@@ -87,12 +103,15 @@ void PictureBox::setPicture(const Picture& p) {
     if (p) {
         surface.loadImage(*p);
         if (autoSize_)
-            setGeometry(left(), top(), p->width() * containerUnitsOf(), p->height() * containerUnitsOf());
+            setGeometry(left(), top(), p->width() * containerUnitsOf(),
+                        p->height() * containerUnitsOf());
     }
     notify(Prop::Picture);
 }
 
-int PictureBox::containerUnitsOf() const { return parent() ? parent()->unitsPerPixel() : 1; }
+int PictureBox::containerUnitsOf() const {
+    return parent() ? parent()->unitsPerPixel() : 1;
+}
 
 void PictureBox::setAutoSize(bool a) {
     autoSize_ = a;
@@ -101,7 +120,9 @@ void PictureBox::setAutoSize(bool a) {
                     picture_->height() * containerUnitsOf());
 }
 
-void PictureBox::sizeSurfaceToControl() { surface.resize(pixelWidth(), pixelHeight()); }
+void PictureBox::sizeSurfaceToControl() {
+    surface.resize(pixelWidth(), pixelHeight());
+}
 
 void OptionButton::setValue(bool v) {
     if (v == value_)

@@ -29,7 +29,7 @@ struct EventArgs {
 enum class Align { Left, Right, Centre };
 
 class Control {
-public:
+  public:
     Control(Kind kind, std::string name) : kind_(kind), name_(std::move(name)) {}
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
@@ -100,13 +100,13 @@ public:
     // The view's listener: told which property changed.
     std::function<void(Control&, Prop)> listener;
 
-protected:
+  protected:
     void notify(Prop p) {
         if (listener)
             listener(*this, p);
     }
 
-private:
+  private:
     Kind kind_;
     std::string name_;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
@@ -126,7 +126,7 @@ private:
 
 // A picture box: a surface that can be drawn on, an optional picture, and children.
 class PictureBox : public Control {
-public:
+  public:
     explicit PictureBox(std::string name) : Control(Kind::PictureBox, std::move(name)) {}
 
     Surface surface; // the persistent off-screen image (its device context)
@@ -142,52 +142,52 @@ public:
     // Repaint now: runs the Paint handler (the court's repaint is a game handler).
     void refresh() { fire(Event::Paint); }
 
-private:
+  private:
     int containerUnitsOf() const;
     Picture picture_;
     bool autoSize_ = false;
 };
 
 class Label : public Control {
-public:
+  public:
     explicit Label(std::string name) : Control(Kind::Label, std::move(name)) {}
 };
 
 class Button : public Control {
-public:
+  public:
     explicit Button(std::string name) : Control(Kind::Button, std::move(name)) {}
 };
 
 class Frame : public Control {
-public:
+  public:
     explicit Frame(std::string name) : Control(Kind::Frame, std::move(name)) {}
 };
 
 // An option button; selecting one deselects the other option buttons of its container and
 // runs its Click handler, whether the user or the program selected it.
 class OptionButton : public Control {
-public:
+  public:
     explicit OptionButton(std::string name) : Control(Kind::OptionButton, std::move(name)) {}
     bool value() const { return value_; }
     void setValue(bool v);
 
-private:
+  private:
     bool value_ = false;
 };
 
 class TextBox : public Control {
-public:
+  public:
     explicit TextBox(std::string name) : Control(Kind::TextBox, std::move(name)) {}
     const std::string& text() const { return text_; }
     // The view calls this with notifyView = false when the user edited the text.
     void setText(std::string t, bool notifyView = true);
 
-private:
+  private:
     std::string text_;
 };
 
 class MenuItem : public Control {
-public:
+  public:
     explicit MenuItem(std::string name) : Control(Kind::MenuItem, std::move(name)) {}
     bool checked() const { return checked_; }
     void setChecked(bool c);
@@ -198,7 +198,7 @@ public:
     // Enabled and every enclosing menu enabled: whether the item can run at all.
     bool effectivelyEnabled() const;
 
-private:
+  private:
     bool checked_ = false;
     bool separator_ = false;
     std::string shortcut_;
@@ -206,7 +206,7 @@ private:
 
 // The top-level window: its own caption, client size and pointer shape.
 class Window : public Control {
-public:
+  public:
     explicit Window(std::string name) : Control(Kind::Window, std::move(name)) {}
     int mousePointer() const { return pointer_; }
     // Shows the window and brings it in front of the others.
@@ -217,13 +217,13 @@ public:
     void setMousePointer(int p);
     std::vector<MenuItem*> menus; // the menu bar, left to right
 
-private:
+  private:
     int pointer_ = 0;
 };
 
 // A control array with the game's own index range, used as ss.daiR(i).
 template <class T, int Lo, int Hi> class ControlArray {
-public:
+  public:
     explicit ControlArray(const std::string& base) {
         for (int i = Lo; i <= Hi; ++i)
             items_.push_back(std::make_unique<T>(base + "(" + std::to_string(i) + ")"));
@@ -232,7 +232,7 @@ public:
     const T& operator()(int i) const { return *items_.at(static_cast<std::size_t>(i - Lo)); }
     static constexpr int lo = Lo, hi = Hi;
 
-private:
+  private:
     std::vector<std::unique_ptr<T>> items_;
 };
 

@@ -10,14 +10,14 @@ namespace plat {
 
 // Plays a wave file by bare name, asynchronously; a new call replaces the sound playing.
 class WavePlayer {
-public:
+  public:
     virtual ~WavePlayer() = default;
     virtual void play(const std::string& file) = 0;
 };
 
 // A MIDI player driven by command words, as the game's music control expects.
 class MusicDevice {
-public:
+  public:
     virtual ~MusicDevice() = default;
     virtual void setFileName(const std::string& name) = 0;
     // "open", "play", "close" in any letter case.
@@ -35,14 +35,14 @@ enum class MsgButtons { Ok, OkCancel };
 enum class MsgAnswer { Ok = 1, Cancel = 2 };
 
 class MessageBoxes {
-public:
+  public:
     virtual ~MessageBoxes() = default;
     virtual MsgAnswer show(const std::string& text, const std::string& title, MsgButtons b) = 0;
 };
 
 // The help viewer: contents (3) and quit (2), as the game asks for them.
 class HelpViewer {
-public:
+  public:
     virtual ~HelpViewer() = default;
     static constexpr int HELP_QUIT = 2;
     static constexpr int HELP_CONTENTS = 3;
@@ -51,7 +51,7 @@ public:
 
 // The process around the game: its folder and its end.
 class Process {
-public:
+  public:
     virtual ~Process() = default;
     // Makes the folder that holds the program's data files the current directory.
     virtual void makeProgramFolderCurrent() = 0;

@@ -61,7 +61,8 @@ void bitBlt(Surface& dst, int x, int y, int w, int h, const Surface& src, int sx
     if (&src == &dst) {
         rows.resize(static_cast<std::size_t>(w) * h);
         for (int r = 0; r < h; ++r)
-            std::memcpy(&rows[static_cast<std::size_t>(r) * w], from + r * fromStride, sizeof(Pixel) * w);
+            std::memcpy(&rows[static_cast<std::size_t>(r) * w], from + r * fromStride,
+                        sizeof(Pixel) * w);
         from = rows.data();
         fromStride = w;
     }

@@ -31,14 +31,14 @@ inline Colour colourFromPixel(Pixel p) {
 // An immutable image. Its address is its identity: two controls "show the same picture"
 // when they hold the same Image object.
 class Image {
-public:
+  public:
     Image(int w, int h, std::vector<Pixel> px) : w_(w), h_(h), px_(std::move(px)) {}
     int width() const { return w_; }
     int height() const { return h_; }
     Pixel at(int x, int y) const { return px_[static_cast<std::size_t>(y) * w_ + x]; }
     const std::vector<Pixel>& pixels() const { return px_; }
 
-private:
+  private:
     int w_, h_;
     std::vector<Pixel> px_;
 };
@@ -50,7 +50,7 @@ Picture decodeBmp(const unsigned char* data, std::size_t size);
 // A 32-bit pixel buffer that can be drawn on. It remembers which rectangles changed
 // since the view last asked, so the view repaints only those.
 class Surface {
-public:
+  public:
     Surface() = default;
     Surface(int w, int h, Pixel fill = 0xFF000000u) { resize(w, h, fill); }
 
@@ -72,7 +72,7 @@ public:
             onChanged(r);
     }
 
-private:
+  private:
     int w_ = 0, h_ = 0;
     std::vector<Pixel> px_;
 };

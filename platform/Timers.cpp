@@ -10,7 +10,9 @@ Timer::Timer(TimerQueue& q, std::string name, int intervalMs, bool enabled)
     q_.timers_.push_back(this);
 }
 
-Timer::~Timer() { std::erase(q_.timers_, this); }
+Timer::~Timer() {
+    std::erase(q_.timers_, this);
+}
 
 void Timer::setInterval(int ms) {
     interval_ = ms;
@@ -35,7 +37,8 @@ void TimerQueue::runUntil(std::int64_t t, bool dropMissed) {
     for (;;) {
         Timer* next = nullptr;
         for (Timer* tm : timers_)
-            if (tm->enabled_ && tm->interval_ > 0 && tm->due_ <= t && (!next || tm->due_ < next->due_))
+            if (tm->enabled_ && tm->interval_ > 0 && tm->due_ <= t &&
+                (!next || tm->due_ < next->due_))
                 next = tm;
         if (!next)
             break;

@@ -12,7 +12,7 @@ namespace plat {
 class TimerQueue;
 
 class Timer {
-public:
+  public:
     Timer(TimerQueue& q, std::string name, int intervalMs, bool enabled);
     ~Timer();
     Timer(const Timer&) = delete;
@@ -28,7 +28,7 @@ public:
 
     std::function<void()> onTimer;
 
-private:
+  private:
     friend class TimerQueue;
     TimerQueue& q_;
     std::string name_;
@@ -38,7 +38,7 @@ private:
 };
 
 class TimerQueue {
-public:
+  public:
     std::int64_t now() const { return now_; }
     // Runs every tick due up to now + ms, in time order; timers due at the same moment
     // fire in creation order. Each handler runs to its end before the next.
@@ -49,7 +49,7 @@ public:
     // The earliest moment a timer is due, or -1 when none is enabled.
     std::int64_t nextDue() const;
 
-private:
+  private:
     friend class Timer;
     void runUntil(std::int64_t t, bool dropMissed);
     std::int64_t now_ = 0;

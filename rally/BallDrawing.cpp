@@ -43,7 +43,11 @@ void WarpBall(GameWindow& ss) {
     Blt(ss.Picture1, x, y, ss.ballAreaW, ss.ballAreaH, ss.Picture2, x, y);
 }
 
-i16 RandomColumn(GameWindow& ss) { return IntPart(ss.sys.random.next() * ss.Picture3.scaleWidth()); }
-i16 RandomRow(GameWindow& ss) { return IntPart(ss.sys.random.next() * ss.Picture3.scaleHeight()); }
+i16 RandomColumn(GameWindow& ss) {
+    return IntPart(ss.sys.random.next() * ss.Picture3.scaleWidth());
+}
+i16 RandomRow(GameWindow& ss) {
+    return IntPart(ss.sys.random.next() * ss.Picture3.scaleHeight());
+}
 
 } // namespace q2

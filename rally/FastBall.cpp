@@ -13,7 +13,7 @@ enum class Next { Flight, Vanish };
 
 struct Receiver {
     bool white;
-    i16 out;             // direction of a return: white sends up (-1), red down (+1)
+    i16 out; // direction of a return: white sends up (-1), red down (+1)
     plat::Label& counter;
     i16 specialRow, fastRow; // where a special or fast return puts the ball
 };
@@ -29,7 +29,9 @@ void BackToRally(GameWindow& ss) {
 }
 
 // The colour box is the coin: red sends the ball up, anything else down.
-i16 CoinDirection(GameWindow& ss) { return ss.rb.backColour() == 255 ? -8 : 8; }
+i16 CoinDirection(GameWindow& ss) {
+    return ss.rb.backColour() == 255 ? -8 : 8;
+}
 
 Next Answer(GameWindow& ss, const Receiver& r, bool contact, i16 push, i16 charge, i16 smash) {
     if (!contact)

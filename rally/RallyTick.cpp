@@ -29,7 +29,9 @@ Shot ChooseShot(bool contact, i16 push, i16 charge, i16 smash) {
     return Shot::Plain;
 }
 
-bool BallIsSmall(GameWindow& ss) { return ss.Picture4.picture() == ss.smallB.picture(); }
+bool BallIsSmall(GameWindow& ss) {
+    return ss.Picture4.picture() == ss.smallB.picture();
+}
 
 // Each returns true when the shot was made (the tick goes straight to the paddle step),
 // false when the swing missed or the return was plain (the tick goes on to the wall step).
@@ -93,14 +95,18 @@ bool FastShot(GameWindow& ss, const Hitter& h) {
 
 bool MakeShot(GameWindow& ss, Shot shot, const Hitter& h) {
     switch (shot) {
-    case Shot::Special: return SpecialShot(ss, h);
-    case Shot::Vanishing: return VanishingShot(ss, h);
-    case Shot::Fast: return FastShot(ss, h);
+    case Shot::Special:
+        return SpecialShot(ss, h);
+    case Shot::Vanishing:
+        return VanishingShot(ss, h);
+    case Shot::Fast:
+        return FastShot(ss, h);
     case Shot::Plain:
         PlayEffect(ss, "pon.wav");
         ss.ballDY = static_cast<i16>(h.out * 8);
         return false;
-    case Shot::None: return false;
+    case Shot::None:
+        return false;
     }
     return false;
 }

@@ -26,11 +26,20 @@ void TOMEItimer_Timer(GameWindow& ss) {
     switch (ss.stage) {
     case 0:
     case 1:
-    case 2: MovePaddlesVersus(ss); break;
-    case 3: MovePaddlesStage3(ss); break;
-    case 4: MovePaddlesStage4(ss); break;
-    case 5: MovePaddlesStage5(ss); break;
-    default: break;
+    case 2:
+        MovePaddlesVersus(ss);
+        break;
+    case 3:
+        MovePaddlesStage3(ss);
+        break;
+    case 4:
+        MovePaddlesStage4(ss);
+        break;
+    case 5:
+        MovePaddlesStage5(ss);
+        break;
+    default:
+        break;
     }
 }
 

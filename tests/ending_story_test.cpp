@@ -22,7 +22,8 @@ TEST(Story, NoticeForTwoSecondsThenOneTwipSteps) {
 }
 
 TEST(Story, AClickClosesAndTheNextOpeningStartsAgain) {
-    for (auto close : {Label3_Click, Label10_Click, Picture5_Click, Picture6_Click, Picture8_Click}) {
+    for (auto close :
+         {Label3_Click, Label10_Click, Picture5_Click, Picture6_Click, Picture8_Click}) {
         HeadlessGame g;
         GameWindow& ss = g.ss();
         Command5_Click(ss);
@@ -117,7 +118,9 @@ TEST(Ending, PagesComeAtTheirTicksWithTheirActions) {
             EXPECT_EQ(ss.contents(0).caption(), "効果音");
             EXPECT_EQ(ss.Picture4.picture(), ss.bigB.picture());
             break;
-        case 4: EXPECT_EQ(ss.Picture7(1).top(), 3000); break;
+        case 4:
+            EXPECT_EQ(ss.Picture7(1).top(), 3000);
+            break;
         case 5:
             EXPECT_EQ(ss.ENDFORM.left(), 0);
             EXPECT_EQ(ss.ENDFORM.width(), 431);
@@ -133,7 +136,9 @@ TEST(Ending, PagesComeAtTheirTicksWithTheirActions) {
             EXPECT_EQ(ss.contents(0).caption(), "制作協力者");
             EXPECT_FALSE(ss.Label14(0).visible());
             break;
-        case 7: EXPECT_EQ(ss.Picture7(1).top(), 3000); break;
+        case 7:
+            EXPECT_EQ(ss.Picture7(1).top(), 3000);
+            break;
         case 8:
             EXPECT_TRUE(ss.Label11.visible() && ss.Label12.visible());
             EXPECT_FALSE(ss.Timer5.enabled());
@@ -156,7 +161,8 @@ TEST(Ending, TheScenesDrawBallAndBarsIntoTheBackBuffer) {
     e.advance(3000 + 10 * 580); // page 1: scene 1
     const plat::Image& ball = *ss.bigB.picture();
     EXPECT_EQ(Px(ss.Picture2, 105, 392), ss.WHITE.picture()->at(5, 2) & 0xFFFFFF);
-    EXPECT_EQ(Px(ss.Picture2, 110, 35), ss.RED.picture()->at(10, 5) & 0xFFFFFF) << "bar over the ball";
+    EXPECT_EQ(Px(ss.Picture2, 110, 35), ss.RED.picture()->at(10, 5) & 0xFFFFFF)
+        << "bar over the ball";
     EXPECT_EQ(Px(ss.Picture2, 115, 50), ball.at(15, 20) & 0xFFFFFF) << "ball below the bar";
     EXPECT_EQ(Px(ss.Picture2, 250, 200), Px(ss.Picture3, 250, 200)) << "court erased";
     e.advance(10 * 284); // page 2: scene 2

@@ -7,7 +7,8 @@ namespace q2::test {
 namespace {
 
 int BallTimersOn(GameWindow& ss) {
-    return ss.Timer1.enabled() + ss.SMASHwT.enabled() + ss.TOMEItimer.enabled() + ss.Random.enabled();
+    return ss.Timer1.enabled() + ss.SMASHwT.enabled() + ss.TOMEItimer.enabled() +
+           ss.Random.enabled();
 }
 
 TEST(Flow, TitleToMatchToRallyToPauseAndResume) {
@@ -114,8 +115,9 @@ TEST(Flow, BackToTheTitleStopsTheMusicAndLocksTheGame) {
     Command2_Click(ss);
     EXPECT_TRUE(ss.Picture5.visible());
     EXPECT_EQ(g.music.log, (std::vector<std::string>{"close"}));
-    for (plat::Control* c : std::initializer_list<plat::Control*>{&ss.Mgame, &ss.Mwinpoint, &ss.CYarinaosi,
-                                                                  &ss.Frame1, &ss.Command1, &ss.Cend, &ss.START})
+    for (plat::Control* c :
+         std::initializer_list<plat::Control*>{&ss.Mgame, &ss.Mwinpoint, &ss.CYarinaosi, &ss.Frame1,
+                                               &ss.Command1, &ss.Cend, &ss.START})
         EXPECT_FALSE(c->enabled()) << c->name();
     // Music on again only when the item is checked.
     ss.Mbgm.setChecked(false);
@@ -213,12 +215,13 @@ TEST(ResultSequence, WinningStagesOneToFourShowsTheClearPanelAndTheNextPassword)
         EXPECT_EQ(ss.labelR.caption(), "Loser");
         EXPECT_TRUE(ss.stPicture.visible());
         EXPECT_EQ(ss.clear.caption(), "Stage" + std::to_string(stage) + " clear!");
-        EXPECT_EQ(ss.password.caption(), std::string("next stage's pass word: ") + passwords[stage]);
+        EXPECT_EQ(ss.password.caption(),
+                  std::string("next stage's pass word: ") + passwords[stage]);
         EXPECT_EQ(StagePassword(stage + 1), passwords[stage]) << "the password the title accepts";
         EXPECT_EQ(ss.pointsW, 0);
-        for (plat::Control* c : std::initializer_list<plat::Control*>{&ss.Mwinpoint, &ss.Mstart, &ss.Mstop,
-                                                                      &ss.Myarinaosi, &ss.Frame1, &ss.CYarinaosi,
-                                                                      &ss.START, &ss.Command1})
+        for (plat::Control* c : std::initializer_list<plat::Control*>{
+                 &ss.Mwinpoint, &ss.Mstart, &ss.Mstop, &ss.Myarinaosi, &ss.Frame1, &ss.CYarinaosi,
+                 &ss.START, &ss.Command1})
             EXPECT_FALSE(c->enabled()) << c->name();
     }
 }

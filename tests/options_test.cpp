@@ -59,8 +59,10 @@ TEST(Sound, SwitchingMusicOnFollowsTheStageWhateverTheScreen) {
         Mbgm_Click(ss);
         Mbgm_Click(ss);
         EXPECT_TRUE(ss.Mbgm.checked());
-        EXPECT_EQ(g.music.log, (Log{"close", std::string("file ") + (stage == 5 ? "t_kjm_05.mid" : "findout.mid"),
-                                    "open", "PLAY", "notify"}));
+        EXPECT_EQ(
+            g.music.log,
+            (Log{"close", std::string("file ") + (stage == 5 ? "t_kjm_05.mid" : "findout.mid"),
+                 "open", "PLAY", "notify"}));
     }
 }
 
@@ -145,9 +147,10 @@ TEST(Passwords, NearMissesCancelAndOtherKeysChangeNothing) {
 }
 
 TEST(Passwords, OddTextsAreIgnoredWhateverTheirSize) {
-    const std::string texts[] = {std::string(), std::string(100000, '7'), "ＱＲＶ", "\xE3\x81\x82",
-                                 std::string("5281\0", 5), "\t7", "7\r", "\x01\x02\x7F",
-                                 std::string(100000, '\xFF')};
+    const std::string texts[] = {
+        std::string(),  std::string(100000, '7'), "ＱＲＶ",
+        "\xE3\x81\x82", std::string("5281\0", 5), "\t7",
+        "7\r",          "\x01\x02\x7F",           std::string(100000, '\xFF')};
     for (const std::string& text : texts) {
         Title t;
         t.type(text);

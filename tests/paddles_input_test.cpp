@@ -64,8 +64,8 @@ TEST(PaddleStep, ChargeAndSmashPictureSequences) {
     using Pic = plat::PictureBox GameWindow::*;
     struct Case {
         const char* name;
-        bool smashBefore;     // charge and smash both set before the first tick
-        int smashAtTick;      // or smash released at this tick (0: never)
+        bool smashBefore;       // charge and smash both set before the first tick
+        int smashAtTick;        // or smash released at this tick (0: never)
         std::vector<Pic> looks; // what baseW shows after each tick
     };
     Pic T = &GameWindow::WHITEt, R = &GameWindow::WHITEr, W = &GameWindow::WHITE;
@@ -84,7 +84,8 @@ TEST(PaddleStep, ChargeAndSmashPictureSequences) {
             if (c.smashAtTick && static_cast<int>(t) == c.smashAtTick)
                 ss.whiteSmash = True;
             StepWhitePaddle(ss);
-            EXPECT_EQ(ss.baseW.picture(), (ss.*c.looks[t]).picture()) << c.name << " tick " << t + 1;
+            EXPECT_EQ(ss.baseW.picture(), (ss.*c.looks[t]).picture())
+                << c.name << " tick " << t + 1;
         }
         EXPECT_EQ(ss.whiteCharge, False) << c.name;
         EXPECT_EQ(ss.whiteSmash, False) << c.name;
@@ -157,8 +158,8 @@ TEST(Input, MouseMovePlacesThePaddleClampedOnTheRightOnly) {
         double x;
         int want;
     };
-    for (const Case& c : {Case{275.0, 210}, Case{210.0, 210}, Case{-20.0, -20}, Case{42.5, 42},
-                          Case{43.5, 44}}) {
+    for (const Case& c :
+         {Case{275.0, 210}, Case{210.0, 210}, Case{-20.0, -20}, Case{42.5, 42}, Case{43.5, 44}}) {
         HeadlessGame g;
         GameWindow& ss = g.ss();
         Picture1_MouseMove(ss, 0, 0, c.x, 100);

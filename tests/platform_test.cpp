@@ -13,7 +13,9 @@ using namespace plat;
 
 namespace {
 
-Surface Filled(int w, int h, Pixel p) { return Surface(w, h, p); }
+Surface Filled(int w, int h, Pixel p) {
+    return Surface(w, h, p);
+}
 
 TEST(BitBlt, RasterOperationsCombineColourBitsExactly) {
     struct Case {

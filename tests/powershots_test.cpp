@@ -36,13 +36,19 @@ TEST(FastBall, ReturnsAndTheirRestartRows) {
     const Case cases[] = {
         {"white block", true, None, true, "pon.wav", 120, 360 - 8, -8, &GameWindow::Timer1},
         {"white fast return", true, Push, true, "FIN.wav", 70, 120 - 8, -8, &GameWindow::Timer1},
-        {"white special, coin red: up", true, ChargeSmash, true, "FIN.wav", 70, 150 - 8, -8, &GameWindow::Timer1},
-        {"white special, coin blue: down", true, ChargeSmash, false, "FIN.wav", 70, 150 + 8, 8, &GameWindow::Timer1},
+        {"white special, coin red: up", true, ChargeSmash, true, "FIN.wav", 70, 150 - 8, -8,
+         &GameWindow::Timer1},
+        {"white special, coin blue: down", true, ChargeSmash, false, "FIN.wav", 70, 150 + 8, 8,
+         &GameWindow::Timer1},
         {"red block", false, None, false, "pon.wav", 120, 20 + 8, 8, &GameWindow::Timer1},
-        {"red fast return", false, Push, false, "FIN.wav", 70, 300 - 31 + 8, 8, &GameWindow::Timer1},
-        {"red special, coin red: up", false, ChargeSmash, true, "FIN.wav", 70, 270 - 31 - 8, -8, &GameWindow::Timer1},
-        {"white vanishing return", true, Charge, true, "FON.wav", 120, 360, -8, &GameWindow::TOMEItimer},
-        {"red vanishing return", false, Charge, true, "FON.wav", 120, 20, 8, &GameWindow::TOMEItimer},
+        {"red fast return", false, Push, false, "FIN.wav", 70, 300 - 31 + 8, 8,
+         &GameWindow::Timer1},
+        {"red special, coin red: up", false, ChargeSmash, true, "FIN.wav", 70, 270 - 31 - 8, -8,
+         &GameWindow::Timer1},
+        {"white vanishing return", true, Charge, true, "FON.wav", 120, 360, -8,
+         &GameWindow::TOMEItimer},
+        {"red vanishing return", false, Charge, true, "FON.wav", 120, 20, 8,
+         &GameWindow::TOMEItimer},
     };
     for (const Case& c : cases) {
         Flight f;

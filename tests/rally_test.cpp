@@ -1,6 +1,6 @@
 // The rally tick and the point award, driven one tick at a time in a two-player match.
-#include "rally/Rally.h"
 #include "options/Options.h"
+#include "rally/Rally.h"
 #include "tests/Fixture.h"
 
 namespace q2::test {
@@ -28,13 +28,13 @@ TEST(RallyTick, ZonesStartAt331MovingDownAndBelow50AtTheTop) {
         bool white; // which paddle is pushed and placed to meet the ball
         bool shot;
     };
-    for (const Case& c : {Case{331, 8, true, true}, Case{330, 8, true, false},
-                          Case{331, -8, true, false}, Case{49, -8, false, true},
-                          Case{49, 8, false, true}, Case{50, -8, false, false}}) {
+    for (const Case& c :
+         {Case{331, 8, true, true}, Case{330, 8, true, false}, Case{331, -8, true, false},
+          Case{49, -8, false, true}, Case{49, 8, false, true}, Case{50, -8, false, false}}) {
         Rally r;
         GameWindow& ss = r.ss();
         r.place(120, c.y, 8, c.dy);
-        ss.whiteY = 340;    // white contact from y 309,
+        ss.whiteY = 340;   // white contact from y 309,
         ss.redFrontY = 60; // red contact up to y 60: only the zone decides
         if (c.white)
             ss.whitePush = True;
@@ -64,14 +64,19 @@ TEST(RallyTick, EachShotByEachSide) {
         {"white plain", true, None, "2", "2", "pon.wav", -8, &GameWindow::Timer1, 70, 70},
         {"white fast", true, Push, "0", "1", "bon.wav", -24, &GameWindow::SMASHwT, 70, 70},
         {"white fast at 5", true, Push, "5", "5", "bon.wav", -24, &GameWindow::SMASHwT, 70, 70},
-        {"white vanishing at 4", true, Charge, "4", "4", "FON'.wav", -8, &GameWindow::TOMEItimer, 70, 70},
-        {"white vanishing at 5", true, Charge, "5", "0", "FON'.wav", -8, &GameWindow::TOMEItimer, 75, 30},
-        {"white small ball", true, ChargeSmash, "3", "0", "PECO.wav", -8, &GameWindow::Timer1, 70, 70},
+        {"white vanishing at 4", true, Charge, "4", "4", "FON'.wav", -8, &GameWindow::TOMEItimer,
+         70, 70},
+        {"white vanishing at 5", true, Charge, "5", "0", "FON'.wav", -8, &GameWindow::TOMEItimer,
+         75, 30},
+        {"white small ball", true, ChargeSmash, "3", "0", "PECO.wav", -8, &GameWindow::Timer1, 70,
+         70},
         {"white warp", true, ChargeSmash, "2", "0", "FIN.wav", -8, &GameWindow::Random, 70, 70},
         {"red plain", false, None, "0", "0", "pon.wav", 8, &GameWindow::Timer1, 70, 70},
         {"red fast", false, Push, "2", "3", "bon.wav", 24, &GameWindow::SMASHwT, 70, 70},
-        {"red vanishing at 5", false, Charge, "5", "0", "FON'.wav", 8, &GameWindow::TOMEItimer, 30, 70},
-        {"red small ball", false, ChargeSmash, "5", "0", "PECO.wav", 8, &GameWindow::Timer1, 70, 70},
+        {"red vanishing at 5", false, Charge, "5", "0", "FON'.wav", 8, &GameWindow::TOMEItimer, 30,
+         70},
+        {"red small ball", false, ChargeSmash, "5", "0", "PECO.wav", 8, &GameWindow::Timer1, 70,
+         70},
         {"red warp", false, ChargeSmash, "1", "0", "FIN.wav", 8, &GameWindow::Random, 70, 70},
     };
     for (const Case& c : cases) {
@@ -98,7 +103,8 @@ TEST(RallyTick, EachShotByEachSide) {
         EXPECT_EQ(r.wave.played.front(), c.sound);
         EXPECT_EQ(ss.ballDY, c.ballDY);
         EXPECT_TRUE((ss.*c.running).enabled());
-        int enabled = ss.Timer1.enabled() + ss.SMASHwT.enabled() + ss.TOMEItimer.enabled() + ss.Random.enabled();
+        int enabled = ss.Timer1.enabled() + ss.SMASHwT.enabled() + ss.TOMEItimer.enabled() +
+                      ss.Random.enabled();
         EXPECT_EQ(enabled, 1) << "one ball timer at a time";
         EXPECT_EQ(ss.whiteW, c.whiteW);
         EXPECT_EQ(ss.redW, c.redW);

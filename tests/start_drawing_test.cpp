@@ -46,15 +46,16 @@ TEST(FormLoad, WinPointsAgreeWithTheMenuAndOnlyThePaddlePicturesShow) {
     }
     EXPECT_TRUE(ss.baseW.visible());
     EXPECT_TRUE(ss.baseR.visible());
-    for (plat::PictureBox* p : {&ss.Bbar, &ss.bigB, &ss.smallB, &ss.REDr, &ss.WHITEr, &ss.REDt,
-                                &ss.WHITEt, &ss.RED, &ss.WHITE, &ss.Picture2, &ss.Picture3,
-                                &ss.Picture4})
+    for (plat::PictureBox* p :
+         {&ss.Bbar, &ss.bigB, &ss.smallB, &ss.REDr, &ss.WHITEr, &ss.REDt, &ss.WHITEt, &ss.RED,
+          &ss.WHITE, &ss.Picture2, &ss.Picture3, &ss.Picture4})
         EXPECT_FALSE(p->visible()) << p->name();
     EXPECT_TRUE(ss.Picture5.visible());
     EXPECT_FALSE(ss.Mgame.enabled());
     EXPECT_FALSE(ss.Mwinpoint.enabled());
-    for (plat::Control* c : {static_cast<plat::Control*>(&ss.START), static_cast<plat::Control*>(&ss.CYarinaosi),
-                             static_cast<plat::Control*>(&ss.Command1), static_cast<plat::Control*>(&ss.Cend)})
+    for (plat::Control* c :
+         {static_cast<plat::Control*>(&ss.START), static_cast<plat::Control*>(&ss.CYarinaosi),
+          static_cast<plat::Control*>(&ss.Command1), static_cast<plat::Control*>(&ss.Cend)})
         EXPECT_FALSE(c->enabled()) << c->name();
 }
 

@@ -44,8 +44,10 @@ void WireEvents(GameWindow& ss) {
     timer(ss.Timer6, ss, Timer6_Timer);
 
     // The window itself.
-    ss.ss.on(Event::KeyDown, [&ss](EventArgs& a) { Form_KeyDown(ss, a.keyCode, static_cast<i16>(a.shift)); });
-    ss.ss.on(Event::KeyUp, [&ss](EventArgs& a) { Form_KeyUp(ss, a.keyCode, static_cast<i16>(a.shift)); });
+    ss.ss.on(Event::KeyDown,
+             [&ss](EventArgs& a) { Form_KeyDown(ss, a.keyCode, static_cast<i16>(a.shift)); });
+    ss.ss.on(Event::KeyUp,
+             [&ss](EventArgs& a) { Form_KeyUp(ss, a.keyCode, static_cast<i16>(a.shift)); });
     mouse(ss.ss, Event::MouseMove, ss, Form_MouseMove);
     ss.ss.on(Event::Unload, [&ss](EventArgs&) { Form_Unload(ss); });
 
@@ -69,7 +71,8 @@ void WireEvents(GameWindow& ss) {
     click(ss.Command3, ss, Command3_Click);
     click(ss.Command4, ss, Command4_Click);
     for (int k = 1; k <= 5; ++k)
-        ss.Owinpoint(k).on(Event::Click, [&ss, k](EventArgs&) { Owinpoint_Click(ss, static_cast<i16>(k)); });
+        ss.Owinpoint(k).on(Event::Click,
+                           [&ss, k](EventArgs&) { Owinpoint_Click(ss, static_cast<i16>(k)); });
 
     // Title screen and story.
     click(ss.manvsman, ss, manvsman_Click);

@@ -10,13 +10,13 @@
 namespace plat {
 
 class RecordingWavePlayer : public WavePlayer {
-public:
+  public:
     void play(const std::string& file) override { played.push_back(file); }
     std::vector<std::string> played;
 };
 
 class RecordingMusicDevice : public MusicDevice {
-public:
+  public:
     void setFileName(const std::string& name) override { log.push_back("file " + name); }
     void command(const std::string& word) override { log.push_back(word); }
     void setNotify(bool on) override { log.push_back(on ? "notify" : "no notify"); }
@@ -30,7 +30,7 @@ public:
 };
 
 class ScriptedMessageBoxes : public MessageBoxes {
-public:
+  public:
     struct Shown {
         std::string text, title;
         MsgButtons buttons;
@@ -48,7 +48,7 @@ public:
 };
 
 class RecordingHelpViewer : public HelpViewer {
-public:
+  public:
     struct Call {
         std::string file;
         int command, data;
@@ -60,7 +60,7 @@ public:
 };
 
 class RecordingProcess : public Process {
-public:
+  public:
     void makeProgramFolderCurrent() override { ++folderChanges; }
     void end() override { ++ends; }
     int folderChanges = 0;

@@ -8,19 +8,19 @@
 #include <QObject>
 #include <QTimer>
 
-
 namespace qtv {
 
 class Pacer : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit Pacer(plat::TimerQueue& q);
     // Runs what is due and brings the queue's time to the present (before an input handler).
     void sync();
     // Call after anything that may have enabled or changed a timer.
     void kick();
     void stop();
-private:
+
+  private:
     void run();
     void schedule();
     plat::TimerQueue& q_;

@@ -10,10 +10,11 @@
 
 namespace qtv {
 
-plat::MsgAnswer QtMessageBoxes::show(const std::string& text, const std::string& title, plat::MsgButtons b) {
+plat::MsgAnswer QtMessageBoxes::show(const std::string& text, const std::string& title,
+                                     plat::MsgButtons b) {
     QMessageBox box(b == plat::MsgButtons::Ok ? QMessageBox::Warning : QMessageBox::Question,
-                    QString::fromStdString(title), QString::fromStdString(text), QMessageBox::NoButton,
-                    parent);
+                    QString::fromStdString(title), QString::fromStdString(text),
+                    QMessageBox::NoButton, parent);
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     QPushButton* cancel = nullptr;
     if (b == plat::MsgButtons::OkCancel)
@@ -24,9 +25,13 @@ plat::MsgAnswer QtMessageBoxes::show(const std::string& text, const std::string&
     return box.clickedButton() == ok ? plat::MsgAnswer::Ok : plat::MsgAnswer::Cancel;
 }
 
-QtHelpViewer::~QtHelpViewer() { delete window_.data(); }
+QtHelpViewer::~QtHelpViewer() {
+    delete window_.data();
+}
 
-QWidget* QtHelpViewer::window() const { return window_.data(); }
+QWidget* QtHelpViewer::window() const {
+    return window_.data();
+}
 
 void QtHelpViewer::winHelp(const std::string& file, int command, int) {
     if (command == HELP_QUIT) {
@@ -62,7 +67,9 @@ void QtHelpViewer::winHelp(const std::string& file, int command, int) {
     window_->activateWindow();
 }
 
-void QtProcess::makeProgramFolderCurrent() { QDir::setCurrent(dataDir_); }
+void QtProcess::makeProgramFolderCurrent() {
+    QDir::setCurrent(dataDir_);
+}
 
 void QtProcess::end() {
     if (ended_)
@@ -75,8 +82,9 @@ void QtProcess::end() {
 
 QString FindDataFolder() {
     QString exeDir = QCoreApplication::applicationDirPath();
-    for (const QString& dir : {exeDir + QStringLiteral("/data"), exeDir + QStringLiteral("/../share/quendle2"),
-                               QStringLiteral(QUENDLE2_DATA_DIR)})
+    for (const QString& dir :
+         {exeDir + QStringLiteral("/data"), exeDir + QStringLiteral("/../share/quendle2"),
+          QStringLiteral(QUENDLE2_DATA_DIR)})
         if (QFile::exists(dir + QStringLiteral("/zqhelp.hlp")))
             return QDir(dir).absolutePath();
     return exeDir;

@@ -12,31 +12,32 @@ class QWidget;
 namespace qtv {
 
 class QtMessageBoxes : public plat::MessageBoxes {
-public:
-    plat::MsgAnswer show(const std::string& text, const std::string& title, plat::MsgButtons b) override;
+  public:
+    plat::MsgAnswer show(const std::string& text, const std::string& title,
+                         plat::MsgButtons b) override;
     QWidget* parent = nullptr;
 };
 
 // Shows the help file (HTML under the game's help file name) in a window of the program.
 class QtHelpViewer : public plat::HelpViewer {
-public:
+  public:
     ~QtHelpViewer() override;
     void winHelp(const std::string& file, int command, int data) override;
     QWidget* window() const;
 
-private:
+  private:
     QPointer<QWidget> window_;
     QTextBrowser* browser_ = nullptr;
 };
 
 class QtProcess : public plat::Process {
-public:
+  public:
     explicit QtProcess(QString dataDir) : dataDir_(std::move(dataDir)) {}
     void makeProgramFolderCurrent() override;
     void end() override;
     bool ended() const { return ended_; }
 
-private:
+  private:
     QString dataDir_;
     bool ended_ = false;
 };

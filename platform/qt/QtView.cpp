@@ -19,9 +19,13 @@ namespace qtv {
 
 namespace {
 
-QColor ToQColor(plat::Colour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+QColor ToQColor(plat::Colour c) {
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
 
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString Q(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 QFont FontOf(const plat::Control& c) {
     QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
@@ -32,17 +36,22 @@ QFont FontOf(const plat::Control& c) {
 
 int ButtonCode(Qt::MouseButton b) {
     switch (b) {
-    case Qt::LeftButton: return 1;
-    case Qt::RightButton: return 2;
-    case Qt::MiddleButton: return 4;
-    default: return 0;
+    case Qt::LeftButton:
+        return 1;
+    case Qt::RightButton:
+        return 2;
+    case Qt::MiddleButton:
+        return 4;
+    default:
+        return 0;
     }
 }
 
 // A picture box: its back colour, then its surface (picture or drawing), then a frame.
 class SurfaceWidget : public QWidget {
-public:
-    SurfaceWidget(plat::PictureBox& box, QWidget* parent, std::function<void(plat::Event, plat::EventArgs&)> fire)
+  public:
+    SurfaceWidget(plat::PictureBox& box, QWidget* parent,
+                  std::function<void(plat::Event, plat::EventArgs&)> fire)
         : QWidget(parent), box_(box), fire_(std::move(fire)) {
         setMouseTracking(true);
         setAttribute(Qt::WA_OpaquePaintEvent, box.backColour() >= 0);
@@ -50,7 +59,7 @@ public:
     }
     ~SurfaceWidget() override { box_.surface.onChanged = nullptr; }
 
-protected:
+  protected:
     // Shown on screen: the picture box's own repaint handler redraws it (the court's puts
     // the back buffer and both paddles on it).
     void showEvent(QShowEvent*) override {
@@ -90,7 +99,7 @@ protected:
         fire_(plat::Event::MouseMove, a);
     }
 
-private:
+  private:
     plat::EventArgs args(QMouseEvent* e) const {
         plat::EventArgs a;
         int u = box_.unitsPerPixel();
@@ -105,17 +114,18 @@ private:
 // A command button whose caption wraps onto more lines when it is too long for one, as a
 // tall button's caption does.
 class WrapButton : public QPushButton {
-public:
+  public:
     using QPushButton::QPushButton;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         QStyleOptionButton opt;
         initStyleOption(&opt);
         opt.text.clear();
         style()->drawControl(QStyle::CE_PushButton, &opt, &p, this);
-        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                 QPalette::ButtonText));
         p.setFont(font());
         QRect r = rect().adjusted(4, 2, -4, -2);
         QString t = text();
@@ -125,27 +135,28 @@ protected:
 };
 
 class ClickLabel : public QLabel {
-public:
-    ClickLabel(QWidget* parent, std::function<void()> click) : QLabel(parent), click_(std::move(click)) {}
+  public:
+    ClickLabel(QWidget* parent, std::function<void()> click)
+        : QLabel(parent), click_(std::move(click)) {}
 
-protected:
+  protected:
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (e->button() == Qt::LeftButton && click_)
             click_();
     }
 
-private:
+  private:
     std::function<void()> click_;
 };
 
 // The window's client area: reports pointer moves outside every control.
 class ClientArea : public QWidget {
-public:
+  public:
     ClientArea(std::function<void(plat::Event, plat::EventArgs&)> fire) : fire_(std::move(fire)) {
         setMouseTracking(true);
     }
 
-protected:
+  protected:
     void mouseMoveEvent(QMouseEvent* e) override {
         plat::EventArgs a;
         a.x = e->position().x();
@@ -153,7 +164,7 @@ protected:
         fire_(plat::Event::MouseMove, a);
     }
 
-private:
+  private:
     std::function<void(plat::Event, plat::EventArgs&)> fire_;
 };
 
@@ -162,7 +173,8 @@ private:
 GameView::GameView(q2::GameWindow& ss, std::function<void()> beforeEvent,
                    std::function<void()> afterEvent)
     : ss_(ss), beforeEvent_(std::move(beforeEvent)), afterEvent_(std::move(afterEvent)) {
-    auto* client = new ClientArea([this](plat::Event e, plat::EventArgs& a) { fire(ss_.ss, e, a); });
+    auto* client =
+        new ClientArea([this](plat::Event e, plat::EventArgs& a) { fire(ss_.ss, e, a); });
     widgets_[&ss_.ss] = client;
     client->setAutoFillBackground(true);
     client->setFixedSize(ss.ss.pixelWidth(), ss.ss.pixelHeight());
@@ -231,11 +243,12 @@ QWidget* GameView::build(plat::Control& c, QWidget* parent) {
         break;
     case plat::Kind::Label: {
         plat::Control* ctl = &c;
-        auto* l = new ClickLabel(parent, c.handles(plat::Event::Click) ? std::function<void()>([this, ctl] {
-            plat::EventArgs a;
-            fire(*ctl, plat::Event::Click, a);
-        })
-                                                                      : std::function<void()>());
+        auto* l = new ClickLabel(parent, c.handles(plat::Event::Click)
+                                             ? std::function<void()>([this, ctl] {
+                                                   plat::EventArgs a;
+                                                   fire(*ctl, plat::Event::Click, a);
+                                               })
+                                             : std::function<void()>());
         l->setWordWrap(true);
         if (!c.handles(plat::Event::Click))
             l->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -252,7 +265,9 @@ QWidget* GameView::build(plat::Control& c, QWidget* parent) {
         w = b;
         break;
     }
-    case plat::Kind::Frame: w = new QGroupBox(parent); break;
+    case plat::Kind::Frame:
+        w = new QGroupBox(parent);
+        break;
     case plat::Kind::OptionButton: {
         auto* r = new QRadioButton(parent);
         r->setAutoExclusive(false);
@@ -274,19 +289,22 @@ QWidget* GameView::build(plat::Control& c, QWidget* parent) {
     case plat::Kind::TextBox: {
         auto* e = new QLineEdit(parent);
         auto* box = static_cast<plat::TextBox*>(&c);
-        connect(e, &QLineEdit::textEdited, this, [box](const QString& t) { box->setText(t.toStdString(), false); });
+        connect(e, &QLineEdit::textEdited, this,
+                [box](const QString& t) { box->setText(t.toStdString(), false); });
         e->installEventFilter(this);
         w = e;
         break;
     }
-    default: return nullptr;
+    default:
+        return nullptr;
     }
     w->setObjectName(Q(c.name()));
     widgets_[&c] = w;
     for (plat::Control* k : c.children())
         build(*k, w);
-    for (plat::Prop p : {plat::Prop::Geometry, plat::Prop::Caption, plat::Prop::Style, plat::Prop::Colour,
-                         plat::Prop::Enabled, plat::Prop::Checked, plat::Prop::Text, plat::Prop::Visible})
+    for (plat::Prop p :
+         {plat::Prop::Geometry, plat::Prop::Caption, plat::Prop::Style, plat::Prop::Colour,
+          plat::Prop::Enabled, plat::Prop::Checked, plat::Prop::Text, plat::Prop::Visible})
         apply(c, p);
     c.listener = [this](plat::Control& ctl, plat::Prop p) { apply(ctl, p); };
     w->raise();
@@ -311,7 +329,8 @@ void GameView::apply(plat::Control& c, plat::Prop p) {
         if (p == plat::Prop::Caption)
             setWindowTitle(Q(c.caption()));
         else if (p == plat::Prop::Style)
-            centralWidget()->setCursor(ss_.ss.mousePointer() == 9 ? Qt::SizeHorCursor : Qt::ArrowCursor);
+            centralWidget()->setCursor(ss_.ss.mousePointer() == 9 ? Qt::SizeHorCursor
+                                                                  : Qt::ArrowCursor);
         else if (p == plat::Prop::Colour) {
             QPalette pal = centralWidget()->palette();
             pal.setColor(QPalette::Window, ToQColor(static_cast<plat::Colour>(c.backColour())));
@@ -337,31 +356,39 @@ void GameView::apply(plat::Control& c, plat::Prop p) {
     if (!w)
         return;
     switch (p) {
-    case plat::Prop::Visible: w->setVisible(c.visible()); break;
-    case plat::Prop::Enabled: w->setEnabled(c.enabled()); break;
+    case plat::Prop::Visible:
+        w->setVisible(c.visible());
+        break;
+    case plat::Prop::Enabled:
+        w->setEnabled(c.enabled());
+        break;
     case plat::Prop::Geometry:
         w->setGeometry(c.pixelLeft(), c.pixelTop(), c.pixelWidth(), c.pixelHeight());
         break;
-    case plat::Prop::Picture: w->update(); break;
+    case plat::Prop::Picture:
+        w->update();
+        break;
     case plat::Prop::Caption:
     case plat::Prop::Style:
     case plat::Prop::Colour: {
         w->setFont(FontOf(c));
         if (auto* l = qobject_cast<QLabel*>(w)) {
             l->setText(Q(c.caption()));
-            Qt::Alignment a = c.align() == plat::Align::Centre ? Qt::AlignHCenter
+            Qt::Alignment a = c.align() == plat::Align::Centre  ? Qt::AlignHCenter
                               : c.align() == plat::Align::Right ? Qt::AlignRight
-                                                                 : Qt::AlignLeft;
+                                                                : Qt::AlignLeft;
             l->setAlignment(a | Qt::AlignTop);
             QString css = QStringLiteral("color: %1;").arg(ToQColor(c.foreColour()).name());
             if (c.backColour() >= 0)
-                css += QStringLiteral("background: %1;").arg(ToQColor(static_cast<plat::Colour>(c.backColour())).name());
+                css += QStringLiteral("background: %1;")
+                           .arg(ToQColor(static_cast<plat::Colour>(c.backColour())).name());
             l->setStyleSheet(css);
         } else if (auto* b = qobject_cast<QPushButton*>(w)) {
             b->setText(Q(c.caption()));
         } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
             g->setTitle(Q(c.caption()));
-            g->setStyleSheet(QStringLiteral("QGroupBox { color: %1; }").arg(ToQColor(c.foreColour()).name()));
+            g->setStyleSheet(
+                QStringLiteral("QGroupBox { color: %1; }").arg(ToQColor(c.foreColour()).name()));
         } else {
             w->update();
         }

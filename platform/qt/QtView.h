@@ -4,8 +4,8 @@
 
 #include "game/GameWindow.h"
 
-#include <QMainWindow>
 #include <QEvent>
+#include <QMainWindow>
 #include <QPointer>
 
 #include <functional>
@@ -21,21 +21,22 @@ int KeyCode(int qtKey, Qt::KeyboardModifiers mods);
 
 class GameView : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     // beforeEvent brings the timer queue up to the present before an input handler runs;
     // afterEvent runs after it, so timers enabled by the handler are scheduled.
-    GameView(q2::GameWindow& ss, std::function<void()> beforeEvent, std::function<void()> afterEvent);
+    GameView(q2::GameWindow& ss, std::function<void()> beforeEvent,
+             std::function<void()> afterEvent);
     ~GameView() override;
 
     // The widget that shows a control (for tests and the smoke test).
     QWidget* widgetFor(const plat::Control& c) const;
     QAction* actionFor(const plat::MenuItem& m) const;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
-private:
+  private:
     QWidget* build(plat::Control& c, QWidget* parent);
     void apply(plat::Control& c, plat::Prop p);
     void buildMenus();

@@ -40,7 +40,8 @@ struct Reader {
 
 double MidiLengthMs(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
-    std::vector<unsigned char> d((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::vector<unsigned char> d((std::istreambuf_iterator<char>(f)),
+                                 std::istreambuf_iterator<char>());
     if (d.size() < 14 || !std::equal(d.begin(), d.begin() + 4, "MThd"))
         return 0;
     Reader h{d, 8, d.size()};

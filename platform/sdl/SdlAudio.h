@@ -22,39 +22,39 @@ using Post = std::function<void(std::function<void()>)>;
 
 // Reports each distinct problem once.
 class OnceLog {
-public:
+  public:
     explicit OnceLog(std::ostream& out) : out_(out) {}
     void say(const std::string& cause);
 
-private:
+  private:
     std::ostream& out_;
     std::set<std::string> said_;
 };
 
 class SdlAudio {
-public:
+  public:
     explicit SdlAudio(OnceLog& log);
     ~SdlAudio();
     bool open() const { return open_; }
 
-private:
+  private:
     bool open_ = false;
 };
 
 class SdlWavePlayer : public plat::WavePlayer {
-public:
+  public:
     SdlWavePlayer(SdlAudio& audio, OnceLog& log) : audio_(audio), log_(log) {}
     ~SdlWavePlayer() override;
     void play(const std::string& file) override;
 
-private:
+  private:
     SdlAudio& audio_;
     OnceLog& log_;
     std::map<std::string, Mix_Chunk*> chunks_;
 };
 
 class SdlMusicDevice : public plat::MusicDevice {
-public:
+  public:
     SdlMusicDevice(SdlAudio& audio, OnceLog& log, Post post);
     ~SdlMusicDevice() override;
     void setFileName(const std::string& name) override { fileName_ = name; }
@@ -66,7 +66,7 @@ public:
     // Code the device reports when a command aborts a play that asked for notification.
     static constexpr std::int16_t kAborted = 4;
 
-private:
+  private:
     void open();
     void play();
     void close();

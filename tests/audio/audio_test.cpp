@@ -13,10 +13,11 @@ namespace fs = std::filesystem;
 using namespace audiotest;
 
 class Audio : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("q2audio-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() /
+               ("q2audio-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);
         out_ = (dir_ / "out.raw").string();
         ::setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -134,8 +135,8 @@ TEST_F(Audio, MissingFilesStaySilentAndAreReportedOncePerCause) {
 }
 
 TEST_F(Audio, EachGameSoundMissingInTurnIsSilence) {
-    const char* files[] = {"FIN.wav", "FON.wav", "FON'.wav", "pon.wav", "bon.wav", "can.wav",
-                           "PECO.wav", "findout.mid", "t_kjm_05.mid", "air.mid"};
+    const char* files[] = {"FIN.wav", "FON.wav",  "FON'.wav",    "pon.wav",      "bon.wav",
+                           "can.wav", "PECO.wav", "findout.mid", "t_kjm_05.mid", "air.mid"};
     fs::path data = fs::current_path();
     for (const char* missing : files) {
         fs::path copy = dir_ / "data";

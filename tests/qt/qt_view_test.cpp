@@ -9,11 +9,11 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
-#include <QTextBrowser>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QtTest>
 
@@ -27,7 +27,8 @@ struct QtGame {
     qtv::QtMessageBoxes dialogs;
     plat::RecordingHelpViewer help;
     plat::RecordingProcess process;
-    std::unique_ptr<q2::GameWindow> ss = q2::LoadGameWindow({timers, random, wave, music, dialogs, help, process});
+    std::unique_ptr<q2::GameWindow> ss =
+        q2::LoadGameWindow({timers, random, wave, music, dialogs, help, process});
     qtv::GameView view{*ss, [] {}, [] {}};
     QtGame() {
         dialogs.parent = &view;
@@ -38,7 +39,7 @@ struct QtGame {
 
 class QtViewTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void keyMapTable_data();
     void keyMapTable();
     void buttonsAndShortcutsReachTheirHandlers();
@@ -103,7 +104,8 @@ void QtViewTest::buttonsAndShortcutsReachTheirHandlers() {
     // A side-panel button.
     QTest::mouseClick(qobject_cast<QPushButton*>(g.view.widgetFor(g.ss->Command4)), Qt::LeftButton);
     QCOMPARE(g.ss->Timer1.interval(), 50);
-    QCOMPARE(qobject_cast<QPushButton*>(g.view.widgetFor(g.ss->Command4))->text(), QStringLiteral("速"));
+    QCOMPARE(qobject_cast<QPushButton*>(g.view.widgetFor(g.ss->Command4))->text(),
+             QStringLiteral("速"));
 }
 
 void QtViewTest::courtShowsExactlyTheCourtSurface() {

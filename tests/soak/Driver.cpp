@@ -6,15 +6,18 @@ namespace soak {
 
 using q2::i16;
 
-Driver::Driver(std::uint32_t seed) : random_(seed) { load(); }
+Driver::Driver(std::uint32_t seed) : random_(seed) {
+    load();
+}
 
 void Driver::load() {
     window_.reset();
     window_ = q2::LoadGameWindow({timers_, random_, wave_, music_, dialogs_, help_, process_});
     ends_ = process_.ends;
     // Check after every tick of every timer.
-    for (plat::Timer* t : {&ss().Timer1, &ss().SMASHwT, &ss().TOMEItimer, &ss().Random, &ss().Timer2,
-                           &ss().Timer3, &ss().LabelTimer, &ss().Timer4, &ss().Timer5, &ss().Timer6}) {
+    for (plat::Timer* t :
+         {&ss().Timer1, &ss().SMASHwT, &ss().TOMEItimer, &ss().Random, &ss().Timer2, &ss().Timer3,
+          &ss().LabelTimer, &ss().Timer4, &ss().Timer5, &ss().Timer6}) {
         auto inner = t->onTimer;
         std::string name = t->name();
         t->onTimer = [this, inner, name] {
@@ -63,11 +66,12 @@ void Driver::check(const char* after) {
         for (const std::string& a : recent_)
             failure_ += " " + a;
     };
-    int ballTimers = s.Timer1.enabled() + s.SMASHwT.enabled() + s.TOMEItimer.enabled() + s.Random.enabled();
+    int ballTimers =
+        s.Timer1.enabled() + s.SMASHwT.enabled() + s.TOMEItimer.enabled() + s.Random.enabled();
     if (ballTimers > 1)
         return fail("more than one ball timer enabled");
-    for (i16 f : {s.redLeft, s.redRight, s.redPush, s.redCharge, s.redSmash, s.whiteLeft, s.whiteRight,
-                  s.whitePush, s.whiteCharge, s.whiteSmash, s.paused})
+    for (i16 f : {s.redLeft, s.redRight, s.redPush, s.redCharge, s.redSmash, s.whiteLeft,
+                  s.whiteRight, s.whitePush, s.whiteCharge, s.whiteSmash, s.paused})
         if (f != q2::True && f != q2::False)
             return fail("a flag holds " + std::to_string(f));
     for (const plat::Label* l : {&s.Label23, &s.Label24}) {
@@ -122,8 +126,12 @@ void Driver::act(std::uint8_t op, std::uint8_t arg) {
     static constexpr std::array<i16, 10> keys = {98, 100, 102, 104, 83, 70, 69, 67, 32, 65};
     switch (op % 16) {
     case 0:
-    case 1: q2::Form_KeyDown(s, keys[arg % keys.size()], 0); break;
-    case 2: q2::Form_KeyUp(s, keys[arg % keys.size()], 0); break;
+    case 1:
+        q2::Form_KeyDown(s, keys[arg % keys.size()], 0);
+        break;
+    case 2:
+        q2::Form_KeyUp(s, keys[arg % keys.size()], 0);
+        break;
     case 3:
         if (clickable(s.Picture1))
             q2::Picture1_MouseMove(s, 0, 0, arg * 1.25 - 20, 0);
@@ -135,15 +143,16 @@ void Driver::act(std::uint8_t op, std::uint8_t arg) {
             q2::Picture1_MouseDown(s, static_cast<i16>(arg % 3 + 1), 0, 0, 0);
         break;
     case 5: {
-        plat::Control* buttons[] = {&s.START, &s.CYarinaosi, &s.Command1, &s.Command2, &s.Command3,
-                                    &s.Command4, &s.STAGE1B, &s.next, &s.Try, &s.baseW};
+        plat::Control* buttons[] = {&s.START,    &s.CYarinaosi, &s.Command1, &s.Command2,
+                                    &s.Command3, &s.Command4,   &s.STAGE1B,  &s.next,
+                                    &s.Try,      &s.baseW};
         click(*buttons[arg % std::size(buttons)]);
         break;
     }
     case 6: {
-        plat::MenuItem* items[] = {&s.Mstart, &s.Myarinaosi, &s.Mstop, &s.gotitle, &s.Mbgm,
-                                   &s.Mkoukaon, &s.WP(1), &s.WP(2), &s.WP(3), &s.WP(4), &s.WP(5),
-                                   &s.HELPmokuji, &s.VER};
+        plat::MenuItem* items[] = {&s.Mstart,   &s.Myarinaosi, &s.Mstop, &s.gotitle, &s.Mbgm,
+                                   &s.Mkoukaon, &s.WP(1),      &s.WP(2), &s.WP(3),   &s.WP(4),
+                                   &s.WP(5),    &s.HELPmokuji, &s.VER};
         click(*items[arg % std::size(items)]);
         break;
     }
@@ -156,13 +165,14 @@ void Driver::act(std::uint8_t op, std::uint8_t arg) {
             click(s.Command5);
             break;
         }
-        plat::Control* title[] = {&s.manvsman, &s.Command6, &s.Label3, &s.Label10, &s.Picture5,
-                                  &s.Picture8};
+        plat::Control* title[] = {&s.manvsman, &s.Command6, &s.Label3,
+                                  &s.Label10,  &s.Picture5, &s.Picture8};
         click(*title[arg % std::size(title)]);
         break;
     }
     case 8: {
-        static const char* texts[] = {"7", "61", "385", "5281", "QRV", "3", "4", "5", "qrv", "", " 7"};
+        static const char* texts[] = {"7", "61", "385", "5281", "QRV", "3",
+                                      "4", "5",  "qrv", "",     " 7"};
         typePassword(texts[arg % std::size(texts)], !(arg & 0x80));
         break;
     }
@@ -172,7 +182,9 @@ void Driver::act(std::uint8_t op, std::uint8_t arg) {
             o.setValue(true);
         break;
     }
-    case 10: music_.done(arg % 2 ? 1 : 4); break;
+    case 10:
+        music_.done(arg % 2 ? 1 : 4);
+        break;
     case 11:
         if (s.version && clickable(s.version->Command1))
             click(s.version->Command1);
@@ -185,7 +197,9 @@ void Driver::act(std::uint8_t op, std::uint8_t arg) {
             s.ss.fire(plat::Event::Unload); // the window closed
         }
         break;
-    default: timers_.advance(arg < 200 ? 10 : (arg - 199) * 100); break;
+    default:
+        timers_.advance(arg < 200 ? 10 : (arg - 199) * 100);
+        break;
     }
     check("input");
     if (s.stage == 0 && !s.Picture5.visible())

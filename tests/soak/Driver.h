@@ -10,8 +10,8 @@
 #include "wiring/Wiring.h"
 
 #include <cstdint>
-#include <functional>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,7 +19,7 @@
 namespace soak {
 
 class Driver {
-public:
+  public:
     explicit Driver(std::uint32_t seed);
     // Performs one action chosen by op with its argument.
     void act(std::uint8_t op, std::uint8_t arg);
@@ -35,7 +35,7 @@ public:
     const std::string& failure() const { return failure_; }
     q2::GameWindow& ss() { return *window_; }
 
-private:
+  private:
     void load();
     void check(const char* after);
     bool clickable(const plat::Control& c) const;

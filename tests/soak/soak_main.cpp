@@ -8,7 +8,8 @@
 
 int main(int argc, char** argv) {
     std::uint64_t target = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 200000;
-    std::uint32_t seed = argc > 2 ? static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10)) : 1;
+    std::uint32_t seed =
+        argc > 2 ? static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10)) : 1;
     soak::Driver d(seed);
     std::mt19937 pick(seed);
     std::uint64_t actions = 0;
@@ -21,8 +22,8 @@ int main(int argc, char** argv) {
         ++actions;
     }
     if (!d.failure().empty()) {
-        std::printf("soak: FAILED after %llu ticks: %s\n", static_cast<unsigned long long>(d.ticks()),
-                    d.failure().c_str());
+        std::printf("soak: FAILED after %llu ticks: %s\n",
+                    static_cast<unsigned long long>(d.ticks()), d.failure().c_str());
         std::printf("0 passed, 1 failed\n");
         return 1;
     }
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     for (auto& [name, n] : d.reached)
         std::printf("  %-12s %12llu actions\n", name.c_str(), static_cast<unsigned long long>(n));
     std::printf("soak: %llu ticks, %llu actions, every promise held (seed %u)\n",
-                static_cast<unsigned long long>(d.ticks()), static_cast<unsigned long long>(actions), seed);
+                static_cast<unsigned long long>(d.ticks()),
+                static_cast<unsigned long long>(actions), seed);
     return 0;
 }
