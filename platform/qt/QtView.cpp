@@ -437,8 +437,7 @@ void GameView::buildMenu(plat::MenuItem& item, QMenu* into) {
     QAction* a = into->addAction(Q(item.caption()));
     a->setObjectName(Q(item.name()));
     if (!item.shortcut().empty()) {
-        a->setShortcut(QKeySequence(Q(item.shortcut())));
-        a->setShortcutContext(Qt::ApplicationShortcut);
+        a->setShortcut(QKeySequence(Q(item.shortcut()))); // while the game window is active
     }
     bool checkable = item.checked();
     if (item.parent())
