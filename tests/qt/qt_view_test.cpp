@@ -47,6 +47,7 @@ class QtViewTest : public QObject {
     void messageBoxAnswerReachesThePasswordHandler();
     void disabledMenusDoNotRunTheirShortcuts();
     void helpViewerShowsTheFileOrSaysItIsMissing();
+    void aboutWindowOpensClosesAndComesBack();
 };
 
 void QtViewTest::keyMapTable_data() {
@@ -184,6 +185,29 @@ void QtViewTest::helpViewerShowsTheFileOrSaysItIsMissing() {
         QVERIFY(!viewer.window()->isVisible());
     }
     QDir::setCurrent(old);
+}
+
+void QtViewTest::aboutWindowOpensClosesAndComesBack() {
+    QtGame g;
+    QVERIFY(QTest::qWaitForWindowActive(&g.view));
+    g.view.actionFor(g.ss->VER)->trigger();
+    QVERIFY(g.ss->version);
+    QWidget* about = g.view.widgetFor(g.ss->version->version);
+    QVERIFY(about && about->isVisible());
+    QCOMPARE(about->windowTitle(), QStringLiteral("Quendle 2 のﾊﾞｰｼﾞｮﾝ情報"));
+    QTest::mouseClick(qobject_cast<QPushButton*>(g.view.widgetFor(g.ss->version->Command1)),
+                      Qt::LeftButton);
+    QVERIFY(!about->isVisible());
+    g.view.actionFor(g.ss->VER)->trigger();
+    QVERIFY(about->isVisible());
+    about->close(); // the title bar's close button only hides it
+    QVERIFY(!about->isVisible());
+    QVERIFY(!g.ss->version->version.visible());
+    g.view.actionFor(g.ss->VER)->trigger();
+    QVERIFY(about->isVisible());
+    g.view.close(); // closing the game window closes it too
+    QVERIFY(!about->isVisible());
+    QCOMPARE(g.process.ends, 1);
 }
 
 } // namespace
