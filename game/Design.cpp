@@ -254,7 +254,7 @@ GameWindow::GameWindow(const Platform& p)
     text(put(Picture5, Label21, 80, 246, 249, 16), texts::TitleCredit, 9, false, kSoftText,
          plat::Align::Centre);
     text(put(Picture5, Label27, 336, 368, 80, 14), texts::TitleNote1, 8, false, kSoftText);
-    text(put(Picture5, Label28, 336, 384, 80, 14), texts::TitleNote2, 8, false, kSoftText);
+    text(put(Picture5, Label28, 336, 384, 80, 30), texts::TitleNote2, 8, false, kSoftText);
     text(put(Picture5, Label20, 336, 304, 80, 20), "PASS WORD", 9, true, kWhiteText);
     put(Picture5, Text1, 336, 328, 65, 25);
     text(put(Picture5, manvsman, 80, 288, 249, 25), "vs MODE(&M)", 10, false, 0);
