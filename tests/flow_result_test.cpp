@@ -338,3 +338,54 @@ TEST(ResultSequence, BaseWClickWinsWithThreePointsAndIsMendedBelowThree) {
 
 } // namespace
 } // namespace q2::test
+
+namespace q2::test {
+namespace {
+
+TEST(Flow, ClosingTheWindowInAnyStateClosesTheMusicAndEnds) {
+    struct Case {
+        const char* name;
+        void (*into)(HeadlessGame&);
+    };
+    const Case cases[] = {
+        {"title", [](HeadlessGame&) {}},
+        {"rally",
+         [](HeadlessGame& g) {
+             manvsman_Click(g.ss());
+             g.random.push(0.9f);
+             START_Click(g.ss());
+             g.advance(100);
+         }},
+        {"pause",
+         [](HeadlessGame& g) {
+             manvsman_Click(g.ss());
+             g.random.push(0.9f);
+             START_Click(g.ss());
+             Command1_Click(g.ss());
+         }},
+        {"story",
+         [](HeadlessGame& g) {
+             Command5_Click(g.ss());
+             g.advance(2500);
+         }},
+        {"ending",
+         [](HeadlessGame& g) {
+             g.ss().Text1.setText("QRV");
+             i16 key = 13;
+             Text1_KeyPress(g.ss(), key);
+             g.advance(5000);
+         }},
+    };
+    for (const Case& c : cases) {
+        HeadlessGame g;
+        c.into(g);
+        g.music.log.clear();
+        plat::EventArgs a;
+        g.ss().ss.fire(plat::Event::Unload, a);
+        EXPECT_EQ(g.music.log, (std::vector<std::string>{"CLOSE"})) << c.name;
+        EXPECT_EQ(g.process.ends, 1) << c.name;
+    }
+}
+
+} // namespace
+} // namespace q2::test
