@@ -22,25 +22,12 @@ void TOMEItimer_Timer(GameWindow& ss) {
         ss.Timer1.setEnabled(true);
         ss.TOMEItimer.setEnabled(false);
     }
-    // While the ball is unseen, the first two opponents do not act.
-    switch (ss.stage) {
-    case 0:
-    case 1:
-    case 2:
+    // While the ball is unseen, the first two opponents do not act: the red paddle moves on
+    // its flags alone, as in a two-player match.
+    if (ss.stage == 1 || ss.stage == 2)
         MovePaddlesVersus(ss);
-        break;
-    case 3:
-        MovePaddlesStage3(ss);
-        break;
-    case 4:
-        MovePaddlesStage4(ss);
-        break;
-    case 5:
-        MovePaddlesStage5(ss);
-        break;
-    default:
-        break;
-    }
+    else
+        MovePaddlesForStage(ss);
 }
 
 void Random_Timer(GameWindow& ss) {

@@ -26,6 +26,12 @@ struct HeadlessGame {
     }
     GameWindow& ss() { return *window; }
     void advance(std::int64_t ms) { timers.advance(ms); }
+    // A two-player match with the rally running, served down-right.
+    void startMatch() {
+        manvsman_Click(ss());
+        random.push(0.9f);
+        START_Click(ss());
+    }
 };
 
 // A window whose random values come from a seeded generator, for long runs.

@@ -45,10 +45,8 @@ TEST(Flow, ResumeReenablesTheTimerOfTheModeAndTheSmallBallTimer) {
     for (const Case& c : {Case{1, &GameWindow::Timer1}, Case{2, &GameWindow::SMASHwT},
                           Case{3, &GameWindow::TOMEItimer}, Case{4, &GameWindow::Random}}) {
         HeadlessGame g;
+        g.startMatch();
         GameWindow& ss = g.ss();
-        manvsman_Click(ss);
-        g.random.push(0.9f);
-        START_Click(ss);
         ss.Picture4.setPicture(ss.smallB.picture());
         ss.Timer2.setEnabled(true);
         Command1_Click(ss);
@@ -106,10 +104,8 @@ TEST(Flow, RetryStopsTheBallAndUnlocksWinPointsInAMatchOnly) {
 
 TEST(Flow, BackToTheTitleStopsTheMusicAndLocksTheGame) {
     HeadlessGame g;
+    g.startMatch();
     GameWindow& ss = g.ss();
-    manvsman_Click(ss);
-    g.random.push(0.9f);
-    START_Click(ss);
     g.music.log.clear();
     g.random.push(0.9f);
     Command2_Click(ss);
@@ -351,16 +347,12 @@ TEST(Flow, ClosingTheWindowInAnyStateClosesTheMusicAndEnds) {
         {"title", [](HeadlessGame&) {}},
         {"rally",
          [](HeadlessGame& g) {
-             manvsman_Click(g.ss());
-             g.random.push(0.9f);
-             START_Click(g.ss());
+             g.startMatch();
              g.advance(100);
          }},
         {"pause",
          [](HeadlessGame& g) {
-             manvsman_Click(g.ss());
-             g.random.push(0.9f);
-             START_Click(g.ss());
+             g.startMatch();
              Command1_Click(g.ss());
          }},
         {"story",

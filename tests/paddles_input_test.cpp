@@ -6,11 +6,7 @@ namespace q2::test {
 namespace {
 
 struct Match : HeadlessGame {
-    Match() {
-        manvsman_Click(ss());
-        random.push(0.9f);
-        START_Click(ss());
-    }
+    Match() { startMatch(); }
 };
 
 TEST(PaddleStep, AnIdlePaddleIsRedrawnWithoutErasing) {

@@ -7,9 +7,7 @@ namespace {
 
 struct Flight : HeadlessGame {
     Flight() {
-        manvsman_Click(ss());
-        random.push(0.9f);
-        START_Click(ss());
+        startMatch();
         ss().Timer1.setEnabled(false);
         ss().SMASHwT.setEnabled(true);
         wave.played.clear();
@@ -121,10 +119,8 @@ TEST(FastBall, AtTheEdgeAwardsOnceStopsAndStillMoves) {
 
 TEST(VanishingBall, BouncesSilentlyAndReappearsOnlyInItsDirection) {
     HeadlessGame g;
+    g.startMatch();
     GameWindow& ss = g.ss();
-    manvsman_Click(ss);
-    g.random.push(0.9f);
-    START_Click(ss);
     ss.Timer1.setEnabled(false);
     ss.TOMEItimer.setEnabled(true);
     g.wave.played.clear();
@@ -167,10 +163,8 @@ TEST(VanishingBall, StagesOneAndTwoLetTheRedPaddleRestWhileItIsUnseen) {
 
 TEST(WarpingBall, TwentyJumpsThenFinOnTheClosingTick) {
     HeadlessGame g;
+    g.startMatch();
     GameWindow& ss = g.ss();
-    manvsman_Click(ss);
-    g.random.push(0.9f);
-    START_Click(ss);
     ss.Timer1.setEnabled(false);
     ss.Random.setEnabled(true);
     g.wave.played.clear();
@@ -219,10 +213,8 @@ TEST(SmallBall, KeepsItsVerticalSignAndComesBackBigWithBothStepsNonZero) {
 
 TEST(SmallBall, APauseDoesNotShortenIt) {
     HeadlessGame g;
+    g.startMatch();
     GameWindow& ss = g.ss();
-    manvsman_Click(ss);
-    g.random.push(0.9f);
-    START_Click(ss);
     ss.Picture4.setPicture(ss.smallB.picture());
     ss.Timer2.setEnabled(true);
     ss.ballX = 100;

@@ -9,9 +9,7 @@ namespace {
 // A two-player match with the rally running and the ball placed by the test.
 struct Rally : HeadlessGame {
     Rally() {
-        manvsman_Click(ss());
-        random.push(0.9f);
-        START_Click(ss());
+        startMatch();
         wave.played.clear();
     }
     void place(int x, int y, int dx, int dy) {
