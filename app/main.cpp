@@ -41,16 +41,19 @@ class FirstPaintReporter : public QObject {
     using QObject::QObject;
 
   protected:
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Paint) {
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint && !done_) {
+            done_ = true;
             auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                           std::chrono::system_clock::now().time_since_epoch())
                           .count();
             std::fprintf(stderr, "first-paint-epoch-ms %lld\n", static_cast<long long>(ms));
-            o->removeEventFilter(this);
         }
         return false;
     }
+
+  private:
+    bool done_ = false;
 };
 
 bool HasDisplay() {
@@ -122,7 +125,7 @@ int main(int argc, char** argv) {
     dialogs.parent = &view;
     FirstPaintReporter reporter;
     if (std::getenv("QUENDLE2_REPORT_FIRST_PAINT"))
-        view.centralWidget()->installEventFilter(&reporter);
+        app.installEventFilter(&reporter);
     view.show();
     int rc = process.ended() ? 0 : app.exec();
     pacer.stop();
