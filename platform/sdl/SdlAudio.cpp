@@ -4,8 +4,8 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
+#include <cstdint>
 #include <mutex>
 
 namespace sdla {
@@ -64,55 +64,68 @@ void SdlWavePlayer::play(const std::string& file) {
         Mix_PlayChannel(0, it->second, 0); // the one channel: a new effect cuts the old one
 }
 
-// The finished hook runs on the audio thread and the end timer on SDL's timer thread;
-// they only read the current play's number and hand the work to the game's thread.
+// The mixer's finished hook runs on the audio thread and the end timer on SDL's timer
+// thread; both only compare the current play's number and hand the work to the game's thread.
 struct SdlMusicDevice::Shared {
     std::mutex m;
     SdlMusicDevice* device = nullptr;
     unsigned playId = 0;
     bool deliberateStop = false;
     Post post;
+
+    // Asks the game's thread to end play `id` if it is still the current one.
+    void postFinished(unsigned id) {
+        std::weak_ptr<Shared> w = self;
+        post([w, id] {
+            if (auto s = w.lock())
+                if (s->device)
+                    s->device->finished(id);
+        });
+    }
+    std::weak_ptr<Shared> self;
 };
 
 namespace {
-// The device whose plays the mixer's finished hook reports (there is one per program).
-std::mutex g_hookMutex;
-std::weak_ptr<void> g_hookShared;
-void (*g_hookCall)(const std::shared_ptr<void>&) = nullptr;
+// The mixer has one finished hook and one music stream: the device that uses them.
+std::mutex g_currentMutex;
+std::weak_ptr<SdlMusicDevice::Shared> g_current;
 
-void MusicFinishedHook() {
-    std::shared_ptr<void> s;
-    {
-        std::lock_guard<std::mutex> l(g_hookMutex);
-        s = g_hookShared.lock();
-    }
-    if (s && g_hookCall)
-        g_hookCall(s);
+std::shared_ptr<SdlMusicDevice::Shared> Current() {
+    std::lock_guard<std::mutex> l(g_currentMutex);
+    return g_current.lock();
 }
 } // namespace
+
+void SdlMusicDevice::MusicFinished() {
+    if (auto s = Current()) {
+        std::lock_guard<std::mutex> l(s->m);
+        if (s->device && !s->deliberateStop)
+            s->postFinished(s->playId);
+    }
+}
+
+Uint32 SdlMusicDevice::EndTimer(Uint32, void* playId) {
+    auto id = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(playId));
+    if (auto s = Current()) {
+        std::lock_guard<std::mutex> l(s->m);
+        if (s->device && s->playId == id)
+            s->postFinished(id);
+    }
+    return 0;
+}
 
 SdlMusicDevice::SdlMusicDevice(SdlAudio& audio, OnceLog& log, Post post)
     : audio_(audio), log_(log), post_(std::move(post)), shared_(std::make_shared<Shared>()) {
     shared_->device = this;
     shared_->post = post_;
+    shared_->self = shared_;
+    {
+        std::lock_guard<std::mutex> l(g_currentMutex);
+        g_current = shared_;
+    }
     // A play that the mixer ends by itself (before the device's own end timer) counts too.
-    std::lock_guard<std::mutex> l(g_hookMutex);
-    g_hookShared = shared_;
-    g_hookCall = [](const std::shared_ptr<void>& p) {
-        auto s = std::static_pointer_cast<Shared>(p);
-        std::lock_guard<std::mutex> lock(s->m);
-        if (!s->device || s->deliberateStop)
-            return;
-        unsigned id = s->playId;
-        std::weak_ptr<Shared> w = s;
-        s->post([w, id] {
-            if (auto sh = w.lock())
-                if (sh->device)
-                    sh->device->finished(id);
-        });
-    };
     if (audio_.open())
-        Mix_HookMusicFinished(MusicFinishedHook);
+        Mix_HookMusicFinished(MusicFinished);
 }
 
 SdlMusicDevice::~SdlMusicDevice() {
@@ -120,14 +133,11 @@ SdlMusicDevice::~SdlMusicDevice() {
         std::lock_guard<std::mutex> l(shared_->m);
         shared_->device = nullptr;
     }
-    if (endTimer_)
-        SDL_RemoveTimer(endTimer_);
+    stopQuietly();
     if (audio_.open())
         Mix_HookMusicFinished(nullptr);
-    if (music_) {
-        Mix_HaltMusic();
+    if (music_)
         Mix_FreeMusic(music_);
-    }
 }
 
 void SdlMusicDevice::command(const std::string& word) {
@@ -155,23 +165,32 @@ void SdlMusicDevice::open() {
     lengthMs_ = MidiLengthMs(fileName_);
 }
 
-void SdlMusicDevice::play() {
-    if (!music_)
-        return;
-    {
-        std::lock_guard<std::mutex> l(shared_->m);
-        shared_->deliberateStop = true;
-    }
-    Mix_HaltMusic(); // a play already running ends without a report
-    unsigned id;
-    {
-        std::lock_guard<std::mutex> l(shared_->m);
-        id = shared_->playId = ++playId_;
-        shared_->deliberateStop = false;
-    }
+// Ends whatever plays without a report: the end timer is dropped, the play number moves on
+// (so a report already on its way finds it stale) and the mixer's hook is told to stay quiet.
+void SdlMusicDevice::stopQuietly() {
     if (endTimer_) {
         SDL_RemoveTimer(endTimer_);
         endTimer_ = 0;
+    }
+    {
+        std::lock_guard<std::mutex> l(shared_->m);
+        shared_->deliberateStop = true;
+        shared_->playId = ++playId_;
+    }
+    if (audio_.open())
+        Mix_HaltMusic();
+    playing_ = false;
+}
+
+void SdlMusicDevice::play() {
+    if (!music_)
+        return;
+    stopQuietly();
+    unsigned id;
+    {
+        std::lock_guard<std::mutex> l(shared_->m);
+        id = playId_;
+        shared_->deliberateStop = false;
     }
     if (Mix_PlayMusic(music_, 1) != 0) {
         log_.say("cannot play music " + openName_ + ": " + Mix_GetError());
@@ -183,64 +202,25 @@ void SdlMusicDevice::play() {
     // The synthesiser lets the last notes ring for a while before it reports the end: the
     // device ends the play itself when the file's last event has sounded.
     double remaining = lengthMs_ - std::max<std::int32_t>(0, from_);
-    if (remaining > 0) {
-        auto* ticket = new std::pair<std::weak_ptr<Shared>, unsigned>(shared_, id);
-        endTimer_ = SDL_AddTimer(
-            static_cast<Uint32>(remaining),
-            [](Uint32, void* p) -> Uint32 {
-                auto* t = static_cast<std::pair<std::weak_ptr<Shared>, unsigned>*>(p);
-                if (auto s = t->first.lock()) {
-                    std::lock_guard<std::mutex> l(s->m);
-                    if (s->device && s->playId == t->second) {
-                        unsigned id = t->second;
-                        std::weak_ptr<Shared> w = s;
-                        s->post([w, id] {
-                            if (auto sh = w.lock())
-                                if (sh->device)
-                                    sh->device->finished(id);
-                        });
-                    }
-                }
-                delete t;
-                return 0;
-            },
-            ticket);
-        if (!endTimer_)
-            delete ticket;
-    }
+    if (remaining > 0)
+        endTimer_ = SDL_AddTimer(static_cast<Uint32>(remaining), EndTimer,
+                                 reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
 }
 
 void SdlMusicDevice::finished(unsigned id) {
-    endTimer_ = 0;
     if (id != playId_ || !playing_)
         return;
-    {
-        std::lock_guard<std::mutex> l(shared_->m);
-        shared_->deliberateStop = true;
-        shared_->playId = ++playId_;
-    }
-    Mix_HaltMusic();
-    playing_ = false;
+    stopQuietly();
     report(1);
 }
 
 void SdlMusicDevice::close() {
-    if (endTimer_) {
-        SDL_RemoveTimer(endTimer_);
-        endTimer_ = 0;
-    }
     bool wasPlaying = playing_;
-    {
-        std::lock_guard<std::mutex> l(shared_->m);
-        shared_->deliberateStop = true;
-        shared_->playId = ++playId_;
-    }
+    stopQuietly();
     if (music_) {
-        Mix_HaltMusic();
         Mix_FreeMusic(music_);
         music_ = nullptr;
     }
-    playing_ = false;
     if (wasPlaying)
         report(kAborted);
 }

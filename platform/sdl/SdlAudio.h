@@ -66,14 +66,17 @@ class SdlMusicDevice : public plat::MusicDevice {
     // Code the device reports when a command aborts a play that asked for notification.
     static constexpr std::int16_t kAborted = 4;
 
+    struct Shared; // what the audio and timer threads may see
+
   private:
     void open();
     void play();
     void close();
     void finished(unsigned id);
     void report(std::int16_t code);
-
-    struct Shared; // what the audio and timer threads may see
+    void stopQuietly();
+    static void MusicFinished();
+    static unsigned EndTimer(unsigned interval, void* playId);
     SdlAudio& audio_;
     OnceLog& log_;
     Post post_;
