@@ -15,7 +15,6 @@ float ScriptedRandom::next() {
         throw std::logic_error("scripted random values ran out");
     float v = values_.front();
     values_.pop_front();
-    ++drawn_;
     return v;
 }
 

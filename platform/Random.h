@@ -39,11 +39,9 @@ class ScriptedRandom : public RandomSource {
     void push(std::initializer_list<float> vs) { values_.insert(values_.end(), vs); }
     float next() override;
     std::size_t remaining() const { return values_.size(); }
-    std::size_t drawn() const { return drawn_; }
 
   private:
     std::deque<float> values_;
-    std::size_t drawn_ = 0;
 };
 
 } // namespace plat

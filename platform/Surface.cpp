@@ -12,11 +12,6 @@ void Surface::resize(int w, int h, Pixel fill) {
     changed({0, 0, w_, h_});
 }
 
-void Surface::fill(Pixel p) {
-    std::fill(px_.begin(), px_.end(), p);
-    changed({0, 0, w_, h_});
-}
-
 void Surface::loadImage(const Image& img) {
     w_ = img.width();
     h_ = img.height();

@@ -21,13 +21,6 @@ using Colour = std::uint32_t;
 // keep the top byte at 0xFF so that a view can wrap the buffer as opaque RGB without a copy.
 using Pixel = std::uint32_t;
 
-inline Pixel pixelFromColour(Colour c) {
-    return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-}
-inline Colour colourFromPixel(Pixel p) {
-    return ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
-}
-
 // An immutable image. Its address is its identity: two controls "show the same picture"
 // when they hold the same Image object.
 class Image {
@@ -57,7 +50,6 @@ class Surface {
     int width() const { return w_; }
     int height() const { return h_; }
     void resize(int w, int h, Pixel fill = 0xFF000000u);
-    void fill(Pixel p);
     void loadImage(const Image& img); // resizes to the image and copies it in
 
     Pixel at(int x, int y) const { return px_[static_cast<std::size_t>(y) * w_ + x]; }

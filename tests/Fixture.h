@@ -34,23 +34,6 @@ struct HeadlessGame {
     }
 };
 
-// A window whose random values come from a seeded generator, for long runs.
-struct SeededGame {
-    plat::TimerQueue timers;
-    plat::SeededRandom random;
-    plat::RecordingWavePlayer wave;
-    plat::RecordingMusicDevice music;
-    plat::ScriptedMessageBoxes dialogs;
-    plat::RecordingHelpViewer help;
-    plat::RecordingProcess process;
-    std::unique_ptr<GameWindow> window;
-
-    explicit SeededGame(std::uint32_t seed) : random(seed) {
-        window = LoadGameWindow({timers, random, wave, music, dialogs, help, process});
-    }
-    GameWindow& ss() { return *window; }
-};
-
 // The pixel a surface shows at (x, y), in 0xRRGGBB.
 inline std::uint32_t Px(const plat::PictureBox& p, int x, int y) {
     return p.surface.at(x, y) & 0xFFFFFFu;
