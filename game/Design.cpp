@@ -67,6 +67,11 @@ i16 CaptionValue(const plat::Control& c) {
     return static_cast<i16>(v);
 }
 
+void SetEnabled(bool on, std::initializer_list<plat::Control*> controls) {
+    for (plat::Control* c : controls)
+        c->setEnabled(on);
+}
+
 void SetCaptionValue(plat::Control& c, int v) {
     c.setCaption(std::to_string(v));
 }
@@ -198,10 +203,7 @@ GameWindow::GameWindow(const Platform& p)
     text(put(ss, CYarinaosi, 288, 256, 129, 25), "やり直し(F2)", 9, false, 0);
     text(put(ss, Command1, 288, 288, 129, 25), "一時停止(F3)", 9, false, 0);
     text(put(ss, Cend, 288, 320, 129, 25), "終了(F5)", 9, false, 0);
-    for (plat::Control* c :
-         {static_cast<plat::Control*>(&START), static_cast<plat::Control*>(&CYarinaosi),
-          static_cast<plat::Control*>(&Command1), static_cast<plat::Control*>(&Cend)})
-        c->setEnabled(false);
+    SetEnabled(false, {&START, &CYarinaosi, &Command1, &Cend});
 
     // The ending panel (pixel scale inside), hidden until the ending.
     put(ss, ENDFORM, 280, 0, 139, 425).setVisible(false);

@@ -76,13 +76,16 @@ void Retry(GameWindow& ss) {
     }
 }
 
+// What the title screen locks and the two-player match unlocks.
+void EnableMatchControls(GameWindow& ss, bool on) {
+    SetEnabled(on, {&ss.Mgame, &ss.Mwinpoint, &ss.CYarinaosi, &ss.Frame1, &ss.Command1, &ss.Cend,
+                    &ss.START});
+}
+
 void BackToTitle(GameWindow& ss) {
     Retry(ss);
     ss.Picture5.setVisible(true);
-    for (plat::Control* c :
-         std::initializer_list<plat::Control*>{&ss.Mgame, &ss.Mwinpoint, &ss.CYarinaosi, &ss.Frame1,
-                                               &ss.Command1, &ss.Cend, &ss.START})
-        c->setEnabled(false);
+    EnableMatchControls(ss, false);
     ss.MMControl1.command("close");
 }
 
@@ -149,10 +152,7 @@ void manvsman_Click(GameWindow& ss) {
     if (ss.Mbgm.checked())
         StartMusic(ss, "findout.mid", "OPEN", true);
     ss.Picture5.setVisible(false);
-    for (plat::Control* c :
-         std::initializer_list<plat::Control*>{&ss.Mgame, &ss.Mwinpoint, &ss.CYarinaosi, &ss.Frame1,
-                                               &ss.Command1, &ss.Cend, &ss.START})
-        c->setEnabled(true);
+    EnableMatchControls(ss, true);
     ss.stage = 0;
 }
 

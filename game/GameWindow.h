@@ -9,6 +9,7 @@
 #include "platform/Timers.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 
 namespace q2 {
@@ -209,6 +210,9 @@ struct Bitmaps {
         lamp, logo, titleArt, endTitle, icon;
 };
 const Bitmaps& WindowBitmaps();
+
+// Enables or disables each of the controls, in the order given.
+void SetEnabled(bool on, std::initializer_list<plat::Control*> controls);
 
 // Helpers for the smash-point captions, which hold the count as decimal text.
 i16 CaptionValue(const plat::Control& c);

@@ -9,10 +9,8 @@ namespace q2 {
 namespace {
 
 void LockForResult(GameWindow& ss) {
-    for (plat::Control* c :
-         std::initializer_list<plat::Control*>{&ss.Mwinpoint, &ss.Mstart, &ss.Mstop, &ss.Myarinaosi,
-                                               &ss.Frame1, &ss.CYarinaosi, &ss.START})
-        c->setEnabled(false);
+    SetEnabled(false, {&ss.Mwinpoint, &ss.Mstart, &ss.Mstop, &ss.Myarinaosi, &ss.Frame1,
+                       &ss.CYarinaosi, &ss.START});
 }
 
 // Steps 2 to 4, shared by both results.

@@ -72,9 +72,7 @@ void BeginCpuGame(GameWindow& ss) {
         StartMusic(ss, StagePiece(ss), "OPEN", true);
     ss.Picture5.setVisible(false);
     ss.Mgame.setEnabled(true);
-    for (plat::Control* c :
-         std::initializer_list<plat::Control*>{&ss.CYarinaosi, &ss.Command1, &ss.Cend, &ss.START})
-        c->setEnabled(true);
+    SetEnabled(true, {&ss.CYarinaosi, &ss.Command1, &ss.Cend, &ss.START});
     ss.Owinpoint(3).setValue(true);
 }
 

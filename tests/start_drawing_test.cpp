@@ -54,8 +54,7 @@ TEST(FormLoad, WinPointsAgreeWithTheMenuAndOnlyThePaddlePicturesShow) {
     EXPECT_FALSE(ss.Mgame.enabled());
     EXPECT_FALSE(ss.Mwinpoint.enabled());
     for (plat::Control* c :
-         {static_cast<plat::Control*>(&ss.START), static_cast<plat::Control*>(&ss.CYarinaosi),
-          static_cast<plat::Control*>(&ss.Command1), static_cast<plat::Control*>(&ss.Cend)})
+         std::initializer_list<plat::Control*>{&ss.START, &ss.CYarinaosi, &ss.Command1, &ss.Cend})
         EXPECT_FALSE(c->enabled()) << c->name();
 }
 
