@@ -1,69 +1,49 @@
 // Qt keys to the platform key codes the game uses.
 #include "platform/qt/QtView.h"
 
+#include <array>
+
 namespace qtv {
+
+namespace {
+
+// The keypad: with NumLock on its keys arrive as digits, with NumLock off as the keys printed
+// beside the digits. Keypad n has the code 96 + n.
+constexpr std::array<int, 10> kKeypadDigitOff = {
+    Qt::Key_Insert, Qt::Key_End,   Qt::Key_Down, Qt::Key_PageDown, Qt::Key_Left,
+    Qt::Key_Clear,  Qt::Key_Right, Qt::Key_Home, Qt::Key_Up,       Qt::Key_PageUp};
+
+struct Plain {
+    int key, code;
+};
+constexpr std::array<Plain, 8> kPlain = {{{Qt::Key_Left, 37},
+                                          {Qt::Key_Up, 38},
+                                          {Qt::Key_Right, 39},
+                                          {Qt::Key_Down, 40},
+                                          {Qt::Key_Return, 13},
+                                          {Qt::Key_Enter, 13},
+                                          {Qt::Key_Space, 32},
+                                          {Qt::Key_Escape, 27}}};
+
+} // namespace
 
 int KeyCode(int key, Qt::KeyboardModifiers mods) {
     if (mods & Qt::KeypadModifier) {
-        // NumLock on: digits; NumLock off: the arrows printed on the same keys.
-        switch (key) {
-        case Qt::Key_0:
-        case Qt::Key_Insert:
-            return 96;
-        case Qt::Key_1:
-        case Qt::Key_End:
-            return 97;
-        case Qt::Key_2:
-        case Qt::Key_Down:
-            return 98;
-        case Qt::Key_3:
-        case Qt::Key_PageDown:
-            return 99;
-        case Qt::Key_4:
-        case Qt::Key_Left:
-            return 100;
-        case Qt::Key_5:
-        case Qt::Key_Clear:
-            return 101;
-        case Qt::Key_6:
-        case Qt::Key_Right:
-            return 102;
-        case Qt::Key_7:
-        case Qt::Key_Home:
-            return 103;
-        case Qt::Key_8:
-        case Qt::Key_Up:
-            return 104;
-        case Qt::Key_9:
-        case Qt::Key_PageUp:
-            return 105;
-        default:
-            return 0;
-        }
+        if (key >= Qt::Key_0 && key <= Qt::Key_9)
+            return 96 + (key - Qt::Key_0);
+        for (int n = 0; n < 10; ++n)
+            if (kKeypadDigitOff[static_cast<std::size_t>(n)] == key)
+                return 96 + n;
+        return 0;
     }
     if (key >= Qt::Key_A && key <= Qt::Key_Z)
         return key; // letters carry their capital's code
     if (key >= Qt::Key_0 && key <= Qt::Key_9)
         return key; // the digit row: 48..57
-    switch (key) {
-    case Qt::Key_Left:
-        return 37;
-    case Qt::Key_Up:
-        return 38;
-    case Qt::Key_Right:
-        return 39;
-    case Qt::Key_Down:
-        return 40;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return 13;
-    case Qt::Key_Space:
-        return 32;
-    case Qt::Key_Escape:
-        return 27;
-    default:
-        return 0;
-    }
+    for (const Plain& p : kPlain)
+        if (p.key == key)
+            return p.code;
+    return 0;
 }
 
 } // namespace qtv
