@@ -141,6 +141,9 @@ void StartEnding(GameWindow& ss, EndingForm form) {
         Blt(ss.Picture2, 100, 390, ss.whiteW, 10, ss.baseW, 0, 0);
         Blt(ss.Picture2, 100, 20, ss.redW, 10, ss.baseR, 0, 0);
     }
+    // The result captions of the last game would stand over the ending's scenes.
+    for (plat::Label* caption : {&ss.label, &ss.labelR, &ss.LabelW})
+        caption->setVisible(false);
     ss.Timer5.setEnabled(true);
     ss.ENDFORM.setVisible(true);
     ss.Picture1.setVisible(false);

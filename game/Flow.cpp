@@ -2,6 +2,8 @@
 #include "game/Game.h"
 #include "options/Options.h"
 
+#include <array>
+
 namespace q2 {
 
 void StartRally(GameWindow& ss) {
@@ -76,21 +78,36 @@ void Retry(GameWindow& ss) {
     }
 }
 
-// What the title screen locks and the two-player match unlocks.
-void EnableMatchControls(GameWindow& ss, bool on) {
-    SetEnabled(on, {&ss.Mgame, &ss.Mwinpoint, &ss.CYarinaosi, &ss.Frame1, &ss.Command1, &ss.Cend,
-                    &ss.START});
+// The controls of a match: the title screen locks them, the two-player entry unlocks them.
+std::array<plat::Control*, 7> MatchControls(GameWindow& ss) {
+    return {&ss.Mgame,    &ss.Mwinpoint, &ss.CYarinaosi, &ss.Frame1,
+            &ss.Command1, &ss.Cend,      &ss.START};
+}
+
+void LockForTitleScreen(GameWindow& ss) {
+    for (plat::Control* c : MatchControls(ss))
+        c->setEnabled(false);
+}
+
+void UnlockTwoPlayerMatch(GameWindow& ss) {
+    for (plat::Control* c : MatchControls(ss))
+        c->setEnabled(true);
 }
 
 void BackToTitle(GameWindow& ss) {
     Retry(ss);
     ss.Picture5.setVisible(true);
-    EnableMatchControls(ss, false);
+    LockForTitleScreen(ss);
     ss.MMControl1.command("close");
 }
 
 void PauseOrResume(GameWindow& ss) {
     if (!isSet(ss.paused)) {
+        // No ball is moving (a start screen, the countdown): nothing to pause, and no later
+        // resume may set a ball moving that no rally served.
+        if (!ss.Timer1.enabled() && !ss.SMASHwT.enabled() && !ss.TOMEItimer.enabled() &&
+            !ss.Random.enabled())
+            return;
         ss.Timer1.setEnabled(false);
         ss.Random.setEnabled(false);
         ss.TOMEItimer.setEnabled(false);
@@ -148,11 +165,16 @@ void Command6_Click(GameWindow& ss) {
     ss.STAGE1B.setVisible(true);
 }
 
+void EnableGameStartItems(GameWindow& ss) {
+    SetEnabled(true, {&ss.Mstart, &ss.Myarinaosi});
+}
+
 void manvsman_Click(GameWindow& ss) {
     if (ss.Mbgm.checked())
         StartMusic(ss, "findout.mid", "OPEN", true);
     ss.Picture5.setVisible(false);
-    EnableMatchControls(ss, true);
+    UnlockTwoPlayerMatch(ss);
+    EnableGameStartItems(ss);
     ss.stage = 0;
 }
 

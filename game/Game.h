@@ -38,6 +38,9 @@ void Mend_Click(GameWindow& ss);
 void Tend_Click(GameWindow& ss);
 void Command4_Click(GameWindow& ss);
 void Command3_Click(GameWindow& ss);
+// A mode entry makes a game startable: the start and retry menu items act again, even after
+// a finished game's result locked them.
+void EnableGameStartItems(GameWindow& ss);
 
 // Point and stage result sequence (Result.cpp).
 void LabelTimer_Timer(GameWindow& ss);

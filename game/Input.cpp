@@ -34,24 +34,24 @@ void RedPushOrSmash(GameWindow& ss) {
     ss.redLeft = ss.redRight = False;
 }
 
-bool WhiteKey(GameWindow& ss, i16 key) {
+void WhiteKey(GameWindow& ss, i16 key) {
     switch (key) {
     case kKeypad2:
         WhiteCharge(ss);
-        return true;
+        break;
     case kKeypad8:
         WhitePushOrSmash(ss);
-        return true;
+        break;
     case kKeypad4:
         ss.whiteLeft = True;
         ss.whiteRight = False;
-        return true;
+        break;
     case kKeypad6:
         ss.whiteLeft = False;
         ss.whiteRight = True;
-        return true;
+        break;
     default:
-        return false;
+        break;
     }
 }
 

@@ -72,6 +72,7 @@ void BeginCpuGame(GameWindow& ss) {
         StartMusic(ss, StagePiece(ss), "OPEN", true);
     ss.Picture5.setVisible(false);
     ss.Mgame.setEnabled(true);
+    EnableGameStartItems(ss);
     SetEnabled(true, {&ss.CYarinaosi, &ss.Command1, &ss.Cend, &ss.START});
     ss.Owinpoint(3).setValue(true);
 }

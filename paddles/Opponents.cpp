@@ -8,8 +8,8 @@ namespace q2 {
 
 namespace {
 
-// draw(m) < a/b: a fresh uniform value times m, compared in single precision.
-bool Draw(GameWindow& ss, float m, float a, float b) {
+// True when draw(m) < a/b: a fresh uniform value times m, compared in single precision.
+bool RandomBelow(GameWindow& ss, float m, float a, float b) {
     float d = ss.sys.random.next() * m;
     return d < a / b;
 }
@@ -45,7 +45,7 @@ void SpecialNow(GameWindow& ss) {
 }
 
 void Rules1(GameWindow& ss, const View& v) {
-    if (Draw(ss, ss.cpuFactor, 1, 2) && v.near)
+    if (RandomBelow(ss, ss.cpuFactor, 1, 2) && v.near)
         Push(ss);
 }
 
@@ -53,11 +53,11 @@ void Rules2(GameWindow& ss, const View& v) {
     bool noCharge = !isSet(ss.redCharge);
     if (v.fastInFlight && v.near && v.redIdle)
         ReadySpecial(ss);
-    else if (Draw(ss, 1.0f / ss.cpuFactor, 2, 6) && noCharge && v.near && v.small)
+    else if (RandomBelow(ss, 1.0f / ss.cpuFactor, 2, 6) && noCharge && v.near && v.small)
         Push(ss);
-    else if (Draw(ss, ss.cpuFactor, 4, 6) && noCharge && v.near && v.big)
+    else if (RandomBelow(ss, ss.cpuFactor, 4, 6) && noCharge && v.near && v.big)
         Push(ss);
-    else if (Draw(ss, ss.cpuFactor, 5, 6) && !isSet(ss.redPush) && v.near && v.big)
+    else if (RandomBelow(ss, ss.cpuFactor, 5, 6) && !isSet(ss.redPush) && v.near && v.big)
         Charge(ss);
 }
 
@@ -65,14 +65,14 @@ void Rules3(GameWindow& ss, const View& v) {
     bool noCharge = !isSet(ss.redCharge);
     if (v.fastInFlight && v.near && v.redIdle)
         ReadySpecial(ss);
-    else if (Draw(ss, 1, 2, 10) && v.small && v.near && noCharge)
+    else if (RandomBelow(ss, 1, 2, 10) && v.small && v.near && noCharge)
         Push(ss);
-    else if (Draw(ss, ss.cpuFactor, 7, 10) && v.big && v.near && noCharge)
+    else if (RandomBelow(ss, ss.cpuFactor, 7, 10) && v.big && v.near && noCharge)
         Push(ss);
-    else if (Draw(ss, ss.cpuFactor, 8, 10) && v.big && !isSet(ss.redPush) && v.near)
+    else if (RandomBelow(ss, ss.cpuFactor, 8, 10) && v.big && !isSet(ss.redPush) && v.near)
         Charge(ss);
-    else if (Draw(ss, ss.cpuFactor, 9, 10) && ss.baseR.picture() != ss.REDt.picture() && v.big &&
-             !isSet(ss.redPush) && v.near)
+    else if (RandomBelow(ss, ss.cpuFactor, 9, 10) && ss.baseR.picture() != ss.REDt.picture() &&
+             v.big && !isSet(ss.redPush) && v.near)
         SpecialNow(ss);
 }
 
@@ -85,9 +85,9 @@ void Rules4(GameWindow& ss, const View& v) {
         ReadySpecial(ss);
     } else if (v.redPoints == 5 && v.big && !isSet(ss.redPush) && v.near) {
         Charge(ss);
-    } else if (Draw(ss, 1, 2, 10) && v.small && noCharge && v.near) {
+    } else if (RandomBelow(ss, 1, 2, 10) && v.small && noCharge && v.near) {
         Push(ss);
-    } else if (Draw(ss, ss.cpuFactor / 2, 7, 10) && v.big && noCharge && v.near) {
+    } else if (RandomBelow(ss, ss.cpuFactor / 2, 7, 10) && v.big && noCharge && v.near) {
         Push(ss);
     }
 }
@@ -110,7 +110,7 @@ void Rules5(GameWindow& ss, const View& v) {
     } else if (v.redPoints >= 3 && v.big && v.near && ss.whiteW == 30 && v.redIdle) {
         ss.jamapic.setVisible(true);
         ReadySpecial(ss);
-    } else if (Draw(ss, 1, 1, 20) && v.small && v.near && noCharge) {
+    } else if (RandomBelow(ss, 1, 1, 20) && v.small && v.near && noCharge) {
         Push(ss);
     } else if (v.redPoints == 5 && v.big && v.near && !isSet(ss.redPush)) {
         Charge(ss);

@@ -29,7 +29,7 @@ Side Red(GameWindow& ss) {
         20};
 }
 
-void Draw(GameWindow& ss, Side& s) {
+void PaintPaddle(GameWindow& ss, Side& s) {
     Blt(ss.Picture1, s.x, s.top, s.width, 10, s.base, 0, 0);
 }
 
@@ -46,7 +46,7 @@ void Push(Side& s) {
     }
 }
 
-void Picture(Side& s) {
+void ChooseSwingPicture(Side& s) {
     if (s.base.picture() != s.smashing.picture() && isSet(s.charge) && isSet(s.smash))
         s.base.setPicture(s.smashing.picture());
     else if (!isSet(s.charge))
@@ -67,7 +67,7 @@ void Picture(Side& s) {
 void Step(GameWindow& ss, Side s) {
     if (!isSet(s.right) && !isSet(s.left) && !isSet(s.push) && !isSet(s.smash) &&
         !isSet(s.charge)) {
-        Draw(ss, s);
+        PaintPaddle(ss, s);
         return;
     }
     Blt(ss.Picture1, s.x, s.top, s.width, 10, ss.Picture3, s.x, s.top);
@@ -76,8 +76,8 @@ void Step(GameWindow& ss, Side s) {
     else if (isSet(s.left) && s.x >= 0)
         s.x = static_cast<i16>(s.x - 10);
     Push(s);
-    Picture(s);
-    Draw(ss, s);
+    ChooseSwingPicture(s);
+    PaintPaddle(ss, s);
 }
 
 } // namespace
@@ -96,7 +96,7 @@ void StepRedPush(GameWindow& ss) {
 
 void StepRedPicture(GameWindow& ss) {
     Side s = Red(ss);
-    Picture(s);
+    ChooseSwingPicture(s);
 }
 
 void MovePaddlesVersus(GameWindow& ss) {

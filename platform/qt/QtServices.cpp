@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -51,6 +52,12 @@ void QtHelpViewer::winHelp(const std::string& file, int command, int) {
         browser_ = new QTextBrowser(w);
         browser_->setOpenExternalLinks(false);
         lay->addWidget(browser_);
+        // Escape and Ctrl+W close it, as they close help windows on the desktop.
+        for (const QKeySequence& k :
+             {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+            auto* close = new QShortcut(k, w);
+            QObject::connect(close, &QShortcut::activated, w, &QWidget::close);
+        }
         window_ = w;
     }
     QString name = QString::fromStdString(file);

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcutEvent>
 #include <QStyle>
 #include <QStyleOptionButton>
 
@@ -134,19 +135,85 @@ class WrapButton : public QPushButton {
     }
 };
 
+// A label. With a click handler it reports left clicks; without one it still stops every
+// click (a click on a caption must not reach the sheet under it), but lets pointer moves
+// through to the widget beneath, so the paddle follows the pointer over the court's captions.
 class ClickLabel : public QLabel {
   public:
     ClickLabel(QWidget* parent, std::function<void()> click)
-        : QLabel(parent), click_(std::move(click)) {}
+        : QLabel(parent), click_(std::move(click)) {
+        setMouseTracking(!click_);
+    }
 
   protected:
+    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
     void mouseReleaseEvent(QMouseEvent* e) override {
+        e->accept();
         if (e->button() == Qt::LeftButton && click_)
             click_();
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (click_) {
+            e->accept();
+            return;
+        }
+        QWidget* top = window();
+        QPoint inTop = mapTo(top, e->position().toPoint());
+        setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        QWidget* under = top->childAt(inTop);
+        setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        if (!under)
+            under = top;
+        QPointF local = under->mapFrom(top, inTop);
+        QMouseEvent moved(QEvent::MouseMove, local, e->scenePosition(), e->globalPosition(),
+                          e->button(), e->buttons(), e->modifiers());
+        QCoreApplication::sendEvent(under, &moved);
+        e->accept();
     }
 
   private:
     std::function<void()> click_;
+};
+
+// The win-point digits "1  2  3  4  5": each digit stands centred over its option button,
+// whatever the font's widths. The caption stays as it is; only where it is painted changes.
+class ColumnLabel : public ClickLabel {
+  public:
+    ColumnLabel(QWidget* parent, const plat::Control& model,
+                std::function<std::vector<QWidget*>()> columns)
+        : ClickLabel(parent, {}), model_(model), columns_(std::move(columns)) {}
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(ToQColor(model_.foreColour()));
+        const QStringList words = text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QFontMetrics fm(font());
+        const std::vector<QWidget*> cols = columns_();
+        for (qsizetype i = 0; i < words.size() && i < qsizetype(cols.size()); ++i) {
+            QWidget* col = cols[static_cast<std::size_t>(i)];
+            if (!col)
+                continue;
+            int centre = mapFrom(window(), col->mapTo(window(), IndicatorRect(col).center())).x();
+            int w = fm.horizontalAdvance(words[i]);
+            p.drawText(QRect(centre - w / 2 - 1, 0, w + 2, height()),
+                       Qt::AlignHCenter | Qt::AlignTop, words[i]);
+        }
+    }
+
+  public:
+    // Where a radio button draws its round indicator.
+    static QRect IndicatorRect(QWidget* radio) {
+        QStyleOptionButton opt;
+        opt.initFrom(radio);
+        return radio->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &opt, radio);
+    }
+
+  private:
+    const plat::Control& model_;
+    std::function<std::vector<QWidget*>()> columns_;
 };
 
 // The window's client area: reports pointer moves outside every control.
@@ -243,22 +310,34 @@ QWidget* GameView::build(plat::Control& c, QWidget* parent) {
         break;
     case plat::Kind::Label: {
         plat::Control* ctl = &c;
-        auto* l = new ClickLabel(parent, c.handles(plat::Event::Click)
-                                             ? std::function<void()>([this, ctl] {
-                                                   plat::EventArgs a;
-                                                   fire(*ctl, plat::Event::Click, a);
-                                               })
-                                             : std::function<void()>());
+        ClickLabel* l = nullptr;
+        if (ctl == &ss_.Label1) {
+            l = new ColumnLabel(parent, c, [this] {
+                std::vector<QWidget*> cols;
+                for (int k = 1; k <= 5; ++k)
+                    cols.push_back(widgetFor(ss_.Owinpoint(k)));
+                return cols;
+            });
+        } else {
+            l = new ClickLabel(parent, c.handles(plat::Event::Click)
+                                           ? std::function<void()>([this, ctl] {
+                                                 plat::EventArgs a;
+                                                 fire(*ctl, plat::Event::Click, a);
+                                             })
+                                           : std::function<void()>());
+        }
         l->setWordWrap(true);
-        if (!c.handles(plat::Event::Click))
-            l->setAttribute(Qt::WA_TransparentForMouseEvents);
         w = l;
         break;
     }
     case plat::Kind::Button: {
         QPushButton* b = c.pixelHeight() > 40 ? new WrapButton(parent) : new QPushButton(parent);
         b->setFocusPolicy(Qt::NoFocus);
-        connect(b, &QPushButton::clicked, this, [this, &c] {
+        connect(b, &QPushButton::clicked, this, [this, &c, b] {
+            // As on the desktop, a clicked button takes the keyboard focus from a text box
+            // (it keeps none itself: the keys go on to the window).
+            if (b->window() == this && focusWidget() != centralWidget())
+                centralWidget()->setFocus(Qt::MouseFocusReason);
             plat::EventArgs a;
             fire(c, plat::Event::Click, a);
         });
@@ -291,7 +370,6 @@ QWidget* GameView::build(plat::Control& c, QWidget* parent) {
         auto* box = static_cast<plat::TextBox*>(&c);
         connect(e, &QLineEdit::textEdited, this,
                 [box](const QString& t) { box->setText(t.toStdString(), false); });
-        e->installEventFilter(this);
         w = e;
         break;
     }
@@ -469,12 +547,17 @@ void GameView::refreshMenuStates(plat::MenuItem& item) {
 void GameView::buildVersionForm(q2::VersionForm& f) {
     auto* win = new ClientArea([](plat::Event, plat::EventArgs&) {});
     win->setWindowTitle(Q(f.version.caption()));
-    win->setFixedSize(f.version.pixelWidth(), f.version.pixelHeight());
+    // The designed size is the whole window with its frame; the controls sit inside a margin
+    // of the client area so that the OK button does not touch the window's edges.
+    constexpr int kMargin = 8;
+    win->setFixedSize(f.version.pixelWidth() + 2 * kMargin, f.version.pixelHeight() + 2 * kMargin);
+    auto* inner = new QWidget(win);
+    inner->setGeometry(kMargin, kMargin, f.version.pixelWidth(), f.version.pixelHeight());
     win->setAttribute(Qt::WA_QuitOnClose, false);
     win->setWindowFlag(Qt::Window);
     win->setWindowIcon(windowIcon());
     for (plat::Control* c : f.version.children())
-        build(*c, win);
+        build(*c, inner);
     win->installEventFilter(this);
     versionWindow_ = win;
     widgets_[&f.version] = win;
@@ -502,17 +585,19 @@ bool GameView::eventFilter(QObject* watched, QEvent* e) {
         static_cast<QCloseEvent*>(e)->ignore();
         return true;
     }
+    if (e->type() == QEvent::Shortcut && static_cast<QShortcutEvent*>(e)->isAmbiguous())
+        return resolveAmbiguousShortcut(watched, static_cast<QShortcutEvent*>(e)->key());
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
         return false;
     auto* target = qobject_cast<QWidget*>(watched);
     if (!target || target->window() != this)
         return false;
     auto* k = static_cast<QKeyEvent*>(e);
-    // Key preview: the window sees each key once, before the control with the focus. The
-    // same event object travels up the parents, so remember which one was seen.
-    KeySeen seen{e, k->timestamp(), static_cast<int>(e->type())};
-    if (!(seen == lastKey_)) {
-        lastKey_ = seen;
+    // Key preview: the window sees each key once, before the control with the focus. A key
+    // event goes first to the focus widget (the window itself when nothing has the focus),
+    // then up through its parents as the same object; only that first delivery counts.
+    QWidget* first = focusWidget() ? focusWidget() : this;
+    if (target == first) {
         if (int code = KeyCode(k->key(), k->modifiers())) {
             plat::EventArgs a;
             a.keyCode = static_cast<std::int16_t>(code);
@@ -536,6 +621,25 @@ bool GameView::eventFilter(QObject* watched, QEvent* e) {
         }
     }
     return false;
+}
+
+// Two access keys on one screen (the title's "STORY(&S)" and the menu "設定(&S)"): Qt would run
+// neither. One key, one action: a button shown on the screen wins, otherwise the menu opens.
+bool GameView::resolveAmbiguousShortcut(QObject* owner, const QKeySequence& key) {
+    auto* w = qobject_cast<QWidget*>(owner);
+    if (!w || w->window() != this)
+        return false;
+    for (QAbstractButton* b : centralWidget()->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->isEnabled() && QKeySequence::mnemonic(b->text()) == key) {
+            b->click();
+            return true;
+        }
+    for (QAction* a : menuBar()->actions())
+        if (a->isVisible() && a->isEnabled() && QKeySequence::mnemonic(a->text()) == key) {
+            menuBar()->setActiveAction(a);
+            return true;
+        }
+    return true;
 }
 
 } // namespace qtv

@@ -12,6 +12,7 @@
 #include <map>
 
 class QAction;
+class QKeySequence;
 class QMenu;
 
 namespace qtv {
@@ -44,6 +45,7 @@ class GameView : public QMainWindow {
     void refreshMenuStates(plat::MenuItem& item);
     void fire(plat::Control& c, plat::Event e, plat::EventArgs& a);
     void buildVersionForm(q2::VersionForm& f);
+    bool resolveAmbiguousShortcut(QObject* owner, const QKeySequence& key);
 
     q2::GameWindow& ss_;
     std::function<void()> beforeEvent_, afterEvent_;
@@ -51,12 +53,6 @@ class GameView : public QMainWindow {
     std::map<const plat::MenuItem*, QAction*> actions_;
     std::map<const plat::MenuItem*, QMenu*> menus_;
     QWidget* versionWindow_ = nullptr;
-    struct KeySeen {
-        const void* event = nullptr;
-        unsigned long long time = 0;
-        int type = 0;
-        bool operator==(const KeySeen&) const = default;
-    } lastKey_;
     bool closing_ = false;
 };
 

@@ -156,6 +156,7 @@ void SdlMusicDevice::open() {
         return;
     if (music_)
         close();
+    notify_ = false; // a notification request lasts for one play
     music_ = Mix_LoadMUS(fileName_.c_str());
     if (!music_) {
         log_.say("cannot play music " + fileName_ + ": " + Mix_GetError());
@@ -223,6 +224,7 @@ void SdlMusicDevice::close() {
     }
     if (wasPlaying)
         report(kAborted);
+    notify_ = false; // a notification request lasts for one play
 }
 
 void SdlMusicDevice::report(std::int16_t code) {

@@ -9,13 +9,19 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
+#include <optional>
 
 namespace {
 
@@ -48,7 +54,23 @@ class QtViewTest : public QObject {
     void disabledMenusDoNotRunTheirShortcuts();
     void helpViewerShowsTheFileOrSaysItIsMissing();
     void aboutWindowOpensClosesAndComesBack();
+    void keysTogetherReachTheGameOnceEach();
+    void clicksStopAtCaptionsWhileMovesPassThrough();
+    void altSOpensTheStoryOnTheTitleAndTheMenuElsewhere();
+    void titleButtonTakesTheFocusFromThePasswordBox();
+    void helpWindowClosesWithEscapeAndCtrlW();
+    void winPointDigitsStandOverTheirButtons();
+    void aboutOkButtonKeepsClearOfTheEdges();
 };
+
+// A point of a widget in the coordinates of its top-level window, for events sent through
+// the window as the window system sends them.
+QPoint InWindow(QWidget* w, QPoint p) {
+    return w->mapTo(w->window(), p);
+}
+QPoint CentreInWindow(QWidget* w) {
+    return InWindow(w, w->rect().center());
+}
 
 void QtViewTest::keyMapTable_data() {
     QTest::addColumn<int>("key");
@@ -87,19 +109,20 @@ void QtViewTest::buttonsAndShortcutsReachTheirHandlers() {
     QVERIFY(!g.view.widgetFor(g.ss->Picture5)->isVisible());
     QVERIFY(g.view.widgetFor(g.ss->START)->isEnabled());
     // F1 starts the game through the menu shortcut.
-    QTest::keyClick(&g.view, Qt::Key_F1);
+    QWindow* win = g.view.windowHandle();
+    QTest::keyClick(win, Qt::Key_F1);
     QVERIFY(g.ss->Timer1.enabled());
     // F3 pauses; the keypad reaches the key handler through key preview.
-    QTest::keyClick(&g.view, Qt::Key_F3);
+    QTest::keyClick(win, Qt::Key_F3);
     QCOMPARE(g.ss->paused, q2::True);
-    QTest::keyPress(&g.view, Qt::Key_Left, Qt::KeypadModifier);
+    QTest::keyPress(win, Qt::Key_Left, Qt::KeypadModifier);
     QCOMPARE(g.ss->whiteLeft, q2::True);
-    QTest::keyRelease(&g.view, Qt::Key_Left, Qt::KeypadModifier);
+    QTest::keyRelease(win, Qt::Key_Left, Qt::KeypadModifier);
     QCOMPARE(g.ss->whiteLeft, q2::False);
-    QTest::keyClick(&g.view, Qt::Key_S);
+    QTest::keyClick(win, Qt::Key_S);
     QCOMPARE(g.ss->redLeft, q2::False); // pressed and released
     // Ctrl+K toggles the effects item, and the menu shows the model's check mark.
-    QTest::keyClick(&g.view, Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClick(win, Qt::Key_K, Qt::ControlModifier);
     QVERIFY(!g.ss->Mkoukaon.checked());
     QVERIFY(!g.view.actionFor(g.ss->Mkoukaon)->isChecked());
     // A side-panel button.
@@ -157,10 +180,10 @@ void QtViewTest::messageBoxAnswerReachesThePasswordHandler() {
 void QtViewTest::disabledMenusDoNotRunTheirShortcuts() {
     QtGame g;
     QVERIFY(QTest::qWaitForWindowActive(&g.view));
-    QTest::keyClick(&g.view, Qt::Key_F1); // the game menu is disabled on the title
+    QTest::keyClick(g.view.windowHandle(), Qt::Key_F1); // the game menu is disabled on the title
     QVERIFY(!g.ss->Timer1.enabled());
     QVERIFY(!g.view.actionFor(g.ss->Mstart)->isEnabled());
-    QTest::keyClick(&g.view, Qt::Key_F6);
+    QTest::keyClick(g.view.windowHandle(), Qt::Key_F6);
     QCOMPARE(g.help.calls.size(), std::size_t(1));
 }
 
@@ -208,6 +231,191 @@ void QtViewTest::aboutWindowOpensClosesAndComesBack() {
     g.view.close(); // closing the game window closes it too
     QVERIFY(!about->isVisible());
     QCOMPARE(g.process.ends, 1);
+}
+
+void QtViewTest::keysTogetherReachTheGameOnceEach() {
+    // Both players press at once: the keyboard reports both keys with one timestamp, and Qt
+    // may build both events at one address. Each still reaches the game exactly once,
+    // although each travels up through the parents of the focused widget.
+    for (bool inPasswordBox : {false, true}) {
+        QtGame g;
+        QVERIFY(QTest::qWaitForWindowActive(&g.view));
+        g.ss->stage = 0; // both players' keys count
+        std::vector<int> downs, ups;
+        g.ss->ss.on(plat::Event::KeyDown, [&](plat::EventArgs& a) {
+            downs.push_back(a.keyCode);
+            q2::Form_KeyDown(*g.ss, a.keyCode, 0);
+        });
+        g.ss->ss.on(plat::Event::KeyUp, [&](plat::EventArgs& a) {
+            ups.push_back(a.keyCode);
+            q2::Form_KeyUp(*g.ss, a.keyCode, 0);
+        });
+        if (inPasswordBox)
+            g.view.widgetFor(g.ss->Text1)->setFocus();
+        QWidget* focus = g.view.focusWidget();
+        QVERIFY(focus);
+        std::optional<QKeyEvent> slot; // one address for every event
+        auto send = [&](QEvent::Type t, Qt::Key key, Qt::KeyboardModifiers mods) {
+            slot.emplace(t, key, mods);
+            slot->setTimestamp(4711);
+            QApplication::sendEvent(focus, &*slot);
+        };
+        send(QEvent::KeyPress, Qt::Key_S, Qt::NoModifier);
+        send(QEvent::KeyPress, Qt::Key_Left, Qt::KeypadModifier);
+        QCOMPARE(g.ss->redLeft, q2::True);
+        QCOMPARE(g.ss->whiteLeft, q2::True);
+        send(QEvent::KeyRelease, Qt::Key_S, Qt::NoModifier);
+        send(QEvent::KeyRelease, Qt::Key_Left, Qt::KeypadModifier);
+        QCOMPARE(downs, (std::vector<int>{83, 100}));
+        QCOMPARE(ups, (std::vector<int>{83, 100}));
+        QCOMPARE(g.ss->redLeft, q2::False);
+        QCOMPARE(g.ss->whiteLeft, q2::False);
+    }
+}
+
+void QtViewTest::clicksStopAtCaptionsWhileMovesPassThrough() {
+    QtGame g;
+    QVERIFY(QTest::qWaitForWindowActive(&g.view));
+    QWindow* win = g.view.windowHandle();
+    // The story: a click on a story line without a handler leaves it open.
+    QTest::mouseClick(win, Qt::LeftButton, {}, CentreInWindow(g.view.widgetFor(g.ss->Command5)));
+    QVERIFY(g.ss->Picture6.visible());
+    g.ss->Picture8.setTop(0); // scrolled into view
+    QWidget* line = g.view.widgetFor(g.ss->Label5);
+    QVERIFY(line->isVisible());
+    QTest::mouseClick(win, Qt::LeftButton, {}, CentreInWindow(line));
+    QVERIFY(g.ss->Picture6.visible());
+    // A line with a handler closes it, as does the sheet.
+    QTest::mouseClick(win, Qt::LeftButton, {}, CentreInWindow(g.view.widgetFor(g.ss->Label4)));
+    QVERIFY(!g.ss->Picture6.visible());
+
+    // On the court, the pointer over a caption still moves the paddle; a click on the
+    // caption does not reach the court.
+    QTest::mouseClick(win, Qt::LeftButton, {}, CentreInWindow(g.view.widgetFor(g.ss->manvsman)));
+    QTest::keyClick(win, Qt::Key_F1);
+    g.ss->labelR.setVisible(true);
+    QWidget* caption = g.view.widgetFor(g.ss->labelR);
+    QVERIFY(caption->isVisible());
+    QPoint over = InWindow(caption, QPoint(10, caption->height() / 2));
+    QWidget* court = g.view.widgetFor(g.ss->Picture1);
+    int courtX = court->mapFrom(&g.view, over).x();
+    QTest::mouseMove(win, over);
+    QCOMPARE(int(g.ss->whiteX), courtX);
+    QCOMPARE(g.ss->whiteCharge, q2::False);
+    QTest::mouseClick(win, Qt::LeftButton, {}, over);
+    QCOMPARE(g.ss->whiteCharge, q2::False);
+}
+
+void QtViewTest::altSOpensTheStoryOnTheTitleAndTheMenuElsewhere() {
+    QtGame g;
+    QVERIFY(QTest::qWaitForWindowActive(&g.view));
+    QWindow* win = g.view.windowHandle();
+    QTest::keyClick(win, Qt::Key_S, Qt::AltModifier);
+    QVERIFY(g.ss->Picture6.visible());
+    QVERIFY(!g.view.menuBar()->activeAction());
+    q2::CloseStory(*g.ss);
+    // In a match the title's button is gone and the settings menu takes the key.
+    QTest::keyClick(win, Qt::Key_M, Qt::AltModifier);
+    QTRY_VERIFY(!g.ss->Picture5.visible()); // the button's access key clicks it shortly
+    QTest::keyClick(win, Qt::Key_S, Qt::AltModifier);
+    QAction* open = g.view.menuBar()->activeAction();
+    QVERIFY(open);
+    QCOMPARE(open, g.view.actionFor(g.ss->Msettei));
+    QVERIFY(!g.ss->Picture6.visible());
+}
+
+void QtViewTest::titleButtonTakesTheFocusFromThePasswordBox() {
+    QtGame g;
+    QVERIFY(QTest::qWaitForWindowActive(&g.view));
+    QWindow* win = g.view.windowHandle();
+    QWidget* box = g.view.widgetFor(g.ss->Text1);
+    QTest::mouseClick(win, Qt::LeftButton, {}, CentreInWindow(box));
+    QCOMPARE(QApplication::focusWidget(), box);
+    QTest::mouseClick(win, Qt::LeftButton, {}, CentreInWindow(g.view.widgetFor(g.ss->Command5)));
+    QVERIFY(g.ss->Picture6.visible());
+    QVERIFY(QApplication::focusWidget() != box);
+    QTest::keyClick(win, Qt::Key_6);
+    QTest::keyClick(win, Qt::Key_1);
+    QCOMPARE(g.ss->Text1.text(), std::string());
+}
+
+void QtViewTest::helpWindowClosesWithEscapeAndCtrlW() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString old = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    qtv::QtHelpViewer viewer;
+    for (QKeyCombination key :
+         {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::ControlModifier, Qt::Key_W)}) {
+        viewer.winHelp("zqhelp.hlp", plat::HelpViewer::HELP_CONTENTS, 0);
+        QWidget* w = viewer.window();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::keyClick(w->windowHandle(), key.key(), key.keyboardModifiers());
+        QVERIFY(!w->isVisible());
+    }
+    QDir::setCurrent(old);
+}
+
+void QtViewTest::winPointDigitsStandOverTheirButtons() {
+    QtGame g;
+    QVERIFY(QTest::qWaitForWindowExposed(&g.view));
+    q2::manvsman_Click(*g.ss); // the title screen no longer covers the panel
+    auto* digits = g.view.widgetFor(g.ss->Label1);
+    QCOMPARE(qobject_cast<QLabel*>(digits)->text(), QStringLiteral("1  2  3  4  5"));
+    // As on screen: the label over the frame's background.
+    QImage img = g.view.grab(QRect(digits->mapTo(&g.view, QPoint(0, 0)), digits->size()))
+                     .toImage()
+                     .convertToFormat(QImage::Format_RGB32);
+    // Ink is whatever differs clearly from the commonest colour (the background).
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            ++counts[img.pixel(x, y)];
+    const QColor bg(std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                        return a.second < b.second;
+                    })->first);
+    // Columns holding ink, grouped into runs: one run per digit.
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < img.width(); ++x) {
+        bool inked = false;
+        for (int y = 0; y < img.height() && !inked; ++y) {
+            QColor c = img.pixelColor(x, y);
+            inked = std::abs(c.red() - bg.red()) + std::abs(c.green() - bg.green()) +
+                        std::abs(c.blue() - bg.blue()) >
+                    150;
+        }
+        if (inked && (runs.empty() || runs.back().second < x - 2))
+            runs.push_back({x, x});
+        else if (inked)
+            runs.back().second = x;
+    }
+    QCOMPARE(runs.size(), std::size_t(5));
+    for (int k = 1; k <= 5; ++k) {
+        QWidget* radio = g.view.widgetFor(g.ss->Owinpoint(k));
+        QStyleOptionButton opt;
+        opt.initFrom(radio);
+        QRect ind = radio->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &opt, radio);
+        int want = digits->mapFrom(&g.view, radio->mapTo(&g.view, ind.center())).x();
+        auto [from, to] = runs[static_cast<std::size_t>(k - 1)];
+        int centre = (from + to) / 2;
+        QVERIFY2(
+            std::abs(centre - want) <= 2,
+            qPrintable(
+                QStringLiteral("digit %1 at %2, its button at %3").arg(k).arg(centre).arg(want)));
+    }
+}
+
+void QtViewTest::aboutOkButtonKeepsClearOfTheEdges() {
+    QtGame g;
+    QVERIFY(QTest::qWaitForWindowActive(&g.view));
+    g.view.actionFor(g.ss->VER)->trigger();
+    QWidget* about = g.view.widgetFor(g.ss->version->version);
+    QWidget* ok = g.view.widgetFor(g.ss->version->Command1);
+    QRect r(ok->mapTo(about, QPoint(0, 0)), ok->size());
+    QCOMPARE(ok->size(), QSize(281, 20)); // as designed
+    QVERIFY(r.left() >= 4 && r.top() >= 4);
+    QVERIFY(about->width() - r.right() - 1 >= 4);
+    QVERIFY(about->height() - r.bottom() - 1 >= 4);
 }
 
 } // namespace
