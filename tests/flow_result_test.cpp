@@ -286,6 +286,88 @@ TEST(ResultSequence, NextRaisesTheStageAndSwitchesTheMusicBeforeStage5) {
     EXPECT_TRUE(q.music.log.empty());
 }
 
+TEST(Flow, EveryModeEntryAfterAFinishedGameMakesF1AndF2ActAgain) {
+    // A cleared or lost stage locks the start and retry items; any way back into a game
+    // unlocks them, as on the first entry.
+    using Entry = void (*)(HeadlessGame&);
+    const std::pair<const char*, Entry> entries[] = {
+        {"two players", [](HeadlessGame& g) { manvsman_Click(g.ss()); }},
+        {"against the computer", [](HeadlessGame& g) { Command6_Click(g.ss()); }},
+        {"by password", [](HeadlessGame& g) {
+             g.ss().Text1.setText("61");
+             i16 enter = 13;
+             Text1_KeyPress(g.ss(), enter);
+         }}};
+    for (bool cleared : {true, false})
+        for (auto [name, enter] : entries) {
+            PointGame p(2);
+            GameWindow& ss = p.ss();
+            for (int i = 0; i < 8; ++i)
+                p.random.push(0.9f); // court resets and the opponent's draws
+            if (cleared) {
+                ss.pointsW = 2;
+                p.whiteScores();
+            } else {
+                ss.pointsR = 2;
+                ss.ballY = 400;
+                AwardPoint(ss);
+            }
+            p.advance(500);
+            ASSERT_FALSE(ss.Mstart.enabled());
+            gotitle_Click(ss);
+            enter(p);
+            EXPECT_TRUE(ss.Mstart.effectivelyEnabled()) << name;
+            EXPECT_TRUE(ss.Myarinaosi.effectivelyEnabled()) << name;
+            p.random.push(0.9f);
+            ss.Mstart.fire(plat::Event::Click);
+            EXPECT_TRUE(ss.Timer1.enabled()) << name << ": F1 starts the game";
+        }
+}
+
+TEST(Flow, PauseWithNoBallMovingChangesNothing) {
+    // A start screen with a mode left from an earlier rally, and the countdown after
+    // baseW_Click: pause then resume must not set a ball moving.
+    for (int screen = 0; screen < 3; ++screen) {
+        PointGame p(0);
+        GameWindow& ss = p.ss();
+        for (int i = 0; i < 4; ++i)
+            p.random.push(0.9f); // court resets
+        p.advance(30);
+        ss.motionMode = 3;
+        if (screen == 0) {
+            gotitle_Click(ss);
+            Command6_Click(ss); // the stage start screen
+            ss.motionMode = 3;
+        } else if (screen == 1) {
+            CYarinaosi_Click(ss); // retry: stopped, waiting for F1
+        } else {
+            p.whiteScores(); // the countdown runs, no ball
+        }
+        i16 x = ss.ballX, y = ss.ballY;
+        Command1_Click(ss);
+        EXPECT_EQ(ss.paused, False) << screen;
+        Mstop_Click(ss);
+        EXPECT_EQ(ss.paused, False) << screen;
+        EXPECT_EQ(BallTimersOn(ss), 0) << screen;
+        p.advance(200);
+        if (screen < 2) {
+            EXPECT_EQ(std::make_pair(ss.ballX, ss.ballY), std::make_pair(x, y)) << screen;
+        }
+    }
+}
+
+TEST(ResultSequence, TheEndingHidesTheResultCaptions) {
+    PointGame p(5);
+    GameWindow& ss = p.ss();
+    ss.pointsW = 2;
+    p.whiteScores();
+    p.advance(500);
+    ASSERT_TRUE(ss.ENDFORM.visible());
+    EXPECT_FALSE(ss.labelR.visible());
+    EXPECT_FALSE(ss.LabelW.visible());
+    EXPECT_FALSE(ss.label.visible());
+}
+
 TEST(ResultSequence, WinningStage5StartsTheEndingWithThePaddlesDrawnIn) {
     PointGame p(5);
     GameWindow& ss = p.ss();

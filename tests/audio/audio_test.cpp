@@ -112,6 +112,32 @@ TEST_F(Audio, CloseAbortsWithoutACode1) {
     EXPECT_EQ(codes, std::vector<int>{sdla::SdlMusicDevice::kAborted});
 }
 
+TEST_F(Audio, ANotificationRequestLastsForOnePlay) {
+    // A stage piece that fails to open leaves its request behind; the piece played next
+    // without a request must not report its end.
+    std::string mid = (dir_ / "short.mid").string();
+    WriteShortMidi(mid, 1);
+    std::vector<int> codes;
+    Posted posted;
+    sdla::OnceLog log(err_);
+    sdla::SdlAudio audio(log);
+    sdla::SdlMusicDevice music(audio, log, posted.post());
+    music.onDone = [&](std::int16_t c) { codes.push_back(c); };
+    for (const char* end : {"close", "open"}) {
+        music.setFileName((dir_ / "missing.mid").string());
+        music.command("open");
+        music.command("play");
+        music.setNotify(true);
+        music.command(end);
+        music.setFileName(mid);
+        music.command("open");
+        music.command("play"); // no request this time
+        posted.pump(1300);
+        EXPECT_FALSE(music.playing()) << end;
+        EXPECT_TRUE(codes.empty()) << "after " << end;
+    }
+}
+
 TEST_F(Audio, MissingFilesStaySilentAndAreReportedOncePerCause) {
     Posted posted;
     sdla::OnceLog log(err_);
