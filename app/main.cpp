@@ -7,6 +7,7 @@
 #include "wiring/Wiring.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QEvent>
 #include <QFont>
 #include <QGuiApplication>
@@ -66,31 +67,65 @@ bool HasDisplay() {
     return (x && *x) || (w && *w);
 }
 
+// The command line, read before Qt starts (the scale must be set before it). Returns the
+// exit code when the program should stop here, or -1 to go on.
+int ReadCommandLine(int argc, char** argv) {
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    QCommandLineOption version(QStringLiteral("version"));
+    QCommandLineOption scale(QStringLiteral("scale"), QString(), QStringLiteral("N"));
+    parser.addOptions({help, version, scale});
+    auto usageError = [](const QString& what) {
+        std::fprintf(stderr, "quendle2: %s\n%s", qPrintable(what), kUsage);
+        return 2;
+    };
+    if (!parser.parse(args)) {
+        // The only options that take a value are named here; an unknown one is named as such.
+        if (parser.unknownOptionNames().isEmpty() && args.contains(QStringLiteral("--scale")))
+            return usageError(QStringLiteral("--scale needs a whole number from 1 to 4"));
+        if (!parser.unknownOptionNames().isEmpty()) {
+            // Named as typed: "--bogus", "-x", "--bogus=1".
+            const QString name = parser.unknownOptionNames().first();
+            QString typed = name;
+            for (const QString& a : args.mid(1))
+                if (a == QStringLiteral("--") + name || a == QStringLiteral("-") + name ||
+                    a.startsWith(QStringLiteral("--") + name + QLatin1Char('='))) {
+                    typed = a;
+                    break;
+                }
+            return usageError(QStringLiteral("unknown option '%1'").arg(typed));
+        }
+        return usageError(parser.errorText());
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return usageError(
+            QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+    if (parser.isSet(help)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        std::printf("quendle2 %s\n", QUENDLE2_VERSION);
+        return 0;
+    }
+    if (parser.isSet(scale)) {
+        bool ok = false;
+        int n = parser.value(scale).toInt(&ok);
+        if (!ok || n < 1 || n > 4)
+            return usageError(QStringLiteral("--scale takes a whole number from 1 to 4"));
+        qputenv("QT_SCALE_FACTOR", QByteArray::number(n));
+    }
+    return -1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (a == "--version") {
-            std::printf("quendle2 %s\n", QUENDLE2_VERSION);
-            return 0;
-        }
-        if (a == "--scale" && i + 1 < argc) {
-            int n = std::atoi(argv[++i]);
-            if (n < 1 || n > 4) {
-                std::fputs("quendle2: --scale takes a whole number from 1 to 4\n", stderr);
-                return 2;
-            }
-            setenv("QT_SCALE_FACTOR", std::to_string(n).c_str(), 1);
-            continue;
-        }
-        std::fprintf(stderr, "quendle2: unknown option '%s'\n%s", a.c_str(), kUsage);
-        return 2;
-    }
+    if (int rc = ReadCommandLine(argc, argv); rc >= 0)
+        return rc;
     if (!HasDisplay()) {
         std::fputs("quendle2: no display found (set DISPLAY or WAYLAND_DISPLAY to run the game)\n",
                    stderr);
@@ -116,7 +151,18 @@ int main(int argc, char** argv) {
     plat::ClockSeededRandom random;
     qtv::QtMessageBoxes dialogs;
     qtv::QtHelpViewer help;
-    qtv::QtProcess process(qtv::FindDataFolder());
+    // Without its data folder the game plays on, silent and without help, after one line.
+    const qtv::DataFolder data = qtv::FindDataFolder();
+    if (!data.problem.isEmpty()) {
+        std::fprintf(stderr,
+                     "quendle2: cannot use the data folder %s (%s); playing without sound and "
+                     "help\n",
+                     qPrintable(data.path), qPrintable(data.problem));
+        wave.withoutFiles();
+        music.withoutFiles();
+    }
+    help.setDataFolder(data);
+    qtv::QtProcess process(data.problem.isEmpty() ? data.path : QString());
 
     auto ss = q2::LoadGameWindow({timers, random, wave, music, dialogs, help, process});
     qtv::Pacer pacer(timers);

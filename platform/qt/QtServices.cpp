@@ -3,11 +3,16 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace qtv {
 
@@ -25,6 +30,19 @@ plat::MsgAnswer QtMessageBoxes::show(const std::string& text, const std::string&
     box.exec();
     return box.clickedButton() == ok ? plat::MsgAnswer::Ok : plat::MsgAnswer::Cancel;
 }
+
+namespace {
+
+// Why a file could not be opened, in the help window's words.
+QString FileProblem(const QFile& f) {
+    if (!QFileInfo::exists(f.fileName()))
+        return QStringLiteral("ファイルがありません (missing)");
+    if (f.error() == QFileDevice::OpenError && !QFileInfo(f.fileName()).isReadable())
+        return QStringLiteral("読む権限がありません (permission denied)");
+    return f.errorString();
+}
+
+} // namespace
 
 QtHelpViewer::~QtHelpViewer() {
     delete window_.data();
@@ -61,21 +79,32 @@ void QtHelpViewer::winHelp(const std::string& file, int command, int) {
         window_ = w;
     }
     QString name = QString::fromStdString(file);
-    QFile f(name);
-    if (f.open(QIODevice::ReadOnly)) {
-        browser_->setHtml(QString::fromUtf8(f.readAll()));
+    QString reason;
+    if (!data_.problem.isEmpty()) {
+        reason =
+            QStringLiteral("データフォルダ %1 を使えません (%2)").arg(data_.path, data_.problem);
+        name = QDir(data_.path).filePath(name);
     } else {
+        QFile f(name);
+        if (f.open(QIODevice::ReadOnly)) {
+            browser_->setHtml(QString::fromUtf8(f.readAll()));
+        } else {
+            reason = FileProblem(f);
+            name = QFileInfo(name).absoluteFilePath();
+        }
+    }
+    if (!reason.isEmpty())
         browser_->setHtml(QStringLiteral("<h2>ヘルプ</h2><p>ヘルプファイル「%1」を開けません。</p>"
                                          "<p>%2</p>")
-                              .arg(name.toHtmlEscaped(), QDir::currentPath().toHtmlEscaped()));
-    }
+                              .arg(name.toHtmlEscaped(), reason.toHtmlEscaped()));
     window_->show();
     window_->raise();
     window_->activateWindow();
 }
 
 void QtProcess::makeProgramFolderCurrent() {
-    QDir::setCurrent(dataDir_);
+    if (!dataDir_.isEmpty())
+        QDir::setCurrent(dataDir_);
 }
 
 void QtProcess::end() {
@@ -87,14 +116,35 @@ void QtProcess::end() {
     QCoreApplication::exit(0);
 }
 
-QString FindDataFolder() {
-    QString exeDir = QCoreApplication::applicationDirPath();
-    for (const QString& dir :
-         {exeDir + QStringLiteral("/data"), exeDir + QStringLiteral("/../share/quendle2"),
-          QStringLiteral(QUENDLE2_DATA_DIR)})
-        if (QFile::exists(dir + QStringLiteral("/zqhelp.hlp")))
-            return QDir(dir).absolutePath();
-    return exeDir;
+DataFolder FindDataFolder() {
+    QStringList candidates;
+    QByteArray chosen = qgetenv("QUENDLE2_DATA_DIR");
+    if (!chosen.isEmpty()) {
+        candidates << QString::fromLocal8Bit(chosen);
+    } else {
+        QString exeDir = QCoreApplication::applicationDirPath();
+        candidates << exeDir + QStringLiteral("/data")
+                   << exeDir + QStringLiteral("/../share/quendle2")
+                   << QStringLiteral(QUENDLE2_DATA_DIR);
+    }
+    QStringList looked;
+    for (const QString& c : candidates) {
+        QString dir = QDir::cleanPath(QDir(c).absolutePath());
+        if (looked.contains(dir))
+            continue;
+        looked << dir;
+        QFileInfo info(dir);
+        if (!info.exists())
+            continue;
+        if (!info.isDir())
+            return {dir, QStringLiteral("not a folder")};
+        QByteArray local = QFile::encodeName(dir);
+        if (::access(local.constData(), R_OK | X_OK) != 0)
+            return {dir, errno == EACCES ? QStringLiteral("permission denied")
+                                         : QString::fromLocal8Bit(std::strerror(errno))};
+        return {dir, QString()};
+    }
+    return {looked.join(QStringLiteral(" or ")), QStringLiteral("missing")};
 }
 
 } // namespace qtv

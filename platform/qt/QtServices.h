@@ -11,6 +11,13 @@ class QWidget;
 
 namespace qtv {
 
+// The folder that holds the program's sounds and help, and why it cannot be used (empty when
+// it can): QUENDLE2_DATA_DIR when set; otherwise next to the binary in a build tree, beside
+// an installed binary, or the folder the build was configured to install to.
+struct DataFolder {
+    QString path;    // the folder found, or the folders looked for when none exists
+    QString problem; // "missing", "permission denied", ...
+};
 class QtMessageBoxes : public plat::MessageBoxes {
   public:
     plat::MsgAnswer show(const std::string& text, const std::string& title,
@@ -24,10 +31,13 @@ class QtHelpViewer : public plat::HelpViewer {
     ~QtHelpViewer() override;
     void winHelp(const std::string& file, int command, int data) override;
     QWidget* window() const;
+    // Without a usable data folder the help names where it looked and why it failed.
+    void setDataFolder(const DataFolder& f) { data_ = f; }
 
   private:
     QPointer<QWidget> window_;
     QTextBrowser* browser_ = nullptr;
+    DataFolder data_;
 };
 
 class QtProcess : public plat::Process {
@@ -42,8 +52,6 @@ class QtProcess : public plat::Process {
     bool ended_ = false;
 };
 
-// The folder that holds the program's sounds and help: next to the binary in a build
-// tree, the installed data folder otherwise.
-QString FindDataFolder();
+DataFolder FindDataFolder();
 
 } // namespace qtv

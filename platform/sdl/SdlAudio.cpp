@@ -51,7 +51,7 @@ SdlWavePlayer::~SdlWavePlayer() {
 }
 
 void SdlWavePlayer::play(const std::string& file) {
-    if (!audio_.open())
+    if (!audio_.open() || !files_)
         return;
     auto it = chunks_.find(file);
     if (it == chunks_.end()) {
@@ -157,6 +157,8 @@ void SdlMusicDevice::open() {
     if (music_)
         close();
     notify_ = false; // a notification request lasts for one play
+    if (!files_)
+        return;
     music_ = Mix_LoadMUS(fileName_.c_str());
     if (!music_) {
         log_.say("cannot play music " + fileName_ + ": " + Mix_GetError());

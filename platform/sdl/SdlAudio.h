@@ -46,11 +46,14 @@ class SdlWavePlayer : public plat::WavePlayer {
     SdlWavePlayer(SdlAudio& audio, OnceLog& log) : audio_(audio), log_(log) {}
     ~SdlWavePlayer() override;
     void play(const std::string& file) override;
+    // No data folder: every effect is silence, and nothing more is said about it.
+    void withoutFiles() { files_ = false; }
 
   private:
     SdlAudio& audio_;
     OnceLog& log_;
     std::map<std::string, Mix_Chunk*> chunks_;
+    bool files_ = true;
 };
 
 class SdlMusicDevice : public plat::MusicDevice {
@@ -62,6 +65,8 @@ class SdlMusicDevice : public plat::MusicDevice {
     void setNotify(bool on) override { notify_ = on; }
     void setFrom(std::int32_t pos) override { from_ = pos; }
     bool playing() const { return playing_; }
+    // No data folder: every piece is silence, and nothing more is said about it.
+    void withoutFiles() { files_ = false; }
 
     // Code the device reports when a command aborts a play that asked for notification.
     static constexpr std::int16_t kAborted = 4;
@@ -89,6 +94,7 @@ class SdlMusicDevice : public plat::MusicDevice {
     bool playing_ = false;
     unsigned playId_ = 0;
     int endTimer_ = 0;
+    bool files_ = true;
 };
 
 // The length of a standard MIDI file in milliseconds (to its last event), or 0.

@@ -198,6 +198,9 @@ void QtViewTest::helpViewerShowsTheFileOrSaysItIsMissing() {
         QVERIFY(viewer.window() && viewer.window()->isVisible());
         auto* text = viewer.window()->findChild<QTextBrowser*>();
         QVERIFY(text->toPlainText().contains(QStringLiteral("開けません")));
+        // It names the file it tried, with its folder, and why.
+        QVERIFY(text->toPlainText().contains(dir.filePath("zqhelp.hlp")));
+        QVERIFY(text->toPlainText().contains(QStringLiteral("missing")));
         QFile f(dir.filePath("zqhelp.hlp"));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("<h1>遊び方</h1>");
@@ -206,6 +209,12 @@ void QtViewTest::helpViewerShowsTheFileOrSaysItIsMissing() {
         QCOMPARE(text->toPlainText().trimmed(), QStringLiteral("遊び方"));
         viewer.winHelp("zqhelp.hlp", plat::HelpViewer::HELP_QUIT, 0);
         QVERIFY(!viewer.window()->isVisible());
+        // Without a usable data folder it says where it looked and why it failed.
+        viewer.setDataFolder(
+            {QStringLiteral("/srv/quendle2"), QStringLiteral("permission denied")});
+        viewer.winHelp("zqhelp.hlp", plat::HelpViewer::HELP_CONTENTS, 0);
+        QVERIFY(text->toPlainText().contains(QStringLiteral("/srv/quendle2/zqhelp.hlp")));
+        QVERIFY(text->toPlainText().contains(QStringLiteral("permission denied")));
     }
     QDir::setCurrent(old);
 }

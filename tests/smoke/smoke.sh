@@ -4,21 +4,27 @@
 set -euo pipefail
 bin="$1"
 work=$(mktemp -d)
-trap 'kill "$xvfb" 2>/dev/null || true; chmod -R u+w "$work"; rm -rf "$work"' EXIT
-
-fail() { echo "smoke: $*" >&2; exit 1; }
+. "$(dirname "$0")/lib.sh"
 
 # Command-line conventions first: they need no display.
 "$bin" --version | grep -q '^quendle2 ' || fail "--version"
 "$bin" --help | grep -q -- '--scale' || fail "--help"
 if env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$bin" 2>"$work/err"; then fail "ran without a display"; fi
 [ "$(wc -l <"$work/err")" -eq 1 ] || fail "expected one line on stderr without a display"
+# Usage errors: exit code 2 and a line that says what is wrong.
+usage() {
+  local rc=0
+  "$bin" "${@:2}" >/dev/null 2>"$work/err" || rc=$?
+  [ "$rc" -eq 2 ] || fail "quendle2 ${*:2}: exit code $rc, expected 2"
+  head -n 1 "$work/err" | grep -q -- "$1" || fail "quendle2 ${*:2}: said '$(head -n 1 "$work/err")'"
+}
+usage "--scale needs a whole number" --scale
+usage "--scale takes a whole number from 1 to 4" --scale 9
+usage "unknown option '--bogus'" --bogus
+usage "unexpected argument 'stage5'" stage5
+"$bin" --scale 2 --version | grep -q '^quendle2 ' || fail "--scale 2 --version"
 
-for n in $(seq 90 140); do [ -e "/tmp/.X11-unix/X$n" ] || { disp=":$n"; break; }; done
-Xvfb "$disp" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 50); do xdpyinfo -display "$disp" >/dev/null 2>&1 && break; sleep 0.1; done
-export DISPLAY="$disp"
+start_xvfb
 
 # The program runs from a read-only copy of its folder, with an empty home: it must write
 # nothing in either.
@@ -32,6 +38,7 @@ HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/hom
   XDG_DATA_HOME="$work/home/.local/share" XDG_RUNTIME_DIR="$work/home/run" \
   SDL_AUDIODRIVER=dummy "$work/prog/quendle2" >"$work/out" 2>&1 &
 game=$!
+pids+=("$game")
 win=$(timeout 20 xdotool search --sync --name '^Quendle2$' | head -n 1) || fail "no window titled Quendle2"
 sleep 1
 geom=$(xwininfo -id "$win")
@@ -63,6 +70,7 @@ chmod -R u+w "$work/prog"
 # A signal ends it too.
 SDL_AUDIODRIVER=dummy "$bin" >/dev/null 2>&1 &
 game=$!
+pids+=("$game")
 timeout 20 xdotool search --sync --pid "$game" >/dev/null || fail "second start"
 kill -TERM "$game"
 for _ in $(seq 50); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
