@@ -3,6 +3,7 @@
 #include "platform/qt/Pacer.h"
 #include "platform/qt/QtServices.h"
 #include "platform/qt/QtView.h"
+#include "platform/sdl/Gamepads.h"
 #include "platform/sdl/SdlAudio.h"
 #include "wiring/Wiring.h"
 
@@ -12,6 +13,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QMetaObject>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdio>
@@ -32,8 +34,11 @@ const char* kUsage =
     "  --help      show this help and exit\n"
     "  --version   show the version and exit\n"
     "\n"
-    "Keys: numeric keypad 4/6 move, 8 push (smash), 2 draw back; the mouse moves the paddle,\n"
-    "left button draws back, right button pushes. Second player: S/F move, C push, E draw back.\n"
+    "Keys: arrow keys or numeric keypad 4/6 move, Up or 8 push (smash), Down or 2 draw back;\n"
+    "the mouse moves the paddle, left button draws back, right button pushes.\n"
+    "Second player: S/F move, C push, E draw back.\n"
+    "Game pad: d-pad or left stick moves, A (bottom) pushes, B (right) draws back, Start is F1,\n"
+    "Back is F3; a second pad plays red in a two-player match.\n"
     "F1 start, F2 retry, F3 pause, F4 title, F5 quit, F6 help.\n";
 
 // For the start-up probe: reports the wall-clock moment of the window's first paint.
@@ -169,6 +174,25 @@ int main(int argc, char** argv) {
     qtv::GameView view(
         *ss, [&] { pacer.sync(); }, [&] { pacer.kick(); });
     dialogs.parent = &view;
+    // Game pads, read on the game's thread between its ticks.
+    sdla::Gamepads pads([&](const sdla::PadAction& a) {
+        switch (a.kind) {
+        case sdla::PadAction::KeyDown:
+        case sdla::PadAction::KeyUp:
+            view.keyFromOutside(a.keyCode, a.kind == sdla::PadAction::KeyDown);
+            break;
+        case sdla::PadAction::StartGame:
+            view.shortcutFromOutside(ss->Mstart);
+            break;
+        case sdla::PadAction::Pause:
+            view.shortcutFromOutside(ss->Mstop);
+            break;
+        }
+    });
+    QTimer padTimer;
+    QObject::connect(&padTimer, &QTimer::timeout, [&] { pads.poll(); });
+    if (pads.available())
+        padTimer.start(8);
     FirstPaintReporter reporter;
     if (std::getenv("QUENDLE2_REPORT_FIRST_PAINT"))
         app.installEventFilter(&reporter);

@@ -16,10 +16,12 @@ constexpr std::array<int, 10> kKeypadDigitOff = {
 struct Plain {
     int key, code;
 };
-constexpr std::array<Plain, 8> kPlain = {{{Qt::Key_Left, 37},
-                                          {Qt::Key_Up, 38},
-                                          {Qt::Key_Right, 39},
-                                          {Qt::Key_Down, 40},
+// The arrow keys play as the keypad does (4 left, 6 right, 8 push, 2 draw back), for a
+// keyboard without a keypad.
+constexpr std::array<Plain, 8> kPlain = {{{Qt::Key_Left, 100},
+                                          {Qt::Key_Up, 104},
+                                          {Qt::Key_Right, 102},
+                                          {Qt::Key_Down, 98},
                                           {Qt::Key_Return, 13},
                                           {Qt::Key_Enter, 13},
                                           {Qt::Key_Space, 32},

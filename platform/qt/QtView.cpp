@@ -293,6 +293,19 @@ QAction* GameView::actionFor(const plat::MenuItem& m) const {
     return mt == menus_.end() ? nullptr : mt->second->menuAction();
 }
 
+void GameView::keyFromOutside(int code, bool down) {
+    plat::EventArgs a;
+    a.keyCode = static_cast<std::int16_t>(code);
+    fire(ss_.ss, down ? plat::Event::KeyDown : plat::Event::KeyUp, a);
+}
+
+void GameView::shortcutFromOutside(plat::MenuItem& m) {
+    // As the shortcut key would: only while the item and its menus are enabled and the
+    // window is not held by a modal dialog.
+    if (QAction* a = actionFor(m); a && a->isEnabled() && !QApplication::activeModalWidget())
+        a->trigger();
+}
+
 void GameView::fire(plat::Control& c, plat::Event e, plat::EventArgs& a) {
     if (beforeEvent_)
         beforeEvent_();

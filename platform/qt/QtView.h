@@ -33,6 +33,11 @@ class GameView : public QMainWindow {
     QWidget* widgetFor(const plat::Control& c) const;
     QAction* actionFor(const plat::MenuItem& m) const;
 
+    // Input from outside the keyboard (a game pad): a key going down or up, with the key
+    // preview's code, and a menu shortcut; each runs exactly as the key would.
+    void keyFromOutside(int code, bool down);
+    void shortcutFromOutside(plat::MenuItem& m);
+
   protected:
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;

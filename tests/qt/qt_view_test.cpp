@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
+#include <array>
 #include <optional>
 
 namespace {
@@ -61,6 +62,7 @@ class QtViewTest : public QObject {
     void helpWindowClosesWithEscapeAndCtrlW();
     void winPointDigitsStandOverTheirButtons();
     void aboutOkButtonKeepsClearOfTheEdges();
+    void arrowKeysPlayAsTheKeypadAndMoveNoFocus();
 };
 
 // A point of a widget in the coordinates of its top-level window, for events sent through
@@ -85,7 +87,10 @@ void QtViewTest::keyMapTable_data() {
     QTest::newRow("keypad 8, NumLock off") << int(Qt::Key_Up) << true << 104;
     QTest::newRow("letter S") << int(Qt::Key_S) << false << 83;
     QTest::newRow("letter E") << int(Qt::Key_E) << false << 69;
-    QTest::newRow("plain down arrow is not keypad 2") << int(Qt::Key_Down) << false << 40;
+    QTest::newRow("arrow left plays as keypad 4") << int(Qt::Key_Left) << false << 100;
+    QTest::newRow("arrow right plays as keypad 6") << int(Qt::Key_Right) << false << 102;
+    QTest::newRow("arrow up plays as keypad 8") << int(Qt::Key_Up) << false << 104;
+    QTest::newRow("arrow down plays as keypad 2") << int(Qt::Key_Down) << false << 98;
     QTest::newRow("digit row 8 is not keypad 8") << int(Qt::Key_8) << false << 56;
     QTest::newRow("F1 is left to the menu") << int(Qt::Key_F1) << false << 0;
     QTest::newRow("shift is ignored") << int(Qt::Key_Shift) << false << 0;
@@ -425,6 +430,52 @@ void QtViewTest::aboutOkButtonKeepsClearOfTheEdges() {
     QVERIFY(r.left() >= 4 && r.top() >= 4);
     QVERIFY(about->width() - r.right() - 1 >= 4);
     QVERIFY(about->height() - r.bottom() - 1 >= 4);
+}
+
+void QtViewTest::arrowKeysPlayAsTheKeypadAndMoveNoFocus() {
+    QtGame g;
+    QVERIFY(QTest::qWaitForWindowActive(&g.view));
+    QWindow* win = g.view.windowHandle();
+    // A side-panel button clicked first: the arrows must not move a focus among buttons.
+    QTest::mouseClick(win, Qt::LeftButton, {}, CentreInWindow(g.view.widgetFor(g.ss->manvsman)));
+    QTest::mouseClick(win, Qt::LeftButton, {}, CentreInWindow(g.view.widgetFor(g.ss->Command3)));
+    std::vector<std::pair<bool, int>> calls;
+    g.ss->ss.on(plat::Event::KeyDown, [&](plat::EventArgs& a) {
+        calls.push_back({true, a.keyCode});
+    });
+    g.ss->ss.on(plat::Event::KeyUp, [&](plat::EventArgs& a) {
+        calls.push_back({false, a.keyCode});
+    });
+    struct Way {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    };
+    // Each move: the arrow, the keypad with NumLock off, the keypad with NumLock on.
+    const std::pair<int, std::array<Way, 3>> moves[] = {
+        {100,
+         {{{Qt::Key_Left, {}},
+           {Qt::Key_Left, Qt::KeypadModifier},
+           {Qt::Key_4, Qt::KeypadModifier}}}},
+        {102,
+         {{{Qt::Key_Right, {}},
+           {Qt::Key_Right, Qt::KeypadModifier},
+           {Qt::Key_6, Qt::KeypadModifier}}}},
+        {104,
+         {{{Qt::Key_Up, {}}, {Qt::Key_Up, Qt::KeypadModifier}, {Qt::Key_8, Qt::KeypadModifier}}}},
+        {98,
+         {{{Qt::Key_Down, {}},
+           {Qt::Key_Down, Qt::KeypadModifier},
+           {Qt::Key_2, Qt::KeypadModifier}}}}};
+    for (const auto& [code, ways] : moves)
+        for (const Way& w : ways) {
+            calls.clear();
+            QTest::keyPress(win, w.key, w.mods);
+            QTest::keyRelease(win, w.key, w.mods);
+            QCOMPARE(calls, (std::vector<std::pair<bool, int>>{{true, code}, {false, code}}));
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY(!qobject_cast<QAbstractButton*>(focus));
+        }
+    QCOMPARE(QApplication::focusWidget(), g.view.centralWidget());
 }
 
 } // namespace

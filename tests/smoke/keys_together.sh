@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real program under Xvfb with real key events (XTEST): both players press their keys
-# in one go (S with keypad 4) and both paddles move; releasing both stops both.
+# in one go (S with keypad 4) and both paddles move; releasing both stops both. Then the
+# Right arrow, held, moves the white paddle as keypad 6 does.
 set -euo pipefail
 bin="$1"
 work=$(mktemp -d)
@@ -49,5 +50,16 @@ for side in red white; do
   [ "$b" -lt "$a" ] || fail "$side paddle did not move left while held ($a -> $b)"
   [ "$d" -eq "$c" ] || fail "$side paddle kept moving after the release ($c -> $d)"
 done
+# A keyboard without a keypad: in a new rally, holding the Right arrow moves white right.
+xdotool key F1
+sleep 0.1
+shot fresh
+xdotool keydown Right
+sleep 0.3
+shot right
+xdotool keyup Right
+a=$(paddle_x "$work/fresh.png" 395 white)
+b=$(paddle_x "$work/right.png" 395 white)
+[ -n "$b" ] && [ "$b" -gt "$a" ] || fail "the Right arrow did not move white right ($a -> $b)"
 end_game "$win" || fail "exit code $?"
-echo "keys_together: both paddles moved together and stopped together"
+echo "keys_together: both paddles moved together and stopped together; the Right arrow plays"

@@ -9,6 +9,8 @@ work=$(mktemp -d)
 # Command-line conventions first: they need no display.
 "$bin" --version | grep -q '^quendle2 ' || fail "--version"
 "$bin" --help | grep -q -- '--scale' || fail "--help"
+"$bin" --help | grep -q -- 'arrow keys' || fail "--help names the arrow keys"
+"$bin" --help | grep -q -- 'Game pad' || fail "--help names the game pad"
 if env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$bin" 2>"$work/err"; then fail "ran without a display"; fi
 [ "$(wc -l <"$work/err")" -eq 1 ] || fail "expected one line on stderr without a display"
 # Usage errors: exit code 2 and a line that says what is wrong.

@@ -1,0 +1,56 @@
+// Game controllers through SDL's game-controller API. A pad gives the game exactly what a
+// keyboard would: the first pad is the white player's keypad, a second pad the red
+// player's keys, Start and Back the F1 and F3 shortcuts. A stick held to one side is a held
+// key: one key down when it leaves the dead zone, one key up when it comes back.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+struct _SDL_GameController;
+
+namespace sdla {
+
+struct PadAction {
+    enum Kind { KeyDown, KeyUp, StartGame, Pause } kind;
+    int keyCode = 0; // for KeyDown and KeyUp: the game's key code
+    bool operator==(const PadAction&) const = default;
+};
+
+class Gamepads {
+  public:
+    using Sink = std::function<void(const PadAction&)>;
+    // Without joystick support on the machine, nothing happens and nothing is said.
+    explicit Gamepads(Sink sink);
+    ~Gamepads();
+    Gamepads(const Gamepads&) = delete;
+    Gamepads& operator=(const Gamepads&) = delete;
+
+    bool available() const { return available_; }
+    // Reads what the pads did since the last call (plugging in and out included) and hands
+    // it on, on the caller's thread.
+    void poll();
+    int padCount() const { return static_cast<int>(pads_.size()); }
+
+    // How far the left stick must lean (of 32767) to count as a held direction.
+    static constexpr int kDeadZone = 12000;
+
+  private:
+    struct Pad {
+        _SDL_GameController* controller = nullptr;
+        int instance = -1;
+        int side = 0; // 0 white, 1 red
+        bool left = false, right = false, push = false, back = false;
+    };
+    void add(int deviceIndex);
+    void remove(int instance);
+    void update(Pad& p);
+    void hold(bool& held, bool now, int code);
+    Pad* find(int instance);
+
+    Sink sink_;
+    bool available_ = false;
+    std::vector<Pad> pads_;
+};
+
+} // namespace sdla
