@@ -16,12 +16,12 @@ Timer::~Timer() {
 
 void Timer::setInterval(int ms) {
     interval_ = ms;
-    due_ = q_.now_ + ms;
+    due_ = q_.countFrom() + ms;
 }
 
 void Timer::setEnabled(bool e) {
     if (e && !enabled_)
-        due_ = q_.now_ + interval_;
+        due_ = q_.countFrom() + interval_;
     enabled_ = e;
 }
 
@@ -34,6 +34,8 @@ std::int64_t TimerQueue::nextDue() const {
 }
 
 void TimerQueue::runUntil(std::int64_t t, bool dropMissed) {
+    if (dropMissed)
+        present_ = t;
     for (;;) {
         Timer* next = nullptr;
         for (Timer* tm : timers_)

@@ -44,7 +44,8 @@ class TimerQueue {
     // fire in creation order. Each handler runs to its end before the next.
     void advance(std::int64_t ms) { runUntil(now_ + ms, false); }
     // For the real clock: like advance, but a timer that has fallen more than one interval
-    // behind fires once and then keeps its rhythm from now (no burst after a stall).
+    // behind fires once and then keeps its rhythm from now (no burst after a stall), and a
+    // timer that a late handler enables or sets counts from the real present t.
     void catchUpTo(std::int64_t t) { runUntil(t, true); }
     // The earliest moment a timer is due, or -1 when none is enabled.
     std::int64_t nextDue() const;
@@ -52,7 +53,11 @@ class TimerQueue {
   private:
     friend class Timer;
     void runUntil(std::int64_t t, bool dropMissed);
+    // The moment a countdown started by a handler counts from: the tick's own time in
+    // virtual time, the real present when the clock catches up after a stall.
+    std::int64_t countFrom() const { return present_ > now_ ? present_ : now_; }
     std::int64_t now_ = 0;
+    std::int64_t present_ = 0;
     std::vector<Timer*> timers_;
 };
 

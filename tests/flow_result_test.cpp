@@ -199,6 +199,23 @@ TEST(ResultSequence, ANonDecidingPointCountsDownToANewRally) {
     EXPECT_EQ(ss.pointsW, 1);
 }
 
+TEST(ResultSequence, GetStandsItsFullTimeAfterAStall) {
+    // The game's thread stalls 2 s; the catch-up runs the rally tick that scores. "Get!"
+    // still stands 500 ms from that real moment.
+    PointGame p(0);
+    GameWindow& ss = p.ss();
+    ss.ballX = 240; // clear of the red paddle, past the top edge: the next tick scores
+    ss.ballY = 0;
+    std::int64_t t = p.timers.now() + 2000;
+    p.timers.catchUpTo(t);
+    ASSERT_TRUE(ss.LabelTimer.enabled());
+    EXPECT_EQ(ss.pointsW, 1);
+    p.timers.catchUpTo(t + 499);
+    EXPECT_EQ(ss.label.caption(), "Get!");
+    p.timers.catchUpTo(t + 500);
+    EXPECT_EQ(ss.label.caption(), "Ready!");
+}
+
 TEST(ResultSequence, WinningStagesOneToFourShowsTheClearPanelAndTheNextPassword) {
     const char* passwords[] = {"", "7", "61", "385", "5281"};
     for (int stage = 1; stage <= 4; ++stage) {

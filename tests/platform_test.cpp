@@ -127,6 +127,28 @@ TEST(TimerQueue, CatchingUpAfterAStallFiresOnceNotInABurst) {
     EXPECT_EQ(k.log.size(), 2u);
 }
 
+TEST(TimerQueue, ATimerEnabledByALateTickCountsFromThePresent) {
+    // A 2 s stall; the late tick enables a 500 ms timer, which fires 500 ms after the
+    // catch-up, not during it.
+    Ticks k;
+    Timer tick(k.q, "tick", 10, true), later(k.q, "later", 500, false);
+    k.watch(later);
+    tick.onTimer = [&] { later.setEnabled(true); };
+    k.q.catchUpTo(2000);
+    EXPECT_TRUE(k.log.empty());
+    k.q.catchUpTo(2499);
+    EXPECT_TRUE(k.log.empty());
+    k.q.catchUpTo(2500);
+    EXPECT_EQ(k.log, (std::vector<std::string>{"later@2500"}));
+    // A tick less than one interval late still fires and keeps its rhythm.
+    Ticks m;
+    Timer steady(m.q, "steady", 10, true);
+    m.watch(steady);
+    m.q.catchUpTo(14);
+    m.q.catchUpTo(20);
+    EXPECT_EQ(m.log, (std::vector<std::string>{"steady@10", "steady@20"}));
+}
+
 TEST(Random, SeededValuesStayBelowOne) {
     SeededRandom r(12345);
     float lo = 1, hi = 0;
