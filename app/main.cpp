@@ -9,9 +9,11 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFont>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMetaObject>
 #include <QTimer>
 
@@ -60,6 +62,51 @@ class FirstPaintReporter : public QObject {
 
   private:
     bool done_ = false;
+};
+
+// For the input-to-screen probe: the time from a key or pointer event's arrival to the
+// court's repaint that shows the white paddle's move, one stderr line per move. Only moves
+// made during a rally count (the paddle steps with the rally tick).
+class InputLatencyReporter : public QObject {
+  public:
+    InputLatencyReporter(const q2::GameWindow& ss, QWidget* court) : ss_(ss), court_(court) {
+        clock_.start();
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        const bool rally = ss_.Timer1.enabled();
+        if (!pending_ && rally && e->type() == QEvent::KeyPress &&
+            !static_cast<QKeyEvent*>(e)->isAutoRepeat()) {
+            int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Right || key == Qt::Key_Left || key == Qt::Key_6 || key == Qt::Key_4)
+                start("key");
+        } else if (!pending_ && rally && e->type() == QEvent::MouseMove && watched == court_) {
+            start("mouse");
+        } else if (pending_ && e->type() == QEvent::Paint && watched == court_) {
+            if (!rally) {
+                pending_ = nullptr; // the rally ended first: no step to wait for
+            } else if (ss_.whiteX != fromX_) {
+                std::fprintf(stderr, "input-to-screen %s %lld\n", pending_,
+                             static_cast<long long>((clock_.nsecsElapsed() - t0_) / 1000));
+                pending_ = nullptr;
+            }
+        }
+        return false;
+    }
+
+  private:
+    void start(const char* what) {
+        pending_ = what;
+        t0_ = clock_.nsecsElapsed();
+        fromX_ = ss_.whiteX;
+    }
+    const q2::GameWindow& ss_;
+    QWidget* court_;
+    QElapsedTimer clock_;
+    const char* pending_ = nullptr;
+    qint64 t0_ = 0;
+    q2::i16 fromX_ = 0;
 };
 
 bool HasDisplay() {
@@ -196,6 +243,9 @@ int main(int argc, char** argv) {
     FirstPaintReporter reporter;
     if (std::getenv("QUENDLE2_REPORT_FIRST_PAINT"))
         app.installEventFilter(&reporter);
+    InputLatencyReporter latency(*ss, view.widgetFor(ss->Picture1));
+    if (std::getenv("QUENDLE2_REPORT_INPUT_TO_SCREEN"))
+        app.installEventFilter(&latency);
     view.show();
     int rc = process.ended() ? 0 : app.exec();
     pacer.stop();

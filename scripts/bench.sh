@@ -6,37 +6,66 @@ bash scripts/install-deps.sh --tests
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENDLE2_BENCH=ON >/dev/null
 cmake --build build -j "$(nproc)" >/dev/null
 out=$(mktemp -d)
-trap 'kill "${xvfb:-}" 2>/dev/null || true; rm -rf "$out"' EXIT
+work="$out"
+. tests/smoke/lib.sh # an Xvfb of its own, ended with the script
 
 ./build/bench/game_bench --benchmark_min_time=1 2>/dev/null >"$out/game.txt"
-QT_QPA_PLATFORM=offscreen ./build/bench/pacing_probe 10 >"$out/pacing.txt"
+QT_QPA_PLATFORM=offscreen ./build/bench/pacing_probe 10 build/data >"$out/pacing.txt"
 ./build/bench/audio_probe build/data 2>/dev/null >"$out/audio.txt"
 ./build/bench/opponent_stats >"$out/stats.txt" || true
 
 # The real program under Xvfb: first paint, peak memory, CPU share during a rally.
-for n in $(seq 150 199); do [ -e "/tmp/.X11-unix/X$n" ] || { disp=":$n"; break; }; done
-Xvfb "$disp" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 50); do xdpyinfo -display "$disp" >/dev/null 2>&1 && break; sleep 0.1; done
-export DISPLAY="$disp"
+start_xvfb
 start=$(date +%s%3N)
 QUENDLE2_REPORT_FIRST_PAINT=1 SDL_AUDIODRIVER=dummy /usr/bin/time -v ./build/quendle2 2>"$out/time.txt" &
 timer_pid=$!
-win=$(timeout 20 xdotool search --sync --name '^Quendle2$' | head -n 1)
+pids+=("$timer_pid")
+win=$(game_window)
 sleep 1
 game=$(pgrep -n -x quendle2)
-xdotool mousemove --window "$win" 200 $((19 + 300)) click 1 # vs MODE
+focus "$win"
+xdotool key alt+m # vs MODE
 sleep 0.3
-xdotool key --window "$win" F1
+xdotool key F1
 sleep 1
 tck=$(getconf CLK_TCK)
 cpu() { awk '{print $14 + $15}' "/proc/$game/stat"; }
 c0=$(cpu)
 sleep 10
 c1=$(cpu)
-xdotool key --window "$win" F5
+focus "$win"
+xdotool key F5
 wait "$timer_pid" || true
 paint=$(awk '/first-paint-epoch-ms/ {print $2}' "$out/time.txt")
+
+# Input to screen: keypad 6 and 4 pressed in turn during rallies, then pointer moves over
+# the court; the program reports each move's delay from the event to the court's repaint.
+start_game "$out/input.txt" QUENDLE2_REPORT_INPUT_TO_SCREEN=1 ./build/quendle2
+win=$(game_window)
+menu=$(($(xwininfo -id "$win" | awk '/Height:/ {print $2}') - 425))
+focus "$win"
+xdotool key alt+m
+sleep 0.3
+for _ in $(seq 40); do
+  xdotool key F1 # a fresh rally: the ball starts from the middle, far from a point
+  sleep 0.05
+  for k in KP_6 KP_4; do
+    xdotool keydown "$k"
+    sleep 0.03
+    xdotool keyup "$k"
+  done
+done
+xdotool key F1
+for x in $(seq 20 5 250); do
+  xdotool mousemove --window "$win" "$x" $((menu + 300))
+  sleep 0.01
+done
+end_game "$win" || true
+pct() { # kind quantile
+  awk -v k="$1" '$1 == "input-to-screen" && $2 == k {print $3}' "$out/input.txt" | sort -n |
+    awk -v q="$2" '{v[NR] = $1} END { if (NR) printf "%.1f", v[int(q * (NR - 1)) + 1] / 1000; else printf "-" }'
+}
+count() { awk -v k="$1" '$1 == "input-to-screen" && $2 == k' "$out/input.txt" | wc -l; }
 rss=$(awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}' "$out/time.txt")
 
 echo
@@ -50,6 +79,9 @@ cat "$out/pacing.txt"
 printf "start-up to first paint under Xvfb       %6d ms\n" $((paint - start))
 printf "peak resident memory                     %6d MB\n" $((rss / 1024))
 awk -v a="$c0" -v b="$c1" -v t="$tck" 'BEGIN { printf "CPU during 10 s of play                  %6.1f %% of one core\n", (b - a) / t / 10 * 100 }'
+echo "input to screen under Xvfb (event to the repaint showing the move; tick 10 ms)"
+printf "  keypad 4/6   p50 %6s ms   p99 %6s ms   (%d moves)\n" "$(pct key 0.5)" "$(pct key 0.99)" "$(count key)"
+printf "  mouse        p50 %6s ms   p99 %6s ms   (%d moves)\n" "$(pct mouse 0.5)" "$(pct mouse 0.99)" "$(count mouse)"
 cat "$out/audio.txt"
 echo "opponent rules: per-tick firing rates (seeded, 400000 ticks each)"
 cat "$out/stats.txt"

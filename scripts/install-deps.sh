@@ -5,7 +5,7 @@
 set -euo pipefail
 
 build=(build-essential cmake ninja-build pkg-config qt6-base-dev libsdl2-dev
-  libsdl2-mixer-dev libgtest-dev libgmock-dev libbenchmark-dev)
+  libsdl2-mixer-dev libfluidsynth-dev libgtest-dev libgmock-dev libbenchmark-dev)
 run=(timgm6mb-soundfont fonts-ipafont-gothic qt6-translations-l10n qt6-qpa-plugins)
 tests=(xvfb xauth x11-utils imagemagick xdotool time)
 

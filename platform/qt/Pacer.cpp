@@ -33,12 +33,13 @@ void Pacer::stop() {
 void Pacer::run() {
     if (stopped_)
         return;
-    // The Qt timer has millisecond resolution: it wakes us a little early and the last
-    // stretch (under 2 ms) is slept precisely, so ticks come on time, not up to 1 ms late.
+    // The Qt timer has millisecond resolution and the event loop may wake a little late:
+    // it wakes us early and the last stretch (under 3 ms) is slept precisely, so ticks come
+    // on time, not a millisecond or two late.
     std::int64_t due = q_.nextDue();
     if (due >= 0) {
         std::int64_t wait = (due - base_) * 1000000 - clock_.nsecsElapsed();
-        if (wait > 0 && wait < 2000000)
+        if (wait > 0 && wait < 3000000)
             std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
     }
     q_.catchUpTo(base_ + clock_.nsecsElapsed() / 1000000);
@@ -52,7 +53,7 @@ void Pacer::schedule() {
         timer_.start(100);
         return;
     }
-    std::int64_t waitMs = ((due - base_) * 1000000 - clock_.nsecsElapsed()) / 1000000 - 1;
+    std::int64_t waitMs = ((due - base_) * 1000000 - clock_.nsecsElapsed()) / 1000000 - 2;
     timer_.start(static_cast<int>(std::max<std::int64_t>(0, waitMs)));
 }
 

@@ -36,22 +36,24 @@ struct Reader {
     }
 };
 
-} // namespace
+struct Timing {
+    unsigned division = 0;                                       // ticks per beat; 0: unreadable
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> tempos; // tick, microseconds per beat
+    std::uint64_t lastTick = 0;
+};
 
-double MidiLengthMs(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::vector<unsigned char> d((std::istreambuf_iterator<char>(f)),
-                                 std::istreambuf_iterator<char>());
+Timing ReadTiming(const std::vector<unsigned char>& d) {
+    Timing out;
     if (d.size() < 14 || !std::equal(d.begin(), d.begin() + 4, "MThd"))
-        return 0;
+        return out;
     Reader h{d, 8, d.size()};
     h.be(2);
     unsigned tracks = h.be(2);
     unsigned division = h.be(2);
     if (division == 0 || (division & 0x8000))
-        return 0;
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> tempos; // tick, microseconds per beat
-    std::uint64_t lastTick = 0;
+        return out;
+    auto& tempos = out.tempos;
+    std::uint64_t& lastTick = out.lastTick;
     std::size_t pos = 14;
     for (unsigned t = 0; t < tracks && pos + 8 <= d.size(); ++t) {
         Reader r{d, pos + 4, d.size()};
@@ -89,18 +91,53 @@ double MidiLengthMs(const std::string& path) {
         pos = end;
     }
     std::sort(tempos.begin(), tempos.end());
+    out.division = division;
+    return out;
+}
+
+} // namespace
+
+double MidiLengthMs(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::vector<unsigned char> d((std::istreambuf_iterator<char>(f)),
+                                 std::istreambuf_iterator<char>());
+    Timing t = ReadTiming(d);
+    if (t.division == 0)
+        return 0;
     double ms = 0;
     std::uint64_t at = 0;
     std::uint32_t tempo = 500000;
-    for (auto& [tick, us] : tempos) {
-        if (tick > lastTick)
+    for (auto& [tick, us] : t.tempos) {
+        if (tick > t.lastTick)
             break;
-        ms += static_cast<double>(tick - at) * tempo / division / 1000.0;
+        ms += static_cast<double>(tick - at) * tempo / t.division / 1000.0;
         at = tick;
         tempo = us;
     }
-    ms += static_cast<double>(lastTick - at) * tempo / division / 1000.0;
+    ms += static_cast<double>(t.lastTick - at) * tempo / t.division / 1000.0;
     return ms;
+}
+
+std::uint64_t MidiLastTick(const std::vector<unsigned char>& file) {
+    return ReadTiming(file).lastTick;
+}
+
+std::uint64_t MidiTickAtMs(const std::vector<unsigned char>& file, double ms) {
+    Timing t = ReadTiming(file);
+    if (t.division == 0 || ms <= 0)
+        return 0;
+    double done = 0;
+    std::uint64_t at = 0;
+    std::uint32_t tempo = 500000;
+    for (auto& [tick, us] : t.tempos) {
+        double span = static_cast<double>(tick - at) * tempo / t.division / 1000.0;
+        if (done + span > ms)
+            break;
+        done += span;
+        at = tick;
+        tempo = us;
+    }
+    return at + static_cast<std::uint64_t>((ms - done) * 1000.0 * t.division / tempo);
 }
 
 } // namespace sdla

@@ -2,11 +2,21 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fluidsynth.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <iterator>
 #include <mutex>
+#include <thread>
 
 namespace sdla {
 
@@ -30,6 +40,7 @@ SdlAudio::SdlAudio(OnceLog& log) {
         return;
     }
     Mix_AllocateChannels(1);
+    Mix_Volume(0, kEffectVolume);
     open_ = true;
 }
 
@@ -64,80 +75,266 @@ void SdlWavePlayer::play(const std::string& file) {
         Mix_PlayChannel(0, it->second, 0); // the one channel: a new effect cuts the old one
 }
 
-// The mixer's finished hook runs on the audio thread and the end timer on SDL's timer
-// thread; both only compare the current play's number and hand the work to the game's thread.
-struct SdlMusicDevice::Shared {
-    std::mutex m;
-    SdlMusicDevice* device = nullptr;
-    unsigned playId = 0;
-    bool deliberateStop = false;
-    Post post;
+std::string FindSoundfont() {
+    auto exists = [](const std::string& f) { return !f.empty() && std::ifstream(f).good(); };
+    if (const char* list = std::getenv("SDL_SOUNDFONTS"); list && *list) {
+        std::string all = list, one;
+        for (char c : all + ':') {
+            if (c == ':' || c == ';') {
+                if (exists(one))
+                    return one;
+                one.clear();
+            } else {
+                one += c;
+            }
+        }
+        return all; // none exists: named as given, for the message
+    }
+    std::string found;
+    if (fluid_settings_t* s = new_fluid_settings()) {
+        char* def = nullptr;
+        if (fluid_settings_dupstr(s, "synth.default-soundfont", &def) == FLUID_OK && def) {
+            found = def;
+            fluid_free(def);
+        }
+        delete_fluid_settings(s);
+    }
+    return exists(found) ? found : "/usr/share/sounds/sf2/default-GM.sf2";
+}
 
-    // Asks the game's thread to end play `id` if it is still the current one.
-    void postFinished(unsigned id) {
+Level MusicLevel(const std::string& midiPath, int rate) {
+    Level out;
+    fluid_settings_t* st = new_fluid_settings();
+    fluid_settings_setnum(st, "synth.sample-rate", rate);
+    fluid_settings_setnum(st, "synth.gain", SdlMusicDevice::kMusicGain);
+    fluid_synth_t* syn = new_fluid_synth(st);
+    fluid_player_t* pl = nullptr;
+    if (syn && fluid_synth_sfload(syn, FindSoundfont().c_str(), 1) != FLUID_FAILED) {
+        pl = new_fluid_player(syn);
+        std::ifstream f(midiPath, std::ios::binary);
+        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(f)),
+                                         std::istreambuf_iterator<char>());
+        std::uint64_t last = MidiLastTick(bytes);
+        if (pl && fluid_player_add_mem(pl, bytes.data(), bytes.size()) == FLUID_OK &&
+            fluid_player_play(pl) == FLUID_OK) {
+            std::vector<float> buf(2048);
+            double sum = 0;
+            long n = 0, frame = 0;
+            while (fluid_player_get_status(pl) == FLUID_PLAYER_PLAYING &&
+                   static_cast<std::uint64_t>(fluid_player_get_current_tick(pl)) <= last) {
+                fluid_synth_write_float(syn, 1024, buf.data(), 0, 2, buf.data(), 1, 2);
+                for (std::size_t i = 0; i < buf.size(); ++i) {
+                    double v = std::fabs(buf[i]);
+                    if (v > out.peak) {
+                        out.peak = v;
+                        out.peakAtMs = (frame + static_cast<long>(i / 2)) * 1000.0 / rate;
+                    }
+                    sum += v * v;
+                }
+                n += static_cast<long>(buf.size());
+                frame += 1024;
+            }
+            out.rms = n ? std::sqrt(sum / n) : 0;
+        }
+    }
+    if (pl)
+        delete_fluid_player(pl);
+    if (syn)
+        delete_fluid_synth(syn);
+    delete_fluid_settings(st);
+    return out;
+}
+
+Level EffectLevel(const std::string& wavPath) {
+    Level out;
+    Mix_Chunk* c = Mix_LoadWAV(wavPath.c_str());
+    if (!c)
+        return out;
+    auto* s = reinterpret_cast<const std::int16_t*>(c->abuf);
+    std::size_t n = c->alen / 2;
+    double sum = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        double v = std::abs(s[i]) / 32768.0;
+        if (v > out.peak) {
+            out.peak = v;
+            out.peakAtMs = (i / 2) * 1000.0 / 44100;
+        }
+        sum += v * v;
+    }
+    out.rms = n ? std::sqrt(sum / static_cast<double>(n)) : 0;
+    Mix_FreeChunk(c);
+    return out;
+}
+
+// What the game's thread hands to the audio thread, in order.
+struct MusicCommand {
+    enum Kind { Play, Stop } kind;
+    unsigned id = 0;
+    std::shared_ptr<const std::vector<unsigned char>> file;
+    std::int32_t fromMs = 0;
+    std::uint64_t lastTick = 0; // the play ends when this tick has sounded
+};
+
+// Shared by the game's thread (queueing), the loader (publishing the synthesiser) and the
+// audio thread (carrying out the commands and rendering).
+struct SdlMusicDevice::Shared {
+    std::mutex m; // guards queue and alive
+    std::deque<MusicCommand> queue;
+    bool alive = true;
+    std::atomic<int> state{0}; // 0 loading, 1 ready, -1 failed
+    std::mutex loadedM;
+    std::condition_variable loadedCv;
+    fluid_settings_t* settings = nullptr;
+    fluid_synth_t* synth = nullptr;
+    // Audio thread only.
+    fluid_player_t* player = nullptr;
+    unsigned playerId = 0;
+    std::uint64_t playerEnd = 0;
+    bool endPosted = false;
+    std::vector<short> buffer;
+    Post post;
+    std::weak_ptr<Shared> self;
+    std::function<void(unsigned)> onEnd; // set by the device, run on the game's thread
+    std::function<void(const std::string&)> onLoadFailed; // likewise
+
+    ~Shared() {
+        if (player)
+            delete_fluid_player(player);
+        if (synth)
+            delete_fluid_synth(synth);
+        if (settings)
+            delete_fluid_settings(settings);
+    }
+
+    void stopPlayer(bool silence) {
+        if (player) {
+            fluid_player_stop(player);
+            delete_fluid_player(player);
+            player = nullptr;
+        }
+        if (silence)
+            fluid_synth_all_sounds_off(synth, -1);
+        else
+            fluid_synth_all_notes_off(synth, -1);
+    }
+
+    void apply(MusicCommand& c) {
+        if (c.kind == MusicCommand::Stop) {
+            stopPlayer(true);
+            fluid_synth_system_reset(synth);
+            return;
+        }
+        stopPlayer(false);
+        player = new_fluid_player(synth);
+        playerId = c.id;
+        playerEnd = c.lastTick;
+        endPosted = false;
+        if (!player || fluid_player_add_mem(player, c.file->data(), c.file->size()) != FLUID_OK) {
+            endPosted = true; // nothing will sound: the play ends at once
+            postEnd(c.id);
+            return;
+        }
+        if (c.fromMs > 0)
+            fluid_player_seek(player, static_cast<int>(MidiTickAtMs(*c.file, c.fromMs)));
+        fluid_player_play(player);
+    }
+
+    void postEnd(unsigned id) {
         std::weak_ptr<Shared> w = self;
         post([w, id] {
             if (auto s = w.lock())
-                if (s->device)
-                    s->device->finished(id);
+                if (s->onEnd)
+                    s->onEnd(id);
         });
     }
-    std::weak_ptr<Shared> self;
+
+    // The mixer's music hook, on the audio thread: commands first, then the samples.
+    static void Render(void* arg, Uint8* stream, int len) {
+        auto* s = static_cast<Shared*>(arg);
+        std::memset(stream, 0, static_cast<std::size_t>(len));
+        if (s->state.load(std::memory_order_acquire) != 1)
+            return;
+        std::deque<MusicCommand> now;
+        {
+            std::lock_guard<std::mutex> l(s->m);
+            now.swap(s->queue);
+        }
+        for (MusicCommand& c : now)
+            s->apply(c);
+        int frames = len / 4; // 16-bit stereo
+        s->buffer.resize(static_cast<std::size_t>(frames) * 2);
+        fluid_synth_write_s16(s->synth, frames, s->buffer.data(), 0, 2, s->buffer.data(), 1, 2);
+        std::memcpy(stream, s->buffer.data(), static_cast<std::size_t>(frames) * 4);
+        // The piece's last event has sounded: its play has ended (the notes ring on). The
+        // player itself reports its end only seconds later, when the last notes have died.
+        if (s->player && !s->endPosted &&
+            (static_cast<std::uint64_t>(std::max(0, fluid_player_get_current_tick(s->player))) >=
+                 s->playerEnd ||
+             fluid_player_get_status(s->player) == FLUID_PLAYER_DONE)) {
+            s->endPosted = true;
+            s->postEnd(s->playerId);
+        }
+    }
 };
-
-namespace {
-// The mixer has one finished hook and one music stream: the device that uses them.
-std::mutex g_currentMutex;
-std::weak_ptr<SdlMusicDevice::Shared> g_current;
-
-std::shared_ptr<SdlMusicDevice::Shared> Current() {
-    std::lock_guard<std::mutex> l(g_currentMutex);
-    return g_current.lock();
-}
-} // namespace
-
-void SdlMusicDevice::MusicFinished() {
-    if (auto s = Current()) {
-        std::lock_guard<std::mutex> l(s->m);
-        if (s->device && !s->deliberateStop)
-            s->postFinished(s->playId);
-    }
-}
-
-Uint32 SdlMusicDevice::EndTimer(Uint32, void* playId) {
-    auto id = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(playId));
-    if (auto s = Current()) {
-        std::lock_guard<std::mutex> l(s->m);
-        if (s->device && s->playId == id)
-            s->postFinished(id);
-    }
-    return 0;
-}
 
 SdlMusicDevice::SdlMusicDevice(SdlAudio& audio, OnceLog& log, Post post)
     : audio_(audio), log_(log), post_(std::move(post)), shared_(std::make_shared<Shared>()) {
-    shared_->device = this;
     shared_->post = post_;
     shared_->self = shared_;
-    {
-        std::lock_guard<std::mutex> l(g_currentMutex);
-        g_current = shared_;
+    shared_->onEnd = [this](unsigned id) { finished(id); };
+    shared_->onLoadFailed = [this](const std::string& font) {
+        log_.say("no music: cannot load the soundfont " + font);
+    };
+    if (!audio_.open()) {
+        shared_->state = -1;
+        return;
     }
-    // A play that the mixer ends by itself (before the device's own end timer) counts too.
-    if (audio_.open())
-        Mix_HookMusicFinished(MusicFinished);
+    int rate = 44100;
+    Uint16 format;
+    int channels;
+    Mix_QuerySpec(&rate, &format, &channels);
+    // The soundfont takes a while to load: a thread of its own, so that neither the first
+    // paint nor any command waits for it.
+    loader_ = std::thread([s = shared_, rate] {
+        fluid_set_log_function(FLUID_PANIC, nullptr, nullptr);
+        fluid_set_log_function(FLUID_ERR, nullptr, nullptr);
+        fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+        fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
+        fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+        std::string font = FindSoundfont();
+        s->settings = new_fluid_settings();
+        fluid_settings_setnum(s->settings, "synth.sample-rate", rate);
+        fluid_settings_setnum(s->settings, "synth.gain", kMusicGain);
+        s->synth = s->settings ? new_fluid_synth(s->settings) : nullptr;
+        bool ok = s->synth && fluid_synth_sfload(s->synth, font.c_str(), 1) != FLUID_FAILED;
+        if (!ok)
+            s->post([w = std::weak_ptr<Shared>(s), font] {
+                if (auto sh = w.lock())
+                    if (sh->onLoadFailed)
+                        sh->onLoadFailed(font);
+            });
+        {
+            std::lock_guard<std::mutex> l(s->loadedM);
+            s->state.store(ok ? 1 : -1, std::memory_order_release);
+        }
+        s->loadedCv.notify_all();
+    });
+    Mix_HookMusic(&Shared::Render, shared_.get());
 }
 
 SdlMusicDevice::~SdlMusicDevice() {
-    {
-        std::lock_guard<std::mutex> l(shared_->m);
-        shared_->device = nullptr;
-    }
-    stopQuietly();
+    shared_->onEnd = nullptr;
+    shared_->onLoadFailed = nullptr;
     if (audio_.open())
-        Mix_HookMusicFinished(nullptr);
-    if (music_)
-        Mix_FreeMusic(music_);
+        Mix_HookMusic(nullptr, nullptr); // the audio thread is done with the device after this
+    if (loader_.joinable())
+        loader_.join();
+}
+
+bool SdlMusicDevice::waitUntilLoaded() const {
+    std::unique_lock<std::mutex> l(shared_->loadedM);
+    shared_->loadedCv.wait(l, [&] { return shared_->state.load() != 0; });
+    return shared_->state.load() == 1;
 }
 
 void SdlMusicDevice::command(const std::string& word) {
@@ -152,78 +349,55 @@ void SdlMusicDevice::command(const std::string& word) {
 }
 
 void SdlMusicDevice::open() {
-    if (!audio_.open())
-        return;
-    if (music_)
+    if (file_)
         close();
     notify_ = false; // a notification request lasts for one play
-    if (!files_)
+    if (!audio_.open() || !files_ || shared_->state.load() < 0)
         return;
-    music_ = Mix_LoadMUS(fileName_.c_str());
-    if (!music_) {
-        log_.say("cannot play music " + fileName_ + ": " + Mix_GetError());
-        return;
+    // Each piece is read once; later opens of it cost nothing on the game's thread.
+    auto& cached = pieces_[fileName_];
+    if (!cached) {
+        std::ifstream f(fileName_, std::ios::binary);
+        auto bytes = std::make_shared<std::vector<unsigned char>>(
+            (std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        if (!f.is_open() || bytes->size() < 14 ||
+            !std::equal(bytes->begin(), bytes->begin() + 4, "MThd")) {
+            log_.say("cannot play music " + fileName_ + ": " +
+                     (f.is_open() ? "not a standard MIDI file" : "cannot open the file"));
+            pieces_.erase(fileName_);
+            return;
+        }
+        cached = {bytes, MidiLastTick(*bytes)};
     }
     openName_ = fileName_;
-    lengthMs_ = MidiLengthMs(fileName_);
-}
-
-// Ends whatever plays without a report: the end timer is dropped, the play number moves on
-// (so a report already on its way finds it stale) and the mixer's hook is told to stay quiet.
-void SdlMusicDevice::stopQuietly() {
-    if (endTimer_) {
-        SDL_RemoveTimer(endTimer_);
-        endTimer_ = 0;
-    }
-    {
-        std::lock_guard<std::mutex> l(shared_->m);
-        shared_->deliberateStop = true;
-        shared_->playId = ++playId_;
-    }
-    if (audio_.open())
-        Mix_HaltMusic();
-    playing_ = false;
+    file_ = cached.bytes;
+    lastTick_ = cached.lastTick;
 }
 
 void SdlMusicDevice::play() {
-    if (!music_)
+    if (!file_)
         return;
-    stopQuietly();
-    unsigned id;
-    {
-        std::lock_guard<std::mutex> l(shared_->m);
-        id = playId_;
-        shared_->deliberateStop = false;
-    }
-    if (Mix_PlayMusic(music_, 1) != 0) {
-        log_.say("cannot play music " + openName_ + ": " + Mix_GetError());
-        return;
-    }
-    if (from_ > 0)
-        Mix_SetMusicPosition(from_ / 1000.0);
     playing_ = true;
-    // The synthesiser lets the last notes ring for a while before it reports the end: the
-    // device ends the play itself when the file's last event has sounded.
-    double remaining = lengthMs_ - std::max<std::int32_t>(0, from_);
-    if (remaining > 0)
-        endTimer_ = SDL_AddTimer(static_cast<Uint32>(remaining), EndTimer,
-                                 reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
+    std::lock_guard<std::mutex> l(shared_->m);
+    shared_->queue.push_back(
+        {MusicCommand::Play, ++playId_, file_, std::max<std::int32_t>(0, from_), lastTick_});
 }
 
 void SdlMusicDevice::finished(unsigned id) {
     if (id != playId_ || !playing_)
         return;
-    stopQuietly();
+    playing_ = false;
     report(1);
 }
 
 void SdlMusicDevice::close() {
     bool wasPlaying = playing_;
-    stopQuietly();
-    if (music_) {
-        Mix_FreeMusic(music_);
-        music_ = nullptr;
+    if (file_ || playing_) {
+        std::lock_guard<std::mutex> l(shared_->m);
+        shared_->queue.push_back({MusicCommand::Stop, ++playId_, nullptr, 0});
     }
+    playing_ = false;
+    file_.reset();
     if (wasPlaying)
         report(kAborted);
     notify_ = false; // a notification request lasts for one play
@@ -234,10 +408,10 @@ void SdlMusicDevice::report(std::int16_t code) {
         return;
     notify_ = false;
     std::weak_ptr<Shared> w = shared_;
-    post_([w, code] {
+    post_([w, code, this] {
         if (auto s = w.lock())
-            if (s->device && s->device->onDone)
-                s->device->onDone(code);
+            if (s->onEnd && onDone) // the device still exists
+                onDone(code);
     });
 }
 

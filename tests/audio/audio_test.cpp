@@ -138,6 +138,26 @@ TEST_F(Audio, ANotificationRequestLastsForOnePlay) {
     }
 }
 
+TEST_F(Audio, MusicAndEffectsTogetherNeverClipAndTheEffectsStandOut) {
+    // Each piece rendered as the device renders it, each effect as the mixer plays it: the
+    // loudest moment of both together stays below full scale.
+    sdla::OnceLog log(err_);
+    sdla::SdlAudio audio(log);
+    ASSERT_TRUE(audio.open());
+    const double volume = sdla::SdlAudio::kEffectVolume / 128.0;
+    for (const char* piece : {"findout.mid", "t_kjm_05.mid", "air.mid"}) {
+        sdla::Level m = sdla::MusicLevel(piece);
+        ASSERT_GT(m.peak, 0.01) << piece << " made no sound";
+        for (const char* effect :
+             {"FIN.wav", "FON'.wav", "FON.wav", "PECO.wav", "bon.wav", "can.wav", "pon.wav"}) {
+            sdla::Level e = sdla::EffectLevel(effect);
+            ASSERT_GT(e.peak, 0.1) << effect;
+            EXPECT_LT(m.peak + e.peak * volume, 0.97) << piece << " with " << effect;
+            EXPECT_GT(e.rms * volume, 3 * m.rms) << effect << " stands out over " << piece;
+        }
+    }
+}
+
 TEST_F(Audio, MissingFilesStaySilentAndAreReportedOncePerCause) {
     Posted posted;
     sdla::OnceLog log(err_);
