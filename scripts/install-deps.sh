@@ -7,10 +7,12 @@ set -euo pipefail
 build=(build-essential cmake ninja-build pkg-config qt6-base-dev libsdl2-dev
   libsdl2-mixer-dev libfluidsynth-dev libgtest-dev libgmock-dev libbenchmark-dev)
 run=(timgm6mb-soundfont fonts-ipafont-gothic qt6-translations-l10n qt6-qpa-plugins)
-tests=(xvfb xauth x11-utils imagemagick xdotool time)
+package=(dpkg-dev lintian)
+tests=(xvfb xauth x11-utils imagemagick xdotool time "${package[@]}")
 
 want=("${build[@]}" "${run[@]}")
 [ "${1:-}" = "--tests" ] && want+=("${tests[@]}")
+[ "${1:-}" = "--package" ] && want+=("${package[@]}")
 
 missing=()
 for p in "${want[@]}"; do
