@@ -1,5 +1,6 @@
 // Quendle 2: the program. Builds the real platform (Qt window, SDL audio), loads the game
 // window and runs it.
+#include "platform/qt/Language.h"
 #include "platform/qt/Pacer.h"
 #include "platform/qt/QtServices.h"
 #include "platform/qt/QtView.h"
@@ -16,23 +17,27 @@
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QTimer>
+#include <QTranslator>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 
 namespace {
 
 const char* kUsage =
-    "Usage: quendle2 [--scale N] [--help] [--version]\n"
+    "Usage: quendle2 [--scale N] [--lang en|ja] [--help] [--version]\n"
     "\n"
     "A two-paddle arcade ball game: win five stages against the computer, or play a\n"
     "friend on the same keyboard.\n"
     "\n"
     "  --scale N   enlarge the whole window N times (1 to 4; also QT_SCALE_FACTOR)\n"
+    "  --lang L    the language of the window: en (English) or ja (Japanese); by default\n"
+    "              English when the locale (LC_ALL, LC_MESSAGES, LANG) is English\n"
     "  --help      show this help and exit\n"
     "  --version   show the version and exit\n"
     "\n"
@@ -129,7 +134,8 @@ int ReadCommandLine(int argc, char** argv) {
     QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     QCommandLineOption version(QStringLiteral("version"));
     QCommandLineOption scale(QStringLiteral("scale"), QString(), QStringLiteral("N"));
-    parser.addOptions({help, version, scale});
+    QCommandLineOption lang(QStringLiteral("lang"), QString(), QStringLiteral("LANG"));
+    parser.addOptions({help, version, scale, lang});
     auto usageError = [](const QString& what) {
         std::fprintf(stderr, "quendle2: %s\n%s", qPrintable(what), kUsage);
         return 2;
@@ -138,6 +144,8 @@ int ReadCommandLine(int argc, char** argv) {
         // The only options that take a value are named here; an unknown one is named as such.
         if (parser.unknownOptionNames().isEmpty() && args.contains(QStringLiteral("--scale")))
             return usageError(QStringLiteral("--scale needs a whole number from 1 to 4"));
+        if (parser.unknownOptionNames().isEmpty() && args.contains(QStringLiteral("--lang")))
+            return usageError(QStringLiteral("--lang needs a language: en or ja"));
         if (!parser.unknownOptionNames().isEmpty()) {
             // Named as typed: "--bogus", "-x", "--bogus=1".
             const QString name = parser.unknownOptionNames().first();
@@ -163,6 +171,11 @@ int ReadCommandLine(int argc, char** argv) {
         std::printf("quendle2 %s\n", QUENDLE2_VERSION);
         return 0;
     }
+    std::optional<qtv::Language> language = qtv::ChooseLanguage(parser.value(lang));
+    if (!language)
+        return usageError(
+            QStringLiteral("unknown language '%1' (en or ja)").arg(parser.value(lang)));
+    qtv::SetLanguage(*language);
     if (parser.isSet(scale)) {
         bool ok = false;
         int n = parser.value(scale).toInt(&ok);
@@ -214,6 +227,11 @@ int main(int argc, char** argv) {
         music.withoutFiles();
     }
     help.setDataFolder(data);
+    // English: the game's texts through the translation beside the data files.
+    QTranslator english;
+    if (qtv::CurrentLanguage() == qtv::Language::English && data.problem.isEmpty() &&
+        english.load(QStringLiteral("quendle2_en"), data.path))
+        app.installTranslator(&english);
     qtv::QtProcess process(data.problem.isEmpty() ? data.path : QString());
 
     auto ss = q2::LoadGameWindow({timers, random, wave, music, dialogs, help, process});

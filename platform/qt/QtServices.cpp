@@ -1,5 +1,7 @@
 #include "platform/qt/QtServices.h"
 
+#include "platform/qt/Language.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -19,12 +21,11 @@ namespace qtv {
 plat::MsgAnswer QtMessageBoxes::show(const std::string& text, const std::string& title,
                                      plat::MsgButtons b) {
     QMessageBox box(b == plat::MsgButtons::Ok ? QMessageBox::Warning : QMessageBox::Question,
-                    QString::fromStdString(title), QString::fromStdString(text),
-                    QMessageBox::NoButton, parent);
+                    Tr(title), Tr(text), QMessageBox::NoButton, parent);
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     QPushButton* cancel = nullptr;
     if (b == plat::MsgButtons::OkCancel)
-        cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
+        cancel = box.addButton(Tr("キャンセル"), QMessageBox::RejectRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(cancel ? static_cast<QAbstractButton*>(cancel) : ok);
     box.exec();
@@ -36,9 +37,9 @@ namespace {
 // Why a file could not be opened, in the help window's words.
 QString FileProblem(const QFile& f) {
     if (!QFileInfo::exists(f.fileName()))
-        return QStringLiteral("ファイルがありません (missing)");
+        return Tr("ファイルがありません (missing)");
     if (f.error() == QFileDevice::OpenError && !QFileInfo(f.fileName()).isReadable())
-        return QStringLiteral("読む権限がありません (permission denied)");
+        return Tr("読む権限がありません (permission denied)");
     return f.errorString();
 }
 
@@ -63,7 +64,7 @@ void QtHelpViewer::winHelp(const std::string& file, int command, int) {
     if (!window_) {
         auto* w = new QWidget;
         w->setAttribute(Qt::WA_QuitOnClose, false);
-        w->setWindowTitle(QStringLiteral("Quendle 2 ヘルプ"));
+        w->setWindowTitle(Tr("Quendle 2 ヘルプ"));
         w->resize(560, 620);
         auto* lay = new QVBoxLayout(w);
         lay->setContentsMargins(0, 0, 0, 0);
@@ -79,10 +80,12 @@ void QtHelpViewer::winHelp(const std::string& file, int command, int) {
         window_ = w;
     }
     QString name = QString::fromStdString(file);
+    // The help of the chosen language: "zqhelp.en.hlp" beside "zqhelp.hlp" for English.
+    if (CurrentLanguage() == Language::English && name.endsWith(QStringLiteral(".hlp")))
+        name = name.chopped(4) + QStringLiteral(".en.hlp");
     QString reason;
     if (!data_.problem.isEmpty()) {
-        reason =
-            QStringLiteral("データフォルダ %1 を使えません (%2)").arg(data_.path, data_.problem);
+        reason = Tr("データフォルダ %1 を使えません (%2)").arg(data_.path, data_.problem);
         name = QDir(data_.path).filePath(name);
     } else {
         QFile f(name);
@@ -94,9 +97,11 @@ void QtHelpViewer::winHelp(const std::string& file, int command, int) {
         }
     }
     if (!reason.isEmpty())
-        browser_->setHtml(QStringLiteral("<h2>ヘルプ</h2><p>ヘルプファイル「%1」を開けません。</p>"
-                                         "<p>%2</p>")
-                              .arg(name.toHtmlEscaped(), reason.toHtmlEscaped()));
+        browser_->setHtml(
+            QStringLiteral("<h2>%1</h2><p>%2</p><p>%3</p>")
+                .arg(Tr("ヘルプ"),
+                     Tr("ヘルプファイル「%1」を開けません。").arg(name).toHtmlEscaped(),
+                     reason.toHtmlEscaped()));
     window_->show();
     window_->raise();
     window_->activateWindow();

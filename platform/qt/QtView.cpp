@@ -1,5 +1,7 @@
 #include "platform/qt/QtView.h"
 
+#include "platform/qt/Language.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -29,7 +31,7 @@ QString Q(const std::string& s) {
 }
 
 QFont FontOf(const plat::Control& c) {
-    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
+    QFont f(UiFontFamily());
     f.setPointSize(c.fontSize());
     f.setBold(c.bold());
     return f;
@@ -412,13 +414,13 @@ void GameView::apply(plat::Control& c, plat::Prop p) {
                 a->setChecked(m.checked());
         } else if (p == plat::Prop::Caption) {
             if (QAction* a = actionFor(m))
-                a->setText(Q(m.caption()));
+                a->setText(Tr(m.caption()));
         }
         return;
     }
     if (&c == &ss_.ss) {
         if (p == plat::Prop::Caption)
-            setWindowTitle(Q(c.caption()));
+            setWindowTitle(Tr(c.caption()));
         else if (p == plat::Prop::Style)
             centralWidget()->setCursor(ss_.ss.mousePointer() == 9 ? Qt::SizeHorCursor
                                                                   : Qt::ArrowCursor);
@@ -464,7 +466,7 @@ void GameView::apply(plat::Control& c, plat::Prop p) {
     case plat::Prop::Colour: {
         w->setFont(FontOf(c));
         if (auto* l = qobject_cast<QLabel*>(w)) {
-            l->setText(Q(c.caption()));
+            l->setText(Tr(c.caption()));
             Qt::Alignment a = c.align() == plat::Align::Centre  ? Qt::AlignHCenter
                               : c.align() == plat::Align::Right ? Qt::AlignRight
                                                                 : Qt::AlignLeft;
@@ -475,9 +477,9 @@ void GameView::apply(plat::Control& c, plat::Prop p) {
                            .arg(ToQColor(static_cast<plat::Colour>(c.backColour())).name());
             l->setStyleSheet(css);
         } else if (auto* b = qobject_cast<QPushButton*>(w)) {
-            b->setText(Q(c.caption()));
+            b->setText(Tr(c.caption()));
         } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
-            g->setTitle(Q(c.caption()));
+            g->setTitle(Tr(c.caption()));
             g->setStyleSheet(
                 QStringLiteral("QGroupBox { color: %1; }").arg(ToQColor(c.foreColour()).name()));
         } else {
@@ -491,7 +493,9 @@ void GameView::apply(plat::Control& c, plat::Prop p) {
         break;
     case plat::Prop::Text:
         if (auto* e = qobject_cast<QLineEdit*>(w)) {
-            QString t = Q(static_cast<plat::TextBox&>(c).text());
+            // The about window's boxes hold the game's texts; the password box what was typed.
+            const std::string& text = static_cast<plat::TextBox&>(c).text();
+            QString t = &c == &ss_.Text1 ? Q(text) : Tr(text);
             if (e->text() != t)
                 e->setText(t);
         }
@@ -501,7 +505,7 @@ void GameView::apply(plat::Control& c, plat::Prop p) {
 
 void GameView::buildMenus() {
     for (plat::MenuItem* top : ss_.ss.menus) {
-        QMenu* m = menuBar()->addMenu(Q(top->caption()));
+        QMenu* m = menuBar()->addMenu(Tr(top->caption()));
         m->setObjectName(Q(top->name()));
         menus_[top] = m;
         top->listener = [this](plat::Control& c, plat::Prop p) { apply(c, p); };
@@ -518,14 +522,14 @@ void GameView::buildMenu(plat::MenuItem& item, QMenu* into) {
         return;
     }
     if (!item.children().empty()) {
-        QMenu* sub = into->addMenu(Q(item.caption()));
+        QMenu* sub = into->addMenu(Tr(item.caption()));
         sub->setObjectName(Q(item.name()));
         menus_[&item] = sub;
         for (plat::Control* k : item.children())
             buildMenu(static_cast<plat::MenuItem&>(*k), sub);
         return;
     }
-    QAction* a = into->addAction(Q(item.caption()));
+    QAction* a = into->addAction(Tr(item.caption()));
     a->setObjectName(Q(item.name()));
     if (!item.shortcut().empty()) {
         a->setShortcut(QKeySequence(Q(item.shortcut()))); // while the game window is active
@@ -559,7 +563,7 @@ void GameView::refreshMenuStates(plat::MenuItem& item) {
 
 void GameView::buildVersionForm(q2::VersionForm& f) {
     auto* win = new ClientArea([](plat::Event, plat::EventArgs&) {});
-    win->setWindowTitle(Q(f.version.caption()));
+    win->setWindowTitle(Tr(f.version.caption()));
     // The designed size is the whole window with its frame; the controls sit inside a margin
     // of the client area so that the OK button does not touch the window's edges.
     constexpr int kMargin = 8;

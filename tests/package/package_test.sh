@@ -34,7 +34,8 @@ for f in /usr/games/quendle2 /usr/share/applications/quendle2.desktop \
   /usr/share/icons/hicolor/256x256/apps/quendle2.png /usr/share/man/man6/quendle2.6.gz \
   /usr/share/doc/quendle2/copyright /usr/share/doc/quendle2/changelog.gz \
   /usr/share/quendle2/zqhelp.hlp /usr/share/quendle2/findout.mid /usr/share/quendle2/t_kjm_05.mid \
-  /usr/share/quendle2/air.mid /usr/share/quendle2/pon.wav "/usr/share/quendle2/FON'.wav"; do
+  /usr/share/quendle2/air.mid /usr/share/quendle2/pon.wav "/usr/share/quendle2/FON'.wav" \
+  /usr/share/quendle2/quendle2_en.qm /usr/share/quendle2/zqhelp.en.hlp; do
   grep -qxF "$f" "$work/files" || fail "the package lacks $f"
 done
 

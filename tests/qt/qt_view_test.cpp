@@ -1,25 +1,32 @@
 // The Qt binding on the offscreen platform: real widgets and shortcuts reach the game's
 // handlers, keys map to the game's codes, and the court shows exactly the court surface.
 #include "game/Game.h"
+#include "game/Texts.h"
 #include "platform/headless/Headless.h"
+#include "platform/qt/Language.h"
 #include "platform/qt/QtServices.h"
 #include "platform/qt/QtView.h"
 #include "wiring/Wiring.h"
 
 #include <QAction>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QTranslator>
 #include <QWindow>
+#include <QXmlStreamReader>
 #include <QtTest>
 #include <array>
 #include <optional>
@@ -63,7 +70,51 @@ class QtViewTest : public QObject {
     void winPointDigitsStandOverTheirButtons();
     void aboutOkButtonKeepsClearOfTheEdges();
     void arrowKeysPlayAsTheKeypadAndMoveNoFocus();
+    void everyShownTextHasAFinishedEnglishTranslation();
+    void englishShowsEnglishAndJapaneseThePartsTexts();
+    void englishCaptionsFitTheirBoxes();
+    void languageChoiceFromOptionAndLocale();
 };
+
+// The English translation as a player gets it: the compiled file beside the data, for as
+// long as the object lives.
+struct English {
+    QTranslator translator;
+    English() {
+        qtv::SetLanguage(qtv::Language::English);
+        if (translator.load(QStringLiteral("quendle2_en"), QStringLiteral(QUENDLE2_TEST_DATA_DIR)))
+            QCoreApplication::installTranslator(&translator);
+    }
+    ~English() {
+        QCoreApplication::removeTranslator(&translator);
+        qtv::SetLanguage(qtv::Language::Japanese);
+    }
+    bool loaded() const { return !translator.isEmpty(); }
+};
+
+// The .ts source: source text -> finished translation (empty when unfinished).
+std::map<QString, QString> ReadTs(const QString& path) {
+    std::map<QString, QString> out;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    QXmlStreamReader x(&f);
+    QString source;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (!x.isStartElement())
+            continue;
+        if (x.name() == QStringLiteral("source")) {
+            source = x.readElementText();
+        } else if (x.name() == QStringLiteral("translation")) {
+            bool unfinished =
+                x.attributes().value(QStringLiteral("type")) == QStringLiteral("unfinished");
+            QString t = x.readElementText();
+            out[source] = unfinished ? QString() : t;
+        }
+    }
+    return out;
+}
 
 // A point of a widget in the coordinates of its top-level window, for events sent through
 // the window as the window system sends them.
@@ -476,6 +527,221 @@ void QtViewTest::arrowKeysPlayAsTheKeypadAndMoveNoFocus() {
             QVERIFY(!qobject_cast<QAbstractButton*>(focus));
         }
     QCOMPARE(QApplication::focusWidget(), g.view.centralWidget());
+}
+
+void QtViewTest::everyShownTextHasAFinishedEnglishTranslation() {
+    // Every Japanese text of the game layer and of the view's own windows is a string
+    // literal in these sources; each needs a finished translation.
+    const QString src = QStringLiteral(QUENDLE2_SOURCE_DIR);
+    std::map<QString, QString> ts = ReadTs(src + QStringLiteral("/translations/quendle2_en.ts"));
+    QVERIFY(ts.size() > 50);
+    QStringList files;
+    for (const char* dir : {"game", "options", "ending", "rally", "paddles", "wiring"}) {
+        QDirIterator it(src + QLatin1Char('/') + QLatin1String(dir),
+                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")});
+        while (it.hasNext())
+            files << it.next();
+    }
+    files << src + QStringLiteral("/platform/qt/QtServices.cpp");
+    // A string literal: a quote, then anything but a quote or a line end (escapes kept), a quote.
+    const QRegularExpression literal(QStringLiteral("\"((?:[^\"\\\\\\n]|\\\\.)*)\""));
+    QStringList missing;
+    int seen = 0;
+    for (const QString& path : files) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        for (auto m = literal.globalMatch(text); m.hasNext();) {
+            QString s = m.next().captured(1);
+            bool japanese =
+                std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() > 127; });
+            if (!japanese)
+                continue;
+            ++seen;
+            auto it = ts.find(s);
+            if (it == ts.end() || it->second.isEmpty())
+                missing << QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), s);
+        }
+    }
+    QVERIFY(seen > 50);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
+}
+
+void QtViewTest::englishShowsEnglishAndJapaneseThePartsTexts() {
+    struct Want {
+        const char* ja;
+        const char* en;
+    };
+    for (bool english : {true, false}) {
+        std::optional<English> lang;
+        if (english) {
+            lang.emplace();
+            QVERIFY(lang->loaded());
+        }
+        QtGame g;
+        QVERIFY(QTest::qWaitForWindowActive(&g.view));
+        auto text = [&](plat::Control& c) {
+            return qobject_cast<QAbstractButton*>(g.view.widgetFor(c))->text();
+        };
+        auto pick = [&](Want w) { return QString::fromUtf8(english ? w.en : w.ja); };
+        QCOMPARE(text(g.ss->manvsman), QStringLiteral("vs MODE(&M)"));
+        QCOMPARE(text(g.ss->START), pick({"ゲーム開始(F1)", "Start game (F1)"}));
+        QCOMPARE(text(g.ss->Cend), pick({"終了(F5)", "Quit (F5)"}));
+        QCOMPARE(text(g.ss->Command4), pick({"遅", "Slow"}));
+        QCOMPARE(qobject_cast<QGroupBox*>(g.view.widgetFor(g.ss->Frame1))->title(),
+                 pick({"勝ちポイント", "Points to win"}));
+        QCOMPARE(g.view.actionFor(g.ss->Mgame)->text(), pick({"ゲーム(&G)", "&Game"}));
+        QCOMPARE(g.view.actionFor(g.ss->Msettei)->text(), pick({"設定(&S)", "Se&ttings"}));
+        QCOMPARE(g.view.actionFor(g.ss->Mstart)->text(), pick({"ゲーム開始", "Start game"}));
+        // A switch's caption changes while playing: still translated.
+        q2::Command4_Click(*g.ss);
+        QCOMPARE(text(g.ss->Command4), pick({"速", "Fast"}));
+        // The password's message box.
+        auto* box = qobject_cast<QLineEdit*>(g.view.widgetFor(g.ss->Text1));
+        box->setFocus();
+        QTest::keyClicks(box, QStringLiteral("61"));
+        QString seenText, seenTitle, seenCancel;
+        QTimer::singleShot(100, [&] {
+            auto* m = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(m);
+            seenText = m->text();
+            seenTitle = m->windowTitle();
+            for (QAbstractButton* b : m->buttons())
+                if (m->buttonRole(b) == QMessageBox::RejectRole)
+                    seenCancel = b->text();
+            m->reject();
+        });
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(seenText, pick({"ＯＫ　3面へ行けます。", "OK: you may go to stage 3."}));
+        QCOMPARE(seenTitle, pick({"ＯＫ", "OK"}));
+        QCOMPARE(seenCancel, pick({"キャンセル", "Cancel"}));
+    }
+    // Access keys on the title screen: one each, in English too.
+    English lang;
+    QtGame g;
+    QSet<QKeySequence> keys;
+    for (QAction* a : g.view.menuBar()->actions()) {
+        QVERIFY2(!keys.contains(QKeySequence::mnemonic(a->text())), qPrintable(a->text()));
+        keys << QKeySequence::mnemonic(a->text());
+    }
+    for (plat::Control* c : {&g.ss->manvsman, &g.ss->Command6, &g.ss->Command5}) {
+        QString t = qobject_cast<QAbstractButton*>(g.view.widgetFor(*c))->text();
+        QVERIFY2(!keys.contains(QKeySequence::mnemonic(t)), qPrintable(t));
+        keys << QKeySequence::mnemonic(t);
+    }
+}
+
+void QtViewTest::englishCaptionsFitTheirBoxes() {
+    English lang;
+    QVERIFY(lang.loaded());
+    QtGame g;
+    g.view.actionFor(g.ss->VER)->trigger(); // the about window too
+    QVERIFY(QTest::qWaitForWindowExposed(&g.view));
+    // The texts a control takes during play, beside its design caption.
+    auto credits = [](std::initializer_list<int> idx) {
+        std::vector<std::string> v;
+        for (int i : idx)
+            v.push_back(q2::texts::CreditName(i));
+        return v;
+    };
+    std::map<const plat::Control*, std::vector<std::string>> during = {
+        {&g.ss->STAGE1B,
+         {q2::StageCaption(1), q2::StageCaption(2), q2::StageCaption(3), q2::StageCaption(4),
+          q2::StageCaption(5)}},
+        {&g.ss->Command4, {"遅", "速"}},
+        {&g.ss->Command3, {"易", "普"}},
+        {&g.ss->clear, {"Stage4 clear!"}},
+        {&g.ss->password, {"next stage's pass word: 5281"}},
+        {&g.ss->label, {"Ready!", "Go!"}},
+        {&g.ss->labelR, {"Loser"}},
+        {&g.ss->LabelW, {"Loser"}},
+    };
+    for (int i = 0; i <= 1; ++i) {
+        during[&g.ss->contents(i)] = {"製作総指揮", "監督",       "グラフィック", "音楽",
+                                      "演出",       "プログラム", "効果音",       "制作協力者"};
+        during[&g.ss->namae(i)] = credits({0, 1, 2, 3, 4, 5, 8, 12});
+        during[&g.ss->Label15(i)] = credits({6, 8});
+        during[&g.ss->Label16(i)] = credits({7, 9});
+    }
+    QStringList cut;
+    auto check = [&](plat::Control& c, const std::string& caption) {
+        QWidget* w = g.view.widgetFor(c);
+        if (!w)
+            return;
+        QString t = qtv::Tr(caption);
+        t.remove(QLatin1Char('&'));
+        QFontMetrics fm(w->font());
+        bool fits = true;
+        if (qobject_cast<QLabel*>(w)) {
+            QRect r = fm.boundingRect(QRect(0, 0, w->width(), 10000), Qt::TextWordWrap, t);
+            fits = r.width() <= w->width() && r.height() <= w->height();
+        } else if (qobject_cast<QPushButton*>(w)) {
+            if (w->height() > 40) { // a tall button wraps its caption
+                QRect r = fm.boundingRect(QRect(0, 0, w->width() - 8, 10000), Qt::TextWordWrap, t);
+                fits = r.width() <= w->width() - 8 && r.height() <= w->height() - 4;
+            } else {
+                fits = fm.horizontalAdvance(t) <= w->width() - 4;
+            }
+        } else if (qobject_cast<QGroupBox*>(w)) {
+            fits = fm.horizontalAdvance(t) <= w->width() - 8;
+        } else {
+            return;
+        }
+        if (!fits)
+            cut << QStringLiteral("%1: \"%2\" in %3x%4")
+                       .arg(QString::fromStdString(c.name()), t)
+                       .arg(w->width())
+                       .arg(w->height());
+    };
+    std::function<void(plat::Control&)> walk = [&](plat::Control& c) {
+        check(c, c.caption());
+        if (auto it = during.find(&c); it != during.end())
+            for (const std::string& s : it->second)
+                check(c, s);
+        for (plat::Control* k : c.children())
+            walk(*k);
+    };
+    walk(g.ss->ss);
+    walk(g.ss->version->version);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+}
+
+void QtViewTest::languageChoiceFromOptionAndLocale() {
+    struct Case {
+        const char* option;
+        const char* lcAll;
+        const char* lcMessages;
+        const char* lang;
+        std::optional<qtv::Language> want;
+    };
+    using qtv::Language;
+    const Case cases[] = {
+        {"", nullptr, nullptr, nullptr, Language::Japanese},
+        {"", nullptr, nullptr, "en_US.UTF-8", Language::English},
+        {"", nullptr, nullptr, "ja_JP.UTF-8", Language::Japanese},
+        {"", nullptr, "en_GB.UTF-8", "ja_JP.UTF-8", Language::English},
+        {"", "ja_JP.UTF-8", "en_GB.UTF-8", "en_US.UTF-8", Language::Japanese},
+        {"", "", "", "en_US.UTF-8", Language::English}, // empty ones do not count
+        {"ja", nullptr, nullptr, "en_US.UTF-8", Language::Japanese},
+        {"en", nullptr, nullptr, "ja_JP.UTF-8", Language::English},
+        {"fr", nullptr, nullptr, nullptr, std::nullopt},
+    };
+    const QByteArray saved[] = {qgetenv("LC_ALL"), qgetenv("LC_MESSAGES"), qgetenv("LANG")};
+    for (const Case& c : cases) {
+        auto set = [](const char* var, const char* v) {
+            if (v)
+                qputenv(var, v);
+            else
+                qunsetenv(var);
+        };
+        set("LC_ALL", c.lcAll);
+        set("LC_MESSAGES", c.lcMessages);
+        set("LANG", c.lang);
+        QCOMPARE(qtv::ChooseLanguage(QString::fromLatin1(c.option)), c.want);
+    }
+    qputenv("LC_ALL", saved[0]);
+    qputenv("LC_MESSAGES", saved[1]);
+    qputenv("LANG", saved[2]);
 }
 
 } // namespace

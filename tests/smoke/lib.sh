@@ -39,6 +39,22 @@ game_window() {
   timeout 20 xdotool search --sync --onlyvisible --name '^Quendle2$' | head -n 1
 }
 
+# The visible window whose title (_NET_WM_NAME, UTF-8 whatever the locale) is exactly $1,
+# waited for up to 10 s.
+window_titled() {
+  local w
+  for _ in $(seq 100); do
+    for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+      if [ "$(xprop -id "$w" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p')" = "$1" ]; then
+        echo "$w"
+        return 0
+      fi
+    done
+    sleep 0.1
+  done
+  return 1
+}
+
 # Gives the keyboard focus to a window, as a window manager would on a click (Xvfb has none).
 focus() {
   xdotool windowfocus "$1" 2>/dev/null

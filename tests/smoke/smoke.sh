@@ -24,6 +24,8 @@ usage "--scale needs a whole number" --scale
 usage "--scale takes a whole number from 1 to 4" --scale 9
 usage "unknown option '--bogus'" --bogus
 usage "unexpected argument 'stage5'" stage5
+usage "unknown language 'fr'" --lang fr
+usage "--lang needs a language" --lang
 "$bin" --scale 2 --version | grep -q '^quendle2 ' || fail "--scale 2 --version"
 
 start_xvfb

@@ -1,0 +1,343 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="ja_JP">
+<context>
+    <name>Quendle2</name>
+    <message>
+        <source>    STAGE1 地球人　　　　　ゲーム開始(F1)</source>
+        <translation>STAGE1 Earthlings — Start (F1)</translation>
+    </message>
+    <message>
+        <source>    STAGE2 火星人　　　　　ゲーム開始(F1)</source>
+        <translation>STAGE2 Martians — Start (F1)</translation>
+    </message>
+    <message>
+        <source>    STAGE3 金星人　　　　　ゲーム開始(F1)</source>
+        <translation>STAGE3 Venusians — Start (F1)</translation>
+    </message>
+    <message>
+        <source> STAGE4 プレアデス星人　　ゲーム開始(F1)</source>
+        <translation>STAGE4 Pleiadians — Start (F1)</translation>
+    </message>
+    <message>
+        <source> STAGE5 レティクル星人　　ゲーム開始(F1)</source>
+        <translation>STAGE5 Reticulans — Start (F1)</translation>
+    </message>
+    <message>
+        <source>12月1日</source>
+        <translation>December 1</translation>
+    </message>
+    <message>
+        <source>2035年</source>
+        <translation>2035</translation>
+    </message>
+    <message>
+        <source>3面に行けるとでも思ったのか？</source>
+        <translation>Did you really think you could go to stage 3?</translation>
+    </message>
+    <message>
+        <source>4面に行けるとでも思ったのか？</source>
+        <translation>Did you really think you could go to stage 4?</translation>
+    </message>
+    <message>
+        <source>5面に行けるとでも思ったのか？</source>
+        <translation>Did you really think you could go to stage 5?</translation>
+    </message>
+    <message>
+        <source>Quendle 2 のﾊﾞｰｼﾞｮﾝ情報</source>
+        <translation>About Quendle 2</translation>
+    </message>
+    <message>
+        <source>Quendle 2 プロジェクト</source>
+        <translation>Quendle 2 Project</translation>
+    </message>
+    <message>
+        <source>Quendle 2 ヘルプ</source>
+        <translation>Quendle 2 Help</translation>
+    </message>
+    <message>
+        <source>zqhelp.hlp に遊び方があります (F6)</source>
+        <translation>How to play: see the help (F6)</translation>
+    </message>
+    <message>
+        <source>←ｽﾏｯｼｭﾎﾟｲﾝﾄ</source>
+        <translation>← Smash points</translation>
+    </message>
+    <message>
+        <source>この作品はフィクションであり、実在する人物団体とは一切関係ありません。</source>
+        <translation>This is a work of fiction. Any resemblance to real persons or organisations is coincidental.</translation>
+    </message>
+    <message>
+        <source>この作品はフリーソフトウェアです。</source>
+        <translation>This game is free software.</translation>
+    </message>
+    <message>
+        <source>だが異星人たちは、ひとつの勝負で決着をつけようと言ってきた。</source>
+        <translation>But the aliens proposed to settle it all with a single contest.</translation>
+    </message>
+    <message>
+        <source>やり直し(F2)</source>
+        <translation>Retry (F2)</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>クエンドル運営委員会</source>
+        <translation>Quendle Committee</translation>
+    </message>
+    <message>
+        <source>グラフィック</source>
+        <translation>Graphics</translation>
+    </message>
+    <message>
+        <source>ゲーム(&amp;G)</source>
+        <translation>&amp;Game</translation>
+    </message>
+    <message>
+        <source>ゲームやり直し</source>
+        <translation>Retry game</translation>
+    </message>
+    <message>
+        <source>ゲームエンジン班</source>
+        <translation>Game Engine Team</translation>
+    </message>
+    <message>
+        <source>ゲーム開始</source>
+        <translation>Start game</translation>
+    </message>
+    <message>
+        <source>ゲーム開始(F1)</source>
+        <translation>Start game (F1)</translation>
+    </message>
+    <message>
+        <source>コート設計班</source>
+        <translation>Court Design Team</translation>
+    </message>
+    <message>
+        <source>サウンド工房</source>
+        <translation>Sound Workshop</translation>
+    </message>
+    <message>
+        <source>ステージ演出班</source>
+        <translation>Stage Team</translation>
+    </message>
+    <message>
+        <source>タイトルへ戻る</source>
+        <translation>Back to title</translation>
+    </message>
+    <message>
+        <source>テストプレイの皆さん</source>
+        <translation>All our play-testers</translation>
+    </message>
+    <message>
+        <source>データフォルダ %1 を使えません (%2)</source>
+        <translation>Cannot use the data folder %1 (%2).</translation>
+    </message>
+    <message>
+        <source>ドット絵班</source>
+        <translation>Pixel Art Team</translation>
+    </message>
+    <message>
+        <source>バージョン情報(&amp;A)</source>
+        <translation>&amp;About Quendle 2</translation>
+    </message>
+    <message>
+        <source>ファイルがありません (missing)</source>
+        <translation>The file is missing.</translation>
+    </message>
+    <message>
+        <source>プログラム</source>
+        <translation>Program</translation>
+    </message>
+    <message>
+        <source>ヘルプ</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>ヘルプ(&amp;H)</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>ヘルプファイル「%1」を開けません。</source>
+        <translation>Cannot open the help file “%1”.</translation>
+    </message>
+    <message>
+        <source>ロゴデザイン班</source>
+        <translation>Logo Design Team</translation>
+    </message>
+    <message>
+        <source>一時停止</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>一時停止(F3)</source>
+        <translation>Pause (F3)</translation>
+    </message>
+    <message>
+        <source>人類の兵器は、彼らの科学の前にまったく歯が立たなかった。</source>
+        <translation>Humanity's weapons were no match for their science.</translation>
+    </message>
+    <message>
+        <source>人類は勝利した。</source>
+        <translation>Humanity won.</translation>
+    </message>
+    <message>
+        <source>作曲チーム</source>
+        <translation>Composers</translation>
+    </message>
+    <message>
+        <source>光の球を打ち合う宇宙の球技、クエンドルの大会である。</source>
+        <translation>A tournament of Quendle, the cosmic game of the ball of light.</translation>
+    </message>
+    <message>
+        <source>制作</source>
+        <translation>Made by</translation>
+    </message>
+    <message>
+        <source>制作　Quendle 2 プロジェクト</source>
+        <translation>Made by the Quendle 2 Project</translation>
+    </message>
+    <message>
+        <source>制作協力者</source>
+        <translation>With thanks to</translation>
+    </message>
+    <message>
+        <source>効果音</source>
+        <translation>Sound effects</translation>
+    </message>
+    <message>
+        <source>勝ちポイント</source>
+        <translation>Points to win</translation>
+    </message>
+    <message>
+        <source>勝ちポイント(&amp;P)</source>
+        <translation>&amp;Points to win</translation>
+    </message>
+    <message>
+        <source>地球代表に選ばれたのは君だ。人類の未来をそのパドルに託す！</source>
+        <translation>You are Earth's champion. Humanity's future rests on your paddle!</translation>
+    </message>
+    <message>
+        <source>大会に勝てば侵略はやめる。負ければ地球は彼らのものになる。</source>
+        <translation>Win, and the invasion ends. Lose, and Earth is theirs.</translation>
+    </message>
+    <message>
+        <source>提供者</source>
+        <translation>Presented by</translation>
+    </message>
+    <message>
+        <source>易</source>
+        <translation>Easy</translation>
+    </message>
+    <message>
+        <source>普</source>
+        <translation>Std</translation>
+    </message>
+    <message>
+        <source>演出</source>
+        <translation>Direction</translation>
+    </message>
+    <message>
+        <source>火星人、金星人、プレアデス星人、そしてレティクル星人である。</source>
+        <translation>Martians, Venusians, Pleiadians and Reticulans.</translation>
+    </message>
+    <message>
+        <source>監督</source>
+        <translation>Director</translation>
+    </message>
+    <message>
+        <source>目次</source>
+        <translation>Contents</translation>
+    </message>
+    <message>
+        <source>終了</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>終了(F5)</source>
+        <translation>Quit (F5)</translation>
+    </message>
+    <message>
+        <source>編曲チーム</source>
+        <translation>Arrangers</translation>
+    </message>
+    <message>
+        <source>背景美術班</source>
+        <translation>Background Art Team</translation>
+    </message>
+    <message>
+        <source>製作総指揮</source>
+        <translation>Producer</translation>
+    </message>
+    <message>
+        <source>西暦2035年、地球は四つの異星人から同時に侵略を受けた。</source>
+        <translation>In 2035, Earth was invaded by four alien races at once.</translation>
+    </message>
+    <message>
+        <source>設定(&amp;S)</source>
+        <translation>Se&amp;ttings</translation>
+    </message>
+    <message>
+        <source>読む権限がありません (permission denied)</source>
+        <translation>Permission denied.</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>速</source>
+        <translation>Fast</translation>
+    </message>
+    <message>
+        <source>連絡先: Quendle 2 プロジェクト</source>
+        <translation>Contact: Quendle 2 Project</translation>
+    </message>
+    <message>
+        <source>遅</source>
+        <translation>Slow</translation>
+    </message>
+    <message>
+        <source>遊んでくれた皆さんに感謝します。</source>
+        <translation>Thank you all for playing.</translation>
+    </message>
+    <message>
+        <source>音楽</source>
+        <translation>Music</translation>
+    </message>
+    <message>
+        <source>音源調整班</source>
+        <translation>Sound Tuning Team</translation>
+    </message>
+    <message>
+        <source>ＯＫ</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>ＯＫ　2面へ行けます。</source>
+        <translation>OK: you may go to stage 2.</translation>
+    </message>
+    <message>
+        <source>ＯＫ　3面へ行けます。</source>
+        <translation>OK: you may go to stage 3.</translation>
+    </message>
+    <message>
+        <source>ＯＫ　4面へ行けます。</source>
+        <translation>OK: you may go to stage 4.</translation>
+    </message>
+    <message>
+        <source>ＯＫ　5面へ行けます。</source>
+        <translation>OK: you may go to stage 5.</translation>
+    </message>
+    <message>
+        <source>ＯＫ　エンディングです。</source>
+        <translation>OK: on to the ending.</translation>
+    </message>
+    <message>
+        <source>Ｔ</source>
+        <translation>T</translation>
+    </message>
+</context>
+</TS>
