@@ -114,6 +114,31 @@ class InputLatencyReporter : public QObject {
     q2::i16 fromX_ = 0;
 };
 
+#ifdef QUENDLE2_MONKEY
+// In the monkey build only: the screen the game shows, written to a file whenever it
+// changes, so the monkey can tell what it reached.
+QString ScreenOf(const q2::GameWindow& ss) {
+    if (ss.ENDFORM.visible())
+        return QStringLiteral("ending");
+    if (ss.Picture6.visible())
+        return QStringLiteral("story");
+    if (ss.Picture5.visible())
+        return QStringLiteral("title");
+    QString where = ss.stage == 0 ? QStringLiteral("two-players") : QStringLiteral("stage%1").arg(ss.stage);
+    if (ss.overPicture.visible())
+        return where + QStringLiteral(" game-over");
+    if (ss.stPicture.visible())
+        return where + QStringLiteral(" clear");
+    if (ss.Timer1.enabled() || ss.SMASHwT.enabled() || ss.TOMEItimer.enabled() || ss.Random.enabled())
+        return where + QStringLiteral(" rally");
+    if (ss.LabelTimer.enabled())
+        return where + QStringLiteral(" countdown");
+    if (q2::isSet(ss.paused))
+        return where + QStringLiteral(" paused");
+    return where + QStringLiteral(" waiting");
+}
+#endif
+
 bool HasDisplay() {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     if (platform && *platform && std::strncmp(platform, "xcb", 3) != 0 &&
@@ -264,6 +289,23 @@ int main(int argc, char** argv) {
     InputLatencyReporter latency(*ss, view.widgetFor(ss->Picture1));
     if (std::getenv("QUENDLE2_REPORT_INPUT_TO_SCREEN"))
         app.installEventFilter(&latency);
+#ifdef QUENDLE2_MONKEY
+    QTimer screenTrace;
+    QString lastScreen;
+    if (QByteArray path = qgetenv("QUENDLE2_MONKEY_TRACE"); !path.isEmpty()) {
+        QObject::connect(&screenTrace, &QTimer::timeout, [&, path] {
+            QString now = ScreenOf(*ss);
+            if (now == lastScreen)
+                return;
+            lastScreen = now;
+            if (FILE* f = std::fopen(path.constData(), "a")) {
+                std::fprintf(f, "%s\n", qPrintable(now));
+                std::fclose(f);
+            }
+        });
+        screenTrace.start(100);
+    }
+#endif
     view.show();
     int rc = process.ended() ? 0 : app.exec();
     pacer.stop();

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the game layer, the Qt
-# binding (offscreen), real audio (SDL dummy and disk drivers), the real program under
-# Xvfb, then the game-layer tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# binding (offscreen), real audio (SDL dummy and disk drivers), game pads, the real program
+# under Xvfb, the Debian package; then a minute of the monkey on the whole program under the
+# sanitizers, and the game-layer tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --tests
@@ -10,6 +12,9 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure -j "$jobs")
+
+# The whole program under the sanitizers, played by the monkey for a minute.
+bash scripts/monkey.sh 60 2026
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUENDLE2_GAME_ONLY=ON \
   -DQUENDLE2_SANITIZE=ON -DQUENDLE2_BENCH=OFF >/dev/null

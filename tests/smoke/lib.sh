@@ -57,7 +57,7 @@ window_titled() {
 
 # Gives the keyboard focus to a window, as a window manager would on a click (Xvfb has none).
 focus() {
-  xdotool windowfocus "$1" 2>/dev/null
+  xdotool windowfocus "$1" 2>/dev/null || true # a window that has just gone takes no focus
   sleep 0.2
 }
 
