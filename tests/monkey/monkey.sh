@@ -167,6 +167,7 @@ act() {
     x key ctrl+a BackSpace
     [ -n "$last_password" ] && x type "$last_password"
     x key Return
+    sleep 0.3 # the message box comes up
     count "type a password"
   elif [ $r -lt 92 ]; then
     x key "$(pick Return Escape space Tab a z 0 9)"
