@@ -39,6 +39,19 @@ class Audio : public ::testing::Test {
 
 constexpr long kRate = 44100 * 2; // stereo samples per second
 
+// A music device on the test's driver, with the game's thread standing by and its Done
+// codes recorded.
+struct MusicRig {
+    explicit MusicRig(std::ostream& err) : log(err), audio(log), music(audio, log, posted.post()) {
+        music.onDone = [this](std::int16_t c) { codes.push_back(c); };
+    }
+    Posted posted;
+    sdla::OnceLog log;
+    sdla::SdlAudio audio;
+    sdla::SdlMusicDevice music;
+    std::vector<int> codes;
+};
+
 TEST_F(Audio, AnEffectSoundsAndANewOneCutsItOff) {
     long span1, span2;
     {
@@ -96,20 +109,15 @@ TEST_F(Audio, AShortPieceSoundsAndReportsItsEndWithCode1) {
 TEST_F(Audio, CloseAbortsWithoutACode1) {
     std::string mid = (dir_ / "short.mid").string();
     WriteShortMidi(mid, 4);
-    std::vector<int> codes;
-    Posted posted;
-    sdla::OnceLog log(err_);
-    sdla::SdlAudio audio(log);
-    sdla::SdlMusicDevice music(audio, log, posted.post());
-    music.onDone = [&](std::int16_t c) { codes.push_back(c); };
-    music.setFileName(mid);
-    music.command("open");
-    music.command("PLAY");
-    music.setNotify(true);
-    posted.pump(300);
-    music.command("close");
-    posted.pump(2500);
-    EXPECT_EQ(codes, std::vector<int>{sdla::SdlMusicDevice::kAborted});
+    MusicRig r(err_);
+    r.music.setFileName(mid);
+    r.music.command("open");
+    r.music.command("PLAY");
+    r.music.setNotify(true);
+    r.posted.pump(300);
+    r.music.command("close");
+    r.posted.pump(2500);
+    EXPECT_EQ(r.codes, std::vector<int>{sdla::SdlMusicDevice::kAborted});
 }
 
 TEST_F(Audio, ANotificationRequestLastsForOnePlay) {
@@ -117,12 +125,8 @@ TEST_F(Audio, ANotificationRequestLastsForOnePlay) {
     // without a request must not report its end.
     std::string mid = (dir_ / "short.mid").string();
     WriteShortMidi(mid, 1);
-    std::vector<int> codes;
-    Posted posted;
-    sdla::OnceLog log(err_);
-    sdla::SdlAudio audio(log);
-    sdla::SdlMusicDevice music(audio, log, posted.post());
-    music.onDone = [&](std::int16_t c) { codes.push_back(c); };
+    MusicRig r(err_);
+    sdla::SdlMusicDevice& music = r.music;
     for (const char* end : {"close", "open"}) {
         music.setFileName((dir_ / "missing.mid").string());
         music.command("open");
@@ -132,9 +136,9 @@ TEST_F(Audio, ANotificationRequestLastsForOnePlay) {
         music.setFileName(mid);
         music.command("open");
         music.command("play"); // no request this time
-        posted.pump(1300);
+        r.posted.pump(1300);
         EXPECT_FALSE(music.playing()) << end;
-        EXPECT_TRUE(codes.empty()) << "after " << end;
+        EXPECT_TRUE(r.codes.empty()) << "after " << end;
     }
 }
 
