@@ -160,17 +160,19 @@ class ClickLabel : public QLabel {
             e->accept();
             return;
         }
+        // The label stays see-through while the move goes on beneath it, so that a caption
+        // under this one passes it further down rather than back up here.
         QWidget* top = window();
         QPoint inTop = mapTo(top, e->position().toPoint());
         setAttribute(Qt::WA_TransparentForMouseEvents, true);
         QWidget* under = top->childAt(inTop);
-        setAttribute(Qt::WA_TransparentForMouseEvents, false);
         if (!under)
             under = top;
         QPointF local = under->mapFrom(top, inTop);
         QMouseEvent moved(QEvent::MouseMove, local, e->scenePosition(), e->globalPosition(),
                           e->button(), e->buttons(), e->modifiers());
         QCoreApplication::sendEvent(under, &moved);
+        setAttribute(Qt::WA_TransparentForMouseEvents, false);
         e->accept();
     }
 

@@ -24,6 +24,12 @@ export UBSAN_OPTIONS="log_path=$work/ubsan:print_stacktrace=1:halt_on_error=1"
 export QUENDLE2_MONKEY_TRACE="$work/screens"
 RANDOM=$seed
 
+# A fault: the sanitizers' reports (they go to files) come out before the test fails.
+fault() {
+  cat "$work"/asan.* "$work"/ubsan.* 2>/dev/null | head -80 >&2 || true
+  fail "$@"
+}
+
 declare -A did=()
 count() { did[$1]=$((${did[$1]:-0} + 1)); }
 starts=0
@@ -46,7 +52,7 @@ expect_end() {
   fi
   local rc=0
   wait "$game" || rc=$?
-  [ "$rc" -eq 0 ] || fail "the program ended with code $rc after $1 (log: $(tail -5 "$work/game.$((starts - 1)).log"))"
+  [ "$rc" -eq 0 ] || fault "the program ended with code $rc after $1 (log: $(tail -5 "$work/game.$((starts - 1)).log"))"
   count "program ended by $1"
   launch
 }
@@ -222,7 +228,7 @@ while [ $SECONDS -lt "$end" ]; do
     rc=0
     wait "$game" || rc=$?
     [ "$rc" -eq 0 ] ||
-      fail "the program ended with code $rc after step $steps: $(tail -5 "$work/game.$((starts - 1)).log")"
+      fault "the program ended with code $rc after step $steps: $(tail -5 "$work/game.$((starts - 1)).log")"
     count "program ended by another of the player's moves"
     launch
   fi
@@ -240,7 +246,7 @@ if kill -0 "$game" 2>/dev/null; then
 fi
 rc=0
 wait "$game" || rc=$?
-[ "$rc" -eq 0 ] || fail "the program ended with code $rc at the close"
+[ "$rc" -eq 0 ] || fault "the program ended with code $rc at the close"
 if ls "$work"/asan.* "$work"/ubsan.* >/dev/null 2>&1; then
   cat "$work"/asan.* "$work"/ubsan.* 2>/dev/null | head -60
   fail "the sanitizers reported a fault"

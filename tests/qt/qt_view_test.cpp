@@ -1,5 +1,6 @@
 // The Qt binding on the offscreen platform: real widgets and shortcuts reach the game's
 // handlers, keys map to the game's codes, and the court shows exactly the court surface.
+#include "ending/Ending.h"
 #include "game/Game.h"
 #include "game/Texts.h"
 #include "platform/headless/Headless.h"
@@ -70,6 +71,7 @@ class QtViewTest : public QObject {
     void winPointDigitsStandOverTheirButtons();
     void aboutOkButtonKeepsClearOfTheEdges();
     void arrowKeysPlayAsTheKeypadAndMoveNoFocus();
+    void movesPassThroughCaptionsThatOverlap();
     void everyShownTextHasAFinishedEnglishTranslation();
     void englishShowsEnglishAndJapaneseThePartsTexts();
     void englishCaptionsFitTheirBoxes();
@@ -527,6 +529,26 @@ void QtViewTest::arrowKeysPlayAsTheKeypadAndMoveNoFocus() {
             QVERIFY(!qobject_cast<QAbstractButton*>(focus));
         }
     QCOMPARE(QApplication::focusWidget(), g.view.centralWidget());
+}
+
+void QtViewTest::movesPassThroughCaptionsThatOverlap() {
+    // The ending's last credit and its date line overlap, neither with a click handler: a
+    // pointer move over both passes through both to what lies beneath, once.
+    QtGame g;
+    QVERIFY(QTest::qWaitForWindowActive(&g.view));
+    q2::StartEnding(*g.ss, q2::EndingForm::Password);
+    g.ss->Label12.setVisible(true);
+    g.ss->Label17.setVisible(true);
+    QWidget* upper = g.view.widgetFor(g.ss->Label12);
+    QWidget* lower = g.view.widgetFor(g.ss->Label17);
+    QVERIFY(upper->isVisible() && lower->isVisible());
+    QPoint over = InWindow(lower, QPoint(20, 10));
+    QVERIFY(upper->geometry().contains(upper->parentWidget()->mapFrom(&g.view, over)));
+    int moves = 0;
+    g.ss->ENDFORM.on(plat::Event::MouseMove, [&](plat::EventArgs&) { ++moves; });
+    QTest::mouseMove(g.view.windowHandle(), over);
+    QTest::mouseMove(g.view.windowHandle(), over + QPoint(3, 0));
+    QCOMPARE(moves, 2);
 }
 
 void QtViewTest::everyShownTextHasAFinishedEnglishTranslation() {
