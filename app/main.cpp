@@ -124,12 +124,14 @@ QString ScreenOf(const q2::GameWindow& ss) {
         return QStringLiteral("story");
     if (ss.Picture5.visible())
         return QStringLiteral("title");
-    QString where = ss.stage == 0 ? QStringLiteral("two-players") : QStringLiteral("stage%1").arg(ss.stage);
+    QString where =
+        ss.stage == 0 ? QStringLiteral("two-players") : QStringLiteral("stage%1").arg(ss.stage);
     if (ss.overPicture.visible())
         return where + QStringLiteral(" game-over");
     if (ss.stPicture.visible())
         return where + QStringLiteral(" clear");
-    if (ss.Timer1.enabled() || ss.SMASHwT.enabled() || ss.TOMEItimer.enabled() || ss.Random.enabled())
+    if (ss.Timer1.enabled() || ss.SMASHwT.enabled() || ss.TOMEItimer.enabled() ||
+        ss.Random.enabled())
         return where + QStringLiteral(" rally");
     if (ss.LabelTimer.enabled())
         return where + QStringLiteral(" countdown");
