@@ -149,6 +149,10 @@ act() {
     k=$(pick F1 F1 F2 F3 F4 F6)
     x key "$k"
     count "key $k"
+    if [ "$k" = F1 ]; then # a rally starts: the window must show it moving
+      sleep 0.1
+      if [[ "$(screen)" == *rally* ]]; then check_window; fi
+    fi
   elif [ $r -lt 70 ]; then
     x key "$(pick ctrl+b ctrl+k)"
     count "ctrl+B / ctrl+K"
@@ -218,6 +222,7 @@ check_window() {
 launch
 end=$((SECONDS + seconds))
 steps=0
+last_rally_look=0
 while [ $SECONDS -lt "$end" ]; do
   act
   steps=$((steps + 1))
@@ -232,7 +237,12 @@ while [ $SECONDS -lt "$end" ]; do
     count "program ended by another of the player's moves"
     launch
   fi
-  [ $((steps % 15)) -eq 0 ] && check_window
+  # A screenshot now and then, and a rally looked at every few steps while one runs.
+  if [ $((steps % 15)) -eq 0 ] ||
+    { [[ "$(screen)" == *rally* ]] && [ $((steps - last_rally_look)) -ge 4 ]; }; then
+    check_window
+    last_rally_look=$steps
+  fi
 done
 
 # The end: close the window, code 0, and no sanitizer report.
