@@ -37,7 +37,7 @@ endings_by_password=0
 last_password=""
 
 launch() {
-  start_game "$work/game.$starts.log" "$bin"
+  start_game "$work/game.$starts.log" "$bin" --lang ja # the windows' titles below are Japanese
   starts=$((starts + 1))
   win=$(game_window) || fail "the program showed no window (start $starts)"
   menu=$(($(xwininfo -id "$win" | awk '/Height:/ {print $2}') - 425))
@@ -74,7 +74,7 @@ tend_dialogs() {
   local w name
   for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
     [ "$w" = "$win" ] && continue
-    name=$(xdotool getwindowname "$w" 2>/dev/null || true)
+    name=$(window_title "$w" || true)
     case "$name" in
       "Quendle 2 ヘルプ")
         if [ $((RANDOM % 3)) -eq 0 ]; then

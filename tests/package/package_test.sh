@@ -46,7 +46,7 @@ grep '^[EW]:' "$work/lintian" || true
 # The unpacked program, from a scratch root: its window, its help, no word about its data.
 dpkg-deb -x "$deb" "$work/root"
 start_xvfb
-start_game "$work/out" "$work/root/usr/games/quendle2"
+start_game "$work/out" "$work/root/usr/games/quendle2" --lang ja # whatever the locale
 win=$(game_window) || fail "no window from the unpacked program"
 focus "$win"
 xdotool key alt+m
@@ -54,7 +54,7 @@ sleep 0.3
 xdotool key F1 # a rally: its sounds are played from the data folder
 sleep 1
 xdotool key F6
-timeout 10 xdotool search --sync --onlyvisible --name 'ヘルプ' >/dev/null || fail "no help window"
+window_titled "Quendle 2 ヘルプ" >/dev/null || fail "no help window"
 end_game "$win" || fail "exit code $?"
 [ ! -s "$work/out" ] || fail "the unpacked program said: $(cat "$work/out")"
 

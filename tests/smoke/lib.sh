@@ -10,6 +10,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# The X tools print window titles in UTF-8 only under a UTF-8 locale, whatever the caller's
+# (C.UTF-8 is always there on Debian); a program that should see another locale is given it.
+export LC_ALL=C.UTF-8
 # Qt complains on stderr without a runtime folder; the tests read that stream.
 mkdir -p "$work/run"
 chmod 700 "$work/run"
@@ -39,13 +42,17 @@ game_window() {
   timeout 20 xdotool search --sync --onlyvisible --name '^Quendle2$' | head -n 1
 }
 
-# The visible window whose title (_NET_WM_NAME, UTF-8 whatever the locale) is exactly $1,
-# waited for up to 10 s.
+# A window's title as the desktop shows it (_NET_WM_NAME, UTF-8 whatever the locale).
+window_title() {
+  xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'
+}
+
+# The visible window whose title is exactly $1, waited for up to 10 s.
 window_titled() {
   local w
   for _ in $(seq 100); do
     for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-      if [ "$(xprop -id "$w" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p')" = "$1" ]; then
+      if [ "$(window_title "$w")" = "$1" ]; then
         echo "$w"
         return 0
       fi
