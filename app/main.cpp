@@ -130,9 +130,11 @@ QString ScreenOf(const q2::GameWindow& ss) {
         return where + QStringLiteral(" game-over");
     if (ss.stPicture.visible())
         return where + QStringLiteral(" clear");
-    if (ss.Timer1.enabled() || ss.SMASHwT.enabled() || ss.TOMEItimer.enabled() ||
-        ss.Random.enabled())
+    // A ball in sight moves every tick; a vanished or warping one may show nothing new.
+    if (ss.Timer1.enabled() || ss.SMASHwT.enabled())
         return where + QStringLiteral(" rally");
+    if (ss.TOMEItimer.enabled() || ss.Random.enabled())
+        return where + QStringLiteral(" vanishing-or-warping");
     if (ss.LabelTimer.enabled())
         return where + QStringLiteral(" countdown");
     if (q2::isSet(ss.paused))

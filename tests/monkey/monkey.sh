@@ -201,11 +201,21 @@ act() {
   fi
 }
 
-# The window answers: a screenshot can be taken, and a rally changes what it shows.
+# Whether another window of the program is up (it may cover the court).
+others_shown() {
+  local w
+  for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+    [ "$w" != "$win" ] && return 0
+  done
+  return 1
+}
+
+# The window answers: a screenshot can be taken, and a rally changes what it shows (when no
+# other window covers it).
 check_window() {
   timeout 10 import -window "$win" "$work/a.png" 2>/dev/null || fail "no screenshot of the window"
   count "screenshot"
-  if [[ "$(screen)" == *rally* ]]; then
+  if [[ "$(screen)" == *rally* ]] && ! others_shown; then
     sleep 0.2
     timeout 10 import -window "$win" "$work/b.png" 2>/dev/null || fail "no screenshot of the window"
     if [[ "$(screen)" == *rally* ]] && cmp -s "$work/a.png" "$work/b.png"; then
