@@ -97,11 +97,16 @@ Timing ReadTiming(const std::vector<unsigned char>& d) {
 
 } // namespace
 
-double MidiLengthMs(const std::string& path) {
+std::optional<std::vector<unsigned char>> ReadFileBytes(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
-    std::vector<unsigned char> d((std::istreambuf_iterator<char>(f)),
-                                 std::istreambuf_iterator<char>());
-    Timing t = ReadTiming(d);
+    if (!f.is_open())
+        return std::nullopt;
+    return std::vector<unsigned char>((std::istreambuf_iterator<char>(f)),
+                                      std::istreambuf_iterator<char>());
+}
+
+double MidiLengthMs(const std::string& path) {
+    Timing t = ReadTiming(ReadFileBytes(path).value_or(std::vector<unsigned char>{}));
     if (t.division == 0)
         return 0;
     double ms = 0;

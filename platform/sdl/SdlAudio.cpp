@@ -14,7 +14,6 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -102,18 +101,43 @@ std::string FindSoundfont() {
     return exists(found) ? found : "/usr/share/sounds/sf2/default-GM.sf2";
 }
 
+namespace {
+
+// The music device's synthesiser, as the device and the level measurement both build it:
+// the mixer's rate, the music's gain, the soundfont loaded. Null parts when it fails.
+struct Synth {
+    fluid_settings_t* settings = nullptr;
+    fluid_synth_t* synth = nullptr;
+    bool load(int rate, const std::string& soundfont) {
+        settings = new_fluid_settings();
+        if (!settings)
+            return false;
+        fluid_settings_setnum(settings, "synth.sample-rate", rate);
+        fluid_settings_setnum(settings, "synth.gain", SdlMusicDevice::kMusicGain);
+        synth = new_fluid_synth(settings);
+        return synth && fluid_synth_sfload(synth, soundfont.c_str(), 1) != FLUID_FAILED;
+    }
+    void free() {
+        if (synth)
+            delete_fluid_synth(synth);
+        if (settings)
+            delete_fluid_settings(settings);
+        synth = nullptr;
+        settings = nullptr;
+    }
+};
+
+} // namespace
+
 Level MusicLevel(const std::string& midiPath, int rate) {
     Level out;
-    fluid_settings_t* st = new_fluid_settings();
-    fluid_settings_setnum(st, "synth.sample-rate", rate);
-    fluid_settings_setnum(st, "synth.gain", SdlMusicDevice::kMusicGain);
-    fluid_synth_t* syn = new_fluid_synth(st);
+    Synth s;
     fluid_player_t* pl = nullptr;
-    if (syn && fluid_synth_sfload(syn, FindSoundfont().c_str(), 1) != FLUID_FAILED) {
+    if (s.load(rate, FindSoundfont())) {
+        fluid_synth_t* syn = s.synth;
         pl = new_fluid_player(syn);
-        std::ifstream f(midiPath, std::ios::binary);
-        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(f)),
-                                         std::istreambuf_iterator<char>());
+        std::vector<unsigned char> bytes =
+            ReadFileBytes(midiPath).value_or(std::vector<unsigned char>{});
         std::uint64_t last = MidiLastTick(bytes);
         if (pl && fluid_player_add_mem(pl, bytes.data(), bytes.size()) == FLUID_OK &&
             fluid_player_play(pl) == FLUID_OK) {
@@ -139,9 +163,7 @@ Level MusicLevel(const std::string& midiPath, int rate) {
     }
     if (pl)
         delete_fluid_player(pl);
-    if (syn)
-        delete_fluid_synth(syn);
-    delete_fluid_settings(st);
+    s.free();
     return out;
 }
 
@@ -178,14 +200,13 @@ struct MusicCommand {
 // Shared by the game's thread (queueing), the loader (publishing the synthesiser) and the
 // audio thread (carrying out the commands and rendering).
 struct SdlMusicDevice::Shared {
-    std::mutex m; // guards queue and alive
+    std::mutex m; // guards queue
     std::deque<MusicCommand> queue;
-    bool alive = true;
     std::atomic<int> state{0}; // 0 loading, 1 ready, -1 failed
     std::mutex loadedM;
     std::condition_variable loadedCv;
-    fluid_settings_t* settings = nullptr;
-    fluid_synth_t* synth = nullptr;
+    Synth loaded;                   // written by the loader before state turns 1
+    fluid_synth_t* synth = nullptr; // loaded.synth, for the audio thread
     // Audio thread only.
     fluid_player_t* player = nullptr;
     unsigned playerId = 0;
@@ -200,10 +221,7 @@ struct SdlMusicDevice::Shared {
     ~Shared() {
         if (player)
             delete_fluid_player(player);
-        if (synth)
-            delete_fluid_synth(synth);
-        if (settings)
-            delete_fluid_settings(settings);
+        loaded.free();
     }
 
     void stopPlayer(bool silence) {
@@ -302,11 +320,8 @@ SdlMusicDevice::SdlMusicDevice(SdlAudio& audio, OnceLog& log, Post post)
         fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
         fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
         std::string font = FindSoundfont();
-        s->settings = new_fluid_settings();
-        fluid_settings_setnum(s->settings, "synth.sample-rate", rate);
-        fluid_settings_setnum(s->settings, "synth.gain", kMusicGain);
-        s->synth = s->settings ? new_fluid_synth(s->settings) : nullptr;
-        bool ok = s->synth && fluid_synth_sfload(s->synth, font.c_str(), 1) != FLUID_FAILED;
+        bool ok = s->loaded.load(rate, font);
+        s->synth = s->loaded.synth;
         if (!ok)
             s->post([w = std::weak_ptr<Shared>(s), font] {
                 if (auto sh = w.lock())
@@ -357,19 +372,17 @@ void SdlMusicDevice::open() {
     // Each piece is read once; later opens of it cost nothing on the game's thread.
     auto& cached = pieces_[fileName_];
     if (!cached) {
-        std::ifstream f(fileName_, std::ios::binary);
-        auto bytes = std::make_shared<std::vector<unsigned char>>(
-            (std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        if (!f.is_open() || bytes->size() < 14 ||
+        auto bytes = ReadFileBytes(fileName_);
+        if (!bytes || bytes->size() < 14 ||
             !std::equal(bytes->begin(), bytes->begin() + 4, "MThd")) {
             log_.say("cannot play music " + fileName_ + ": " +
-                     (f.is_open() ? "not a standard MIDI file" : "cannot open the file"));
+                     (bytes ? "not a standard MIDI file" : "cannot open the file"));
             pieces_.erase(fileName_);
             return;
         }
-        cached = {bytes, MidiLastTick(*bytes)};
+        std::uint64_t last = MidiLastTick(*bytes);
+        cached = {std::make_shared<const std::vector<unsigned char>>(std::move(*bytes)), last};
     }
-    openName_ = fileName_;
     file_ = cached.bytes;
     lastTick_ = cached.lastTick;
 }

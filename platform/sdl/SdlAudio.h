@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -97,7 +98,7 @@ class SdlMusicDevice : public plat::MusicDevice {
     OnceLog& log_;
     Post post_;
     std::shared_ptr<Shared> shared_;
-    std::string fileName_, openName_;
+    std::string fileName_;
     std::shared_ptr<const std::vector<unsigned char>> file_; // the open piece
     std::uint64_t lastTick_ = 0;
     struct Piece {
@@ -129,6 +130,8 @@ Level EffectLevel(const std::string& wavPath);
 // ':' or ';' separated list) when set, otherwise FluidSynth's default GM soundfont.
 std::string FindSoundfont();
 
+// A whole file's bytes; nothing when it cannot be opened.
+std::optional<std::vector<unsigned char>> ReadFileBytes(const std::string& path);
 // The length of a standard MIDI file in milliseconds (to its last event), or 0.
 double MidiLengthMs(const std::string& path);
 // The tick of a standard MIDI file that sounds at the given millisecond, following its
