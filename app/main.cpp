@@ -268,21 +268,9 @@ int main(int argc, char** argv) {
     qtv::GameView view(
         *ss, [&] { pacer.sync(); }, [&] { pacer.kick(); });
     dialogs.parent = &view;
-    // Game pads, read on the game's thread between its ticks.
-    sdla::Gamepads pads([&](const sdla::PadAction& a) {
-        switch (a.kind) {
-        case sdla::PadAction::KeyDown:
-        case sdla::PadAction::KeyUp:
-            view.keyFromOutside(a.keyCode, a.kind == sdla::PadAction::KeyDown);
-            break;
-        case sdla::PadAction::StartGame:
-            view.shortcutFromOutside(ss->Mstart);
-            break;
-        case sdla::PadAction::Pause:
-            view.shortcutFromOutside(ss->Mstop);
-            break;
-        }
-    });
+    // Game pads, read on the game's thread between its ticks (a poll costs a few
+    // microseconds).
+    sdla::Gamepads pads([&](const sdla::PadAction& a) { view.padInput(a); });
     QTimer padTimer;
     QObject::connect(&padTimer, &QTimer::timeout, [&] { pads.poll(); });
     if (pads.available())

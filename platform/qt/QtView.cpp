@@ -297,10 +297,23 @@ QAction* GameView::actionFor(const plat::MenuItem& m) const {
     return mt == menus_.end() ? nullptr : mt->second->menuAction();
 }
 
-void GameView::keyFromOutside(int code, bool down) {
-    plat::EventArgs a;
-    a.keyCode = static_cast<std::int16_t>(code);
-    fire(ss_.ss, down ? plat::Event::KeyDown : plat::Event::KeyUp, a);
+void GameView::padInput(const sdla::PadAction& pad) {
+    switch (pad.kind) {
+    case sdla::PadAction::KeyDown:
+    case sdla::PadAction::KeyUp: {
+        plat::EventArgs a;
+        a.keyCode = static_cast<std::int16_t>(pad.keyCode);
+        fire(ss_.ss,
+             pad.kind == sdla::PadAction::KeyDown ? plat::Event::KeyDown : plat::Event::KeyUp, a);
+        break;
+    }
+    case sdla::PadAction::StartGame:
+        shortcutFromOutside(ss_.Mstart);
+        break;
+    case sdla::PadAction::Pause:
+        shortcutFromOutside(ss_.Mstop);
+        break;
+    }
 }
 
 void GameView::shortcutFromOutside(plat::MenuItem& m) {

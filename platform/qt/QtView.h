@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/GameWindow.h"
+#include "platform/sdl/Gamepads.h"
 
 #include <QEvent>
 #include <QMainWindow>
@@ -33,10 +34,9 @@ class GameView : public QMainWindow {
     QWidget* widgetFor(const plat::Control& c) const;
     QAction* actionFor(const plat::MenuItem& m) const;
 
-    // Input from outside the keyboard (a game pad): a key going down or up, with the key
-    // preview's code, and a menu shortcut; each runs exactly as the key would.
-    void keyFromOutside(int code, bool down);
-    void shortcutFromOutside(plat::MenuItem& m);
+    // What a game pad did, run exactly as its key would: a key going down or up through the
+    // window's key handlers, Start and Back as the F1 and F3 menu items.
+    void padInput(const sdla::PadAction& a);
 
   protected:
     void closeEvent(QCloseEvent* e) override;
@@ -51,6 +51,7 @@ class GameView : public QMainWindow {
     void fire(plat::Control& c, plat::Event e, plat::EventArgs& a);
     void buildVersionForm(q2::VersionForm& f);
     bool resolveAmbiguousShortcut(QObject* owner, const QKeySequence& key);
+    void shortcutFromOutside(plat::MenuItem& m);
 
     q2::GameWindow& ss_;
     std::function<void()> beforeEvent_, afterEvent_;

@@ -7,6 +7,7 @@
 #include "platform/qt/Language.h"
 #include "platform/qt/QtServices.h"
 #include "platform/qt/QtView.h"
+#include "tests/pads/VirtualPad.h"
 #include "wiring/Wiring.h"
 
 #include <QAction>
@@ -71,6 +72,7 @@ class QtViewTest : public QObject {
     void winPointDigitsStandOverTheirButtons();
     void aboutOkButtonKeepsClearOfTheEdges();
     void arrowKeysPlayAsTheKeypadAndMoveNoFocus();
+    void aPadPlaysThroughTheWindowAsItsKeysWould();
     void movesPassThroughCaptionsThatOverlap();
     void everyShownTextHasAFinishedEnglishTranslation();
     void englishShowsEnglishAndJapaneseThePartsTexts();
@@ -246,9 +248,14 @@ void QtViewTest::disabledMenusDoNotRunTheirShortcuts() {
 }
 
 void QtViewTest::helpViewerShowsTheFileOrSaysItIsMissing() {
+    // The help is read from the current folder, as from the program's data folder; the
+    // test's own folder is current for its length, whatever fails.
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QString old = QDir::currentPath();
+    struct Current {
+        QString old = QDir::currentPath();
+        ~Current() { QDir::setCurrent(old); }
+    } restore;
     QDir::setCurrent(dir.path());
     {
         qtv::QtHelpViewer viewer;
@@ -274,7 +281,6 @@ void QtViewTest::helpViewerShowsTheFileOrSaysItIsMissing() {
         QVERIFY(text->toPlainText().contains(QStringLiteral("/srv/quendle2/zqhelp.hlp")));
         QVERIFY(text->toPlainText().contains(QStringLiteral("permission denied")));
     }
-    QDir::setCurrent(old);
 }
 
 void QtViewTest::aboutWindowOpensClosesAndComesBack() {
@@ -407,11 +413,7 @@ void QtViewTest::titleButtonTakesTheFocusFromThePasswordBox() {
 }
 
 void QtViewTest::helpWindowClosesWithEscapeAndCtrlW() {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QString old = QDir::currentPath();
-    QDir::setCurrent(dir.path());
-    qtv::QtHelpViewer viewer;
+    qtv::QtHelpViewer viewer; // the window opens whether or not it finds the file
     for (QKeyCombination key :
          {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::ControlModifier, Qt::Key_W)}) {
         viewer.winHelp("zqhelp.hlp", plat::HelpViewer::HELP_CONTENTS, 0);
@@ -420,7 +422,6 @@ void QtViewTest::helpWindowClosesWithEscapeAndCtrlW() {
         QTest::keyClick(w->windowHandle(), key.key(), key.keyboardModifiers());
         QVERIFY(!w->isVisible());
     }
-    QDir::setCurrent(old);
 }
 
 void QtViewTest::winPointDigitsStandOverTheirButtons() {
@@ -529,6 +530,38 @@ void QtViewTest::arrowKeysPlayAsTheKeypadAndMoveNoFocus() {
             QVERIFY(!qobject_cast<QAbstractButton*>(focus));
         }
     QCOMPARE(QApplication::focusWidget(), g.view.centralWidget());
+}
+
+void QtViewTest::aPadPlaysThroughTheWindowAsItsKeysWould() {
+    // A virtual pad, read as the program reads pads, into the real window: Start is F1 only
+    // where F1 acts, the d-pad holds the paddle's move, Back pauses.
+    QtGame g;
+    QVERIFY(QTest::qWaitForWindowActive(&g.view));
+    sdla::Gamepads pads([&](const sdla::PadAction& a) { g.view.padInput(a); });
+    QVERIFY(pads.available());
+    padtest::VirtualPad pad;
+    QVERIFY(pad.plugged());
+    pads.poll();
+    QCOMPARE(pads.padCount(), 1);
+    auto press = [&](SDL_GameControllerButton b, bool down) {
+        pad.button(b, down);
+        pads.poll();
+    };
+    press(SDL_CONTROLLER_BUTTON_START, true);
+    press(SDL_CONTROLLER_BUTTON_START, false);
+    QVERIFY2(!g.ss->Timer1.enabled(), "F1 does nothing on the title");
+    QTest::mouseClick(g.view.windowHandle(), Qt::LeftButton, {},
+                      CentreInWindow(g.view.widgetFor(g.ss->manvsman)));
+    press(SDL_CONTROLLER_BUTTON_START, true);
+    press(SDL_CONTROLLER_BUTTON_START, false);
+    QVERIFY(g.ss->Timer1.enabled());
+    press(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+    QCOMPARE(g.ss->whiteLeft, q2::True);
+    press(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
+    QCOMPARE(g.ss->whiteLeft, q2::False);
+    press(SDL_CONTROLLER_BUTTON_BACK, true);
+    press(SDL_CONTROLLER_BUTTON_BACK, false);
+    QCOMPARE(g.ss->paused, q2::True);
 }
 
 void QtViewTest::movesPassThroughCaptionsThatOverlap() {
