@@ -170,12 +170,13 @@ int ReadCommandLine(int argc, char** argv) {
         return 2;
     };
     if (!parser.parse(args)) {
-        // The only options that take a value are named here; an unknown one is named as such.
-        if (parser.unknownOptionNames().isEmpty() && args.contains(QStringLiteral("--scale")))
-            return usageError(QStringLiteral("--scale needs a whole number from 1 to 4"));
-        if (parser.unknownOptionNames().isEmpty() && args.contains(QStringLiteral("--lang")))
-            return usageError(QStringLiteral("--lang needs a language: en or ja"));
-        if (!parser.unknownOptionNames().isEmpty()) {
+        // Without an unknown option, the fault is an option that lacks its value.
+        if (parser.unknownOptionNames().isEmpty()) {
+            if (args.contains(QStringLiteral("--scale")))
+                return usageError(QStringLiteral("--scale needs a whole number from 1 to 4"));
+            if (args.contains(QStringLiteral("--lang")))
+                return usageError(QStringLiteral("--lang needs a language: en or ja"));
+        } else {
             // Named as typed: "--bogus", "-x", "--bogus=1".
             const QString name = parser.unknownOptionNames().first();
             QString typed = name;

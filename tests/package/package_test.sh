@@ -64,9 +64,12 @@ if [ "$(id -u)" -ne 0 ]; then
 elif dpkg-query -W -f='${Status}' quendle2 2>/dev/null | grep -q installed; then
   echo "package_test: a quendle2 package is already installed, dpkg -i / -r not tried"
 else
+  # Whatever happens from here on, the package does not stay installed.
+  trap 'dpkg -r quendle2 >/dev/null 2>&1 || true; cleanup' EXIT
   dpkg -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -i failed"; }
-  /usr/games/quendle2 --version | grep -qx "quendle2 $version" || { dpkg -r quendle2; fail "installed program"; }
+  /usr/games/quendle2 --version | grep -qx "quendle2 $version" || fail "installed program"
   dpkg -r quendle2 >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -r failed"; }
+  trap cleanup EXIT
   [ ! -e /usr/games/quendle2 ] && [ ! -e /usr/share/quendle2 ] || fail "files left after dpkg -r"
   echo "package_test: installed and removed with dpkg"
 fi
