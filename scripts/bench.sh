@@ -22,7 +22,7 @@ timer_pid=$!
 pids+=("$timer_pid")
 win=$(game_window)
 sleep 1
-game=$(pgrep -n -x quendle2)
+game=$(pgrep -P "$timer_pid" -x quendle2) # the program under `time`, not another one
 focus "$win"
 xdotool key alt+m # vs MODE
 sleep 0.3
