@@ -1,5 +1,6 @@
 // Quendle 2: the program. Builds the real platform (Qt window, SDL audio), loads the game
 // window and runs it.
+#include "app/Probes.h"
 #include "platform/qt/Language.h"
 #include "platform/qt/Pacer.h"
 #include "platform/qt/QtServices.h"
@@ -10,16 +11,14 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QElapsedTimer>
-#include <QEvent>
 #include <QFont>
 #include <QGuiApplication>
-#include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMetaObject>
 #include <QTimer>
 #include <QTranslator>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,111 +36,18 @@ const char* kUsage =
     "\n"
     "  --scale N   enlarge the whole window N times (1 to 4; also QT_SCALE_FACTOR)\n"
     "  --lang L    the language of the window: en (English) or ja (Japanese); by default\n"
-    "              English when the locale (LC_ALL, LC_MESSAGES, LANG) is English\n"
+    "              Japanese when the desktop's languages (LANGUAGE, LC_ALL, LC_MESSAGES,\n"
+    "              LANG) put Japanese before English, English otherwise\n"
     "  --help      show this help and exit\n"
     "  --version   show the version and exit\n"
     "\n"
-    "Keys: arrow keys or numeric keypad 4/6 move, Up or 8 push (smash), Down or 2 draw back;\n"
-    "the mouse moves the paddle, left button draws back, right button pushes.\n"
-    "Second player: S/F move, C push, E draw back.\n"
-    "Game pad: d-pad or left stick moves, A (bottom) pushes, B (right) draws back, Start is F1,\n"
-    "Back is F3; a second pad plays red in a two-player match.\n"
+    "Keys: arrow keys or numeric keypad 4/6 move, Up or 8 push (fast shot),\n"
+    "Down or 2 draw back; the mouse moves the paddle, left button draws back, right button\n"
+    "pushes. Second player: S/F move, C push, E draw back.\n"
+    "Game pad: d-pad or left stick moves, A (bottom) pushes, B (right) draws back, Start is F1\n"
+    "(or Enter after a result), Back is F3; a second pad plays red in a two-player match.\n"
+    "Enter: \"Try again\" or \"Go to next stage\" after a result.\n"
     "F1 start, F2 retry, F3 pause, F4 title, F5 quit, F6 help.\n";
-
-// For the start-up probe: reports the wall-clock moment of the window's first paint.
-class FirstPaintReporter : public QObject {
-  public:
-    using QObject::QObject;
-
-  protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint && !done_) {
-            done_ = true;
-            auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          std::chrono::system_clock::now().time_since_epoch())
-                          .count();
-            std::fprintf(stderr, "first-paint-epoch-ms %lld\n", static_cast<long long>(ms));
-        }
-        return false;
-    }
-
-  private:
-    bool done_ = false;
-};
-
-// For the input-to-screen probe: the time from a key or pointer event's arrival to the
-// court's repaint that shows the white paddle's move, one stderr line per move. Only moves
-// made during a rally count (the paddle steps with the rally tick).
-class InputLatencyReporter : public QObject {
-  public:
-    InputLatencyReporter(const q2::GameWindow& ss, QWidget* court) : ss_(ss), court_(court) {
-        clock_.start();
-    }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        const bool rally = ss_.Timer1.enabled();
-        if (!pending_ && rally && e->type() == QEvent::KeyPress &&
-            !static_cast<QKeyEvent*>(e)->isAutoRepeat()) {
-            int key = static_cast<QKeyEvent*>(e)->key();
-            if (key == Qt::Key_Right || key == Qt::Key_Left || key == Qt::Key_6 || key == Qt::Key_4)
-                start("key");
-        } else if (!pending_ && rally && e->type() == QEvent::MouseMove && watched == court_) {
-            start("mouse");
-        } else if (pending_ && e->type() == QEvent::Paint && watched == court_) {
-            if (!rally) {
-                pending_ = nullptr; // the rally ended first: no step to wait for
-            } else if (ss_.whiteX != fromX_) {
-                std::fprintf(stderr, "input-to-screen %s %lld\n", pending_,
-                             static_cast<long long>((clock_.nsecsElapsed() - t0_) / 1000));
-                pending_ = nullptr;
-            }
-        }
-        return false;
-    }
-
-  private:
-    void start(const char* what) {
-        pending_ = what;
-        t0_ = clock_.nsecsElapsed();
-        fromX_ = ss_.whiteX;
-    }
-    const q2::GameWindow& ss_;
-    QWidget* court_;
-    QElapsedTimer clock_;
-    const char* pending_ = nullptr;
-    qint64 t0_ = 0;
-    q2::i16 fromX_ = 0;
-};
-
-#ifdef QUENDLE2_MONKEY
-// In the monkey build only: the screen the game shows, written to a file whenever it
-// changes, so the monkey can tell what it reached.
-QString ScreenOf(const q2::GameWindow& ss) {
-    if (ss.ENDFORM.visible())
-        return QStringLiteral("ending");
-    if (ss.Picture6.visible())
-        return QStringLiteral("story");
-    if (ss.Picture5.visible())
-        return QStringLiteral("title");
-    QString where =
-        ss.stage == 0 ? QStringLiteral("two-players") : QStringLiteral("stage%1").arg(ss.stage);
-    if (ss.overPicture.visible())
-        return where + QStringLiteral(" game-over");
-    if (ss.stPicture.visible())
-        return where + QStringLiteral(" clear");
-    // A ball in sight moves every tick; a vanished or warping one may show nothing new.
-    if (ss.Timer1.enabled() || ss.SMASHwT.enabled())
-        return where + QStringLiteral(" rally");
-    if (ss.TOMEItimer.enabled() || ss.Random.enabled())
-        return where + QStringLiteral(" vanishing-or-warping");
-    if (ss.LabelTimer.enabled())
-        return where + QStringLiteral(" countdown");
-    if (q2::isSet(ss.paused))
-        return where + QStringLiteral(" paused");
-    return where + QStringLiteral(" waiting");
-}
-#endif
 
 bool HasDisplay() {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
@@ -201,7 +107,8 @@ int ReadCommandLine(int argc, char** argv) {
         std::printf("quendle2 %s\n", QUENDLE2_VERSION);
         return 0;
     }
-    std::optional<qtv::Language> language = qtv::ChooseLanguage(parser.value(lang));
+    std::optional<qtv::Language> language =
+        qtv::ChooseLanguage(parser.value(lang), QLocale::system().uiLanguages());
     if (!language)
         return usageError(
             QStringLiteral("unknown language '%1' (en or ja)").arg(parser.value(lang)));
@@ -257,11 +164,16 @@ int main(int argc, char** argv) {
         music.withoutFiles();
     }
     help.setDataFolder(data);
-    // English: the game's texts through the translation beside the data files.
-    QTranslator english;
-    if (qtv::CurrentLanguage() == qtv::Language::English && data.problem.isEmpty() &&
-        english.load(QStringLiteral("quendle2_en"), data.path))
-        app.installTranslator(&english);
+    // English: the game's texts through the translation beside the data files. Japanese:
+    // Qt's own texts (a text box's menu, dialog buttons) in Japanese too.
+    QTranslator english, qtJapanese;
+    if (qtv::CurrentLanguage() == qtv::Language::English) {
+        if (data.problem.isEmpty() && english.load(QStringLiteral("quendle2_en"), data.path))
+            app.installTranslator(&english);
+    } else if (qtJapanese.load(QStringLiteral("qtbase_ja"),
+                               QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        app.installTranslator(&qtJapanese);
+    }
     qtv::QtProcess process(data.problem.isEmpty() ? data.path : QString());
 
     auto ss = q2::LoadGameWindow({timers, random, wave, music, dialogs, help, process});
@@ -269,6 +181,7 @@ int main(int argc, char** argv) {
     qtv::GameView view(
         *ss, [&] { pacer.sync(); }, [&] { pacer.kick(); });
     dialogs.parent = &view;
+    dialogs.afterAnswer = [&] { pacer.sync(); };
     // Game pads, read on the game's thread between its ticks (a poll costs a few
     // microseconds).
     sdla::Gamepads pads([&](const sdla::PadAction& a) { view.padInput(a); });
@@ -276,29 +189,8 @@ int main(int argc, char** argv) {
     QObject::connect(&padTimer, &QTimer::timeout, [&] { pads.poll(); });
     if (pads.available())
         padTimer.start(8);
-    FirstPaintReporter reporter;
-    if (std::getenv("QUENDLE2_REPORT_FIRST_PAINT"))
-        app.installEventFilter(&reporter);
-    InputLatencyReporter latency(*ss, view.widgetFor(ss->Picture1));
-    if (std::getenv("QUENDLE2_REPORT_INPUT_TO_SCREEN"))
-        app.installEventFilter(&latency);
-#ifdef QUENDLE2_MONKEY
-    QTimer screenTrace;
-    QString lastScreen;
-    if (QByteArray path = qgetenv("QUENDLE2_MONKEY_TRACE"); !path.isEmpty()) {
-        QObject::connect(&screenTrace, &QTimer::timeout, [&, path] {
-            QString now = ScreenOf(*ss);
-            if (now == lastScreen)
-                return;
-            lastScreen = now;
-            if (FILE* f = std::fopen(path.constData(), "a")) {
-                std::fprintf(f, "%s\n", qPrintable(now));
-                std::fclose(f);
-            }
-        });
-        screenTrace.start(100);
-    }
-#endif
+    view.onDeactivated = [&] { pads.releaseAll(); };
+    app::Probes probes(*ss, view.widgetFor(ss->Picture1));
     view.show();
     int rc = process.ended() ? 0 : app.exec();
     pacer.stop();

@@ -95,7 +95,10 @@ const std::string& StageCaption(int stage) {
     return captions[(stage >= 1 && stage <= 5) ? stage : 0];
 }
 
-GameWindow::~GameWindow() = default;
+GameWindow::~GameWindow() {
+    // The music device outlives the window; a piece that ends later must not report here.
+    MMControl1.onDone = nullptr;
+}
 
 GameWindow::GameWindow(const Platform& p)
     : sys(p), MMControl1(p.music), Timer1(p.timers, "Timer1", 0, false),

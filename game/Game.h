@@ -51,6 +51,7 @@ void baseW_Click(GameWindow& ss);
 // Player input (Input.cpp). Key codes are the platform's virtual-key codes.
 constexpr i16 kKeypad2 = 98, kKeypad4 = 100, kKeypad6 = 102, kKeypad8 = 104;
 constexpr i16 kKeyC = 67, kKeyE = 69, kKeyF = 70, kKeyS = 83;
+constexpr i16 kKeyReturn = 13, kKeyF5 = 116;
 void Form_KeyDown(GameWindow& ss, i16 keyCode, i16 shift);
 void Form_KeyUp(GameWindow& ss, i16 keyCode, i16 shift);
 void Picture1_MouseDown(GameWindow& ss, i16 button, i16 shift, double x, double y);
@@ -58,6 +59,11 @@ void jamapic_MouseDown(GameWindow& ss, i16 button, i16 shift, double x, double y
 void Picture1_MouseMove(GameWindow& ss, i16 button, i16 shift, double x, double y);
 void jamapic_MouseMove(GameWindow& ss, i16 button, i16 shift, double x, double y);
 void Form_MouseMove(GameWindow& ss, i16 button, i16 shift, double x, double y);
+// Whether a player can press the control now: shown and enabled with every control around
+// it, and not hidden under the title screen.
+bool OnScreen(const GameWindow& ss, const plat::Control& c);
+// The result's button ("Try again", "Go to next stage") that Enter presses, or none.
+plat::Control* ResultButtonOnScreen(GameWindow& ss);
 
 // Small ball and blink timers (MinorTimers.cpp).
 void Timer2_Timer(GameWindow& ss);

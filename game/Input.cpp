@@ -76,7 +76,35 @@ void MouseButton(GameWindow& ss, i16 button) {
 
 } // namespace
 
+bool OnScreen(const GameWindow& ss, const plat::Control& c) {
+    bool onTitle = false;
+    for (const plat::Control* k = &c; k; k = k->parent()) {
+        if (!k->visible() || !k->enabled())
+            return false;
+        onTitle = onTitle || k == &ss.Picture5;
+    }
+    return onTitle || !ss.Picture5.visible();
+}
+
+plat::Control* ResultButtonOnScreen(GameWindow& ss) {
+    for (plat::Control* b : std::initializer_list<plat::Control*>{&ss.Try, &ss.next})
+        if (OnScreen(ss, *b))
+            return b;
+    return nullptr;
+}
+
 void Form_KeyDown(GameWindow& ss, i16 keyCode, i16) {
+    // Keys for the buttons a player would otherwise need the mouse for: Enter goes on after
+    // a result, F5 on the title ends as its "END(F5)" says (the Game menu is off there).
+    if (keyCode == kKeyReturn) {
+        if (ResultButtonOnScreen(ss) == &ss.Try)
+            Try_Click(ss);
+        else if (ResultButtonOnScreen(ss) == &ss.next)
+            next_Click(ss);
+    } else if (keyCode == kKeyF5 && OnScreen(ss, ss.Tend)) {
+        Tend_Click(ss);
+        return;
+    }
     if (ss.stage != 0) {
         WhiteKey(ss, keyCode);
         return;

@@ -478,5 +478,64 @@ TEST(Flow, ClosingTheWindowInAnyStateClosesTheMusicAndEnds) {
     }
 }
 
+TEST(ResultKeys, EnterPressesTheResultButtonOnScreenAndNothingElse) {
+    // Lost stage 3: Enter is "Try again".
+    PointGame lost(3);
+    GameWindow& a = lost.ss();
+    a.pointsR = 2;
+    a.ballY = 400;
+    AwardPoint(a);
+    Form_KeyDown(a, kKeyReturn, 0);
+    EXPECT_TRUE(a.LabelTimer.enabled()) << "before the result shows, Enter does nothing";
+    lost.advance(500);
+    ASSERT_TRUE(a.overPicture.visible());
+    Form_KeyDown(a, kKeyReturn, 0);
+    EXPECT_FALSE(a.overPicture.visible());
+    EXPECT_EQ(a.stage, 3);
+    EXPECT_TRUE(a.START.enabled());
+
+    // Won stage 2: Enter is "Go to next stage", once.
+    PointGame won(2);
+    GameWindow& b = won.ss();
+    b.pointsW = 2;
+    won.whiteScores();
+    won.advance(500);
+    ASSERT_TRUE(b.stPicture.visible());
+    won.random.push(0.9f);
+    Form_KeyDown(b, kKeyReturn, 0);
+    EXPECT_FALSE(b.stPicture.visible());
+    EXPECT_EQ(b.stage, 3);
+    Form_KeyDown(b, kKeyReturn, 0);
+    EXPECT_EQ(b.stage, 3) << "no result on screen any more";
+
+    // Back on the title, Enter starts nothing.
+    PointGame covered(2);
+    GameWindow& c = covered.ss();
+    c.pointsR = 2;
+    c.ballY = 400;
+    AwardPoint(c);
+    covered.advance(500);
+    covered.random.push(0.9f); // the court resets on the way to the title
+    gotitle_Click(c);
+    ASSERT_TRUE(c.Picture5.visible());
+    EXPECT_EQ(ResultButtonOnScreen(c), nullptr);
+    Form_KeyDown(c, kKeyReturn, 0);
+    EXPECT_TRUE(c.Picture5.visible());
+    EXPECT_FALSE(c.START.enabled());
+    EXPECT_EQ(c.stage, 2);
+}
+
+TEST(ResultKeys, F5OnTheTitleEndsTheProgramAsItsButtonSays) {
+    HeadlessGame g;
+    ASSERT_TRUE(g.ss().Picture5.visible());
+    Form_KeyDown(g.ss(), kKeyF5, 0);
+    EXPECT_EQ(g.process.ends, 1);
+    // In a match the key is the Game menu's; the key handler leaves it alone.
+    HeadlessGame m;
+    m.startMatch();
+    Form_KeyDown(m.ss(), kKeyF5, 0);
+    EXPECT_EQ(m.process.ends, 0);
+}
+
 } // namespace
 } // namespace q2::test

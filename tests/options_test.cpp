@@ -77,6 +77,15 @@ TEST(Sound, APieceRestartsOnlyWhenItEndedOnItsOwn) {
     EXPECT_EQ(g.music.log, (Log{"from 0", "notify", "play"}));
 }
 
+TEST(Sound, APieceThatEndsAfterTheWindowHasGoneReachesNothing) {
+    HeadlessGame g;
+    manvsman_Click(g.ss());
+    ASSERT_TRUE(g.music.onDone);
+    g.window.reset(); // the program ends: the window goes before the music device
+    EXPECT_FALSE(g.music.onDone);
+    g.music.done(1); // the device's late report
+}
+
 struct Title : HeadlessGame {
     void type(const std::string& text, plat::MsgAnswer answer = plat::MsgAnswer::Ok) {
         ss().Text1.setText(text);

@@ -2,8 +2,6 @@
 
 #include <QCoreApplication>
 
-#include <cstdlib>
-
 namespace qtv {
 
 namespace {
@@ -18,21 +16,22 @@ Language CurrentLanguage() {
     return g_language;
 }
 
-std::optional<Language> ChooseLanguage(const QString& option) {
+std::optional<Language> ChooseLanguage(const QString& option, const QStringList& preferred) {
     if (option == QStringLiteral("en"))
         return Language::English;
     if (option == QStringLiteral("ja"))
         return Language::Japanese;
     if (!option.isEmpty())
         return std::nullopt;
-    // The locale that decides messages: the first of these that is set and not empty.
-    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* v = std::getenv(var);
-        if (v && *v)
-            return QString::fromLocal8Bit(v).startsWith(QStringLiteral("en")) ? Language::English
-                                                                              : Language::Japanese;
+    // "ja", "ja-JP", "en-GB", ...: the first of the two that the user lists wins.
+    for (const QString& l : preferred) {
+        const QString base = l.section(QLatin1Char('-'), 0, 0).section(QLatin1Char('_'), 0, 0);
+        if (base.compare(QStringLiteral("ja"), Qt::CaseInsensitive) == 0)
+            return Language::Japanese;
+        if (base.compare(QStringLiteral("en"), Qt::CaseInsensitive) == 0)
+            return Language::English;
     }
-    return Language::Japanese;
+    return Language::English;
 }
 
 QString Tr(const char* text) {

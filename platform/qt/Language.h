@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <string>
@@ -16,9 +17,10 @@ void SetLanguage(Language l);
 Language CurrentLanguage();
 
 // The language a player asks for: `option` is the value of --lang ("en", "ja"; empty when
-// not given), else the locale (LC_ALL, then LC_MESSAGES, then LANG) when it starts with "en".
-// Japanese otherwise; nothing for an unknown --lang value.
-std::optional<Language> ChooseLanguage(const QString& option);
+// not given); without it, the user's preferred UI languages in order (as
+// QLocale::system().uiLanguages() gives them, which follows LANGUAGE): Japanese when Japanese
+// comes before English there, English otherwise. Nothing for an unknown --lang value.
+std::optional<Language> ChooseLanguage(const QString& option, const QStringList& preferred);
 
 // A game text as the screen shows it: its translation, or the text itself.
 QString Tr(const std::string& text);

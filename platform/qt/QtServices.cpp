@@ -8,10 +8,12 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -29,10 +31,15 @@ plat::MsgAnswer QtMessageBoxes::show(const std::string& text, const std::string&
     box.setDefaultButton(ok);
     box.setEscapeButton(cancel ? static_cast<QAbstractButton*>(cancel) : ok);
     box.exec();
+    if (afterAnswer)
+        afterAnswer();
     return box.clickedButton() == ok ? plat::MsgAnswer::Ok : plat::MsgAnswer::Cancel;
 }
 
 namespace {
+
+// Room left around the help window for the desktop's frame and title bar.
+constexpr int kFrameRoom = 24;
 
 // Why a file could not be opened, in the help window's words.
 QString FileProblem(const QFile& f) {
@@ -65,7 +72,14 @@ void QtHelpViewer::winHelp(const std::string& file, int command, int) {
         auto* w = new QWidget;
         w->setAttribute(Qt::WA_QuitOnClose, false);
         w->setWindowTitle(Tr("Quendle 2 ヘルプ"));
-        w->resize(560, 620);
+        // As designed, but never larger than the screen's free area (a scaled window would
+        // be twice as tall); the title bar is left room too.
+        QSize size(560, 620);
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect free = screen->availableGeometry();
+            size = size.boundedTo(free.size() - QSize(kFrameRoom, kFrameRoom * 2));
+        }
+        w->resize(size);
         auto* lay = new QVBoxLayout(w);
         lay->setContentsMargins(0, 0, 0, 0);
         browser_ = new QTextBrowser(w);
@@ -103,6 +117,17 @@ void QtHelpViewer::winHelp(const std::string& file, int command, int) {
                      Tr("ヘルプファイル「%1」を開けません。").arg(name).toHtmlEscaped(),
                      reason.toHtmlEscaped()));
     window_->show();
+    // Kept inside the free area wherever the desktop places it.
+    if (const QScreen* screen = window_->screen()) {
+        const QRect free = screen->availableGeometry();
+        const QRect frame = window_->frameGeometry();
+        if (!free.contains(frame))
+            window_->move(
+                std::clamp(frame.x(), free.x(),
+                           std::max(free.x(), free.x() + free.width() - frame.width())),
+                std::clamp(frame.y(), free.y(),
+                           std::max(free.y(), free.y() + free.height() - frame.height())));
+    }
     window_->raise();
     window_->activateWindow();
 }

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class QTextBrowser;
 class QWidget;
 
@@ -23,6 +25,10 @@ class QtMessageBoxes : public plat::MessageBoxes {
     plat::MsgAnswer show(const std::string& text, const std::string& title,
                          plat::MsgButtons b) override;
     QWidget* parent = nullptr;
+    // Runs when the box is answered, before the handler that asked goes on: the app brings
+    // the timer queue to the present, so a timer the handler enables then counts from the
+    // answer, not from the last tick before it.
+    std::function<void()> afterAnswer;
 };
 
 // Shows the help file (HTML under the game's help file name) in a window of the program.

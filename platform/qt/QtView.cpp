@@ -1,9 +1,11 @@
 #include "platform/qt/QtView.h"
 
+#include "game/Game.h"
 #include "platform/qt/Language.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QImage>
 #include <QKeyEvent>
@@ -14,6 +16,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QShortcutEvent>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -308,7 +311,15 @@ void GameView::padInput(const sdla::PadAction& pad) {
         break;
     }
     case sdla::PadAction::StartGame:
-        shortcutFromOutside(ss_.Mstart);
+        // After a result Start goes on as Enter does; elsewhere it is F1.
+        if (q2::ResultButtonOnScreen(ss_) && !QApplication::activeModalWidget()) {
+            plat::EventArgs a;
+            a.keyCode = q2::kKeyReturn;
+            fire(ss_.ss, plat::Event::KeyDown, a);
+            fire(ss_.ss, plat::Event::KeyUp, a);
+        } else {
+            shortcutFromOutside(ss_.Mstart);
+        }
         break;
     case sdla::PadAction::Pause:
         shortcutFromOutside(ss_.Mstop);
@@ -321,6 +332,18 @@ void GameView::shortcutFromOutside(plat::MenuItem& m) {
     // window is not held by a modal dialog.
     if (QAction* a = actionFor(m); a && a->isEnabled() && !QApplication::activeModalWidget())
         a->trigger();
+}
+
+void GameView::releaseHeldKeys() {
+    // A key released while another window has the keyboard never reaches this one: let go
+    // of every key now, as the player's fingers will.
+    std::set<std::int16_t> held;
+    held.swap(heldKeys_);
+    for (std::int16_t code : held) {
+        plat::EventArgs a;
+        a.keyCode = code;
+        fire(ss_.ss, plat::Event::KeyUp, a);
+    }
 }
 
 void GameView::fire(plat::Control& c, plat::Event e, plat::EventArgs& a) {
@@ -454,6 +477,7 @@ void GameView::apply(plat::Control& c, plat::Prop p) {
                 versionWindow_->show();
                 versionWindow_->raise();
                 versionWindow_->activateWindow();
+                versionWindow_->setFocus(Qt::ActiveWindowFocusReason);
             } else {
                 versionWindow_->hide();
             }
@@ -594,6 +618,20 @@ void GameView::buildVersionForm(q2::VersionForm& f) {
     versionWindow_ = win;
     widgets_[&f.version] = win;
     f.version.listener = [this](plat::Control& c, plat::Prop p) { apply(c, p); };
+    // As desktop dialogs do: OK is the default button and has the focus (Enter or Space
+    // press it), and Escape closes the window.
+    if (auto* ok = qobject_cast<QPushButton*>(widgetFor(f.Command1))) {
+        ok->setFocusPolicy(Qt::StrongFocus);
+        ok->setAutoDefault(true);
+        ok->setDefault(true);
+        win->setFocusProxy(ok);
+        for (QKeyCombination k : {QKeyCombination(Qt::Key_Return), QKeyCombination(Qt::Key_Enter),
+                                  QKeyCombination(Qt::KeypadModifier, Qt::Key_Enter)})
+            connect(new QShortcut(QKeySequence(k), win), &QShortcut::activated, ok,
+                    &QPushButton::click);
+    }
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), win), &QShortcut::activated, win,
+            &QWidget::close);
     if (auto* e1 = qobject_cast<QLineEdit*>(widgetFor(f.Text1)))
         e1->setReadOnly(true);
     if (auto* e2 = qobject_cast<QLineEdit*>(widgetFor(f.Text2)))
@@ -617,6 +655,24 @@ bool GameView::eventFilter(QObject* watched, QEvent* e) {
         static_cast<QCloseEvent*>(e)->ignore();
         return true;
     }
+    // The keyboard goes elsewhere: to another window, a dialog, or a menu popped up over
+    // this one.
+    if (watched == this && e->type() == QEvent::WindowDeactivate) {
+        releaseHeldKeys();
+        if (onDeactivated)
+            onDeactivated();
+    } else if (e->type() == QEvent::FocusOut && !heldKeys_.empty()) {
+        auto reason = static_cast<QFocusEvent*>(e)->reason();
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->window() == this &&
+            (reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason ||
+             reason == Qt::ActiveWindowFocusReason))
+            releaseHeldKeys();
+    } else if (e->type() == QEvent::Show && !heldKeys_.empty()) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->windowType() == Qt::Popup)
+            releaseHeldKeys();
+    }
     if (e->type() == QEvent::Shortcut && static_cast<QShortcutEvent*>(e)->isAmbiguous())
         return resolveAmbiguousShortcut(watched, static_cast<QShortcutEvent*>(e)->key());
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
@@ -633,10 +689,13 @@ bool GameView::eventFilter(QObject* watched, QEvent* e) {
         if (int code = KeyCode(k->key(), k->modifiers())) {
             plat::EventArgs a;
             a.keyCode = static_cast<std::int16_t>(code);
-            if (e->type() == QEvent::KeyPress)
+            if (e->type() == QEvent::KeyPress) {
+                heldKeys_.insert(a.keyCode);
                 fire(ss_.ss, plat::Event::KeyDown, a);
-            else if (!k->isAutoRepeat())
+            } else if (!k->isAutoRepeat()) {
+                heldKeys_.erase(a.keyCode);
                 fire(ss_.ss, plat::Event::KeyUp, a);
+            }
         }
     }
     // The password box: every typed character passes its KeyPress handler first.

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 
 class QAction;
 class QKeySequence;
@@ -38,6 +39,9 @@ class GameView : public QMainWindow {
     // window's key handlers, Start and Back as the F1 and F3 menu items.
     void padInput(const sdla::PadAction& a);
 
+    // Runs when the window is deactivated: the pads let go of what they hold, as the keys do.
+    std::function<void()> onDeactivated;
+
   protected:
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -52,6 +56,7 @@ class GameView : public QMainWindow {
     void buildVersionForm(q2::VersionForm& f);
     bool resolveAmbiguousShortcut(QObject* owner, const QKeySequence& key);
     void shortcutFromOutside(plat::MenuItem& m);
+    void releaseHeldKeys();
 
     q2::GameWindow& ss_;
     std::function<void()> beforeEvent_, afterEvent_;
@@ -60,6 +65,7 @@ class GameView : public QMainWindow {
     std::map<const plat::MenuItem*, QMenu*> menus_;
     QWidget* versionWindow_ = nullptr;
     bool closing_ = false;
+    std::set<std::int16_t> heldKeys_; // keys down through the keyboard, not yet up
 };
 
 } // namespace qtv

@@ -43,10 +43,12 @@ Gamepads::Pad* Gamepads::find(int instance) {
 void Gamepads::poll() {
     if (!available_)
         return;
+    // Every event is taken off SDL's queue, not only the ones read here: SDL queues a
+    // joystick event beside each controller event (and audio, touchpad and sensor events),
+    // and what nobody takes piles up to SDL's cap, making each look at the queue slower.
     SDL_Event e;
     SDL_PumpEvents();
-    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_CONTROLLERAXISMOTION,
-                          SDL_CONTROLLERDEVICEREMAPPED) > 0) {
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         switch (e.type) {
         case SDL_CONTROLLERDEVICEADDED:
             add(e.cdevice.which);
@@ -100,16 +102,25 @@ void Gamepads::add(int deviceIndex) {
     update(pads_.back());
 }
 
+void Gamepads::releaseHeld(Pad& p) {
+    const SideKeys& k = kSideKeys[static_cast<std::size_t>(p.side)];
+    hold(p.left, false, k.left);
+    hold(p.right, false, k.right);
+    hold(p.push, false, k.push);
+    hold(p.back, false, k.back);
+}
+
+void Gamepads::releaseAll() {
+    for (Pad& p : pads_)
+        releaseHeld(p);
+}
+
 void Gamepads::remove(int instance) {
     Pad* p = find(instance);
     if (!p)
         return;
     // Whatever it held is let go, as keys are released.
-    const SideKeys& k = kSideKeys[static_cast<std::size_t>(p->side)];
-    hold(p->left, false, k.left);
-    hold(p->right, false, k.right);
-    hold(p->push, false, k.push);
-    hold(p->back, false, k.back);
+    releaseHeld(*p);
     SDL_GameControllerClose(p->controller);
     pads_.erase(pads_.begin() + (p - pads_.data()));
 }

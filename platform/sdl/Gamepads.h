@@ -31,6 +31,9 @@ class Gamepads {
     // it on, on the caller's thread.
     void poll();
     int padCount() const { return static_cast<int>(pads_.size()); }
+    // Lets go of everything the pads hold (the window lost the player's attention); what is
+    // still held counts again at the pad's next move.
+    void releaseAll();
 
     // How far the left stick must lean (of 32767) to count as a held direction.
     static constexpr int kDeadZone = 12000;
@@ -46,6 +49,7 @@ class Gamepads {
     void remove(int instance);
     void update(Pad& p);
     void hold(bool& held, bool now, int code);
+    void releaseHeld(Pad& p);
     Pad* find(int instance);
 
     Sink sink_;

@@ -762,41 +762,30 @@ void QtViewTest::englishCaptionsFitTheirBoxes() {
 }
 
 void QtViewTest::languageChoiceFromOptionAndLocale() {
+    // The desktop's preferred languages in order (LANGUAGE first, as Qt reports them).
     struct Case {
         const char* option;
-        const char* lcAll;
-        const char* lcMessages;
-        const char* lang;
+        QStringList preferred;
         std::optional<qtv::Language> want;
     };
     using qtv::Language;
     const Case cases[] = {
-        {"", nullptr, nullptr, nullptr, Language::Japanese},
-        {"", nullptr, nullptr, "en_US.UTF-8", Language::English},
-        {"", nullptr, nullptr, "ja_JP.UTF-8", Language::Japanese},
-        {"", nullptr, "en_GB.UTF-8", "ja_JP.UTF-8", Language::English},
-        {"", "ja_JP.UTF-8", "en_GB.UTF-8", "en_US.UTF-8", Language::Japanese},
-        {"", "", "", "en_US.UTF-8", Language::English}, // empty ones do not count
-        {"ja", nullptr, nullptr, "en_US.UTF-8", Language::Japanese},
-        {"en", nullptr, nullptr, "ja_JP.UTF-8", Language::English},
-        {"fr", nullptr, nullptr, nullptr, std::nullopt},
+        {"", {}, Language::English},
+        {"", {"en-US"}, Language::English},
+        {"", {"ja-JP"}, Language::Japanese},
+        {"", {"ja"}, Language::Japanese},
+        {"", {"de-DE"}, Language::English},                    // neither: English
+        {"", {"C"}, Language::English},                        // C.UTF-8
+        {"", {"de-DE", "ja-JP", "en-US"}, Language::Japanese}, // Japanese before English
+        {"", {"fr-FR", "en-GB", "ja-JP"}, Language::English},  // English before Japanese
+        {"", {"ja_JP", "en"}, Language::Japanese},
+        {"", {"jav-ID"}, Language::English}, // Javanese is not Japanese
+        {"ja", {"en-US"}, Language::Japanese},
+        {"en", {"ja-JP"}, Language::English},
+        {"fr", {"ja-JP"}, std::nullopt},
     };
-    const QByteArray saved[] = {qgetenv("LC_ALL"), qgetenv("LC_MESSAGES"), qgetenv("LANG")};
-    for (const Case& c : cases) {
-        auto set = [](const char* var, const char* v) {
-            if (v)
-                qputenv(var, v);
-            else
-                qunsetenv(var);
-        };
-        set("LC_ALL", c.lcAll);
-        set("LC_MESSAGES", c.lcMessages);
-        set("LANG", c.lang);
-        QCOMPARE(qtv::ChooseLanguage(QString::fromLatin1(c.option)), c.want);
-    }
-    qputenv("LC_ALL", saved[0]);
-    qputenv("LC_MESSAGES", saved[1]);
-    qputenv("LANG", saved[2]);
+    for (const Case& c : cases)
+        QCOMPARE(qtv::ChooseLanguage(QString::fromLatin1(c.option), c.preferred), c.want);
 }
 
 } // namespace
