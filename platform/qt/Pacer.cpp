@@ -1,18 +1,52 @@
 #include "platform/qt/Pacer.h"
 
-#include <algorithm>
-#include <chrono>
-#include <thread>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include <sys/timerfd.h>
+#include <unistd.h>
 
 namespace qtv {
 
+namespace {
+constexpr std::int64_t kNsPerMs = 1000000;
+constexpr std::int64_t kNsPerS = 1000000000;
+// With nothing enabled, look again this often in case a handler outside input enables one.
+constexpr std::int64_t kIdleLookNs = 100 * kNsPerMs;
+} // namespace
+
+// The tick's due moment is an absolute deadline on a timerfd that the event loop watches:
+// the thread never sleeps in here, so an input that comes just before a tick is handled at
+// once, and the tick still comes on time, not rounded to Qt's milliseconds.
 Pacer::Pacer(plat::TimerQueue& q) : q_(q) {
-    clock_.start();
+    fd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (fd_ < 0)
+        throw std::runtime_error(std::string("timerfd_create: ") + std::strerror(errno));
+    ::clock_gettime(CLOCK_MONOTONIC, &start_);
     base_ = q_.now();
-    timer_.setSingleShot(true);
-    timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &QTimer::timeout, this, [this] { run(); });
+    notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, [this] {
+        std::uint64_t expirations = 0;
+        // Non-blocking: a read that finds nothing (EAGAIN) only means a re-armed deadline.
+        [[maybe_unused]] ssize_t n = ::read(fd_, &expirations, sizeof expirations);
+        run();
+    });
     schedule();
+}
+
+Pacer::~Pacer() {
+    delete notifier_; // before the descriptor it watches
+    ::close(fd_);
+}
+
+std::int64_t Pacer::elapsedNs() const {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - start_.tv_sec) * kNsPerS + (now.tv_nsec - start_.tv_nsec);
 }
 
 void Pacer::kick() {
@@ -22,39 +56,33 @@ void Pacer::kick() {
 
 void Pacer::sync() {
     if (!stopped_)
-        q_.catchUpTo(base_ + clock_.nsecsElapsed() / 1000000);
+        q_.catchUpTo(base_ + elapsedNs() / kNsPerMs);
 }
 
 void Pacer::stop() {
     stopped_ = true;
-    timer_.stop();
+    itimerspec off{};
+    ::timerfd_settime(fd_, 0, &off, nullptr);
+    notifier_->setEnabled(false);
 }
 
 void Pacer::run() {
     if (stopped_)
         return;
-    // The Qt timer has millisecond resolution and the event loop may wake a little late:
-    // it wakes us early and the last stretch (under 3 ms) is slept precisely, so ticks come
-    // on time, not a millisecond or two late.
-    std::int64_t due = q_.nextDue();
-    if (due >= 0) {
-        std::int64_t wait = (due - base_) * 1000000 - clock_.nsecsElapsed();
-        if (wait > 0 && wait < 3000000)
-            std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
-    }
-    q_.catchUpTo(base_ + clock_.nsecsElapsed() / 1000000);
+    q_.catchUpTo(base_ + elapsedNs() / kNsPerMs);
     schedule();
 }
 
 void Pacer::schedule() {
     std::int64_t due = q_.nextDue();
-    if (due < 0) {
-        // Nothing enabled: look again soon in case a handler outside input enables one.
-        timer_.start(100);
-        return;
-    }
-    std::int64_t waitMs = ((due - base_) * 1000000 - clock_.nsecsElapsed()) / 1000000 - 2;
-    timer_.start(static_cast<int>(std::max<std::int64_t>(0, waitMs)));
+    std::int64_t atNs = due < 0 ? elapsedNs() + kIdleLookNs : (due - base_) * kNsPerMs;
+    std::int64_t abs = start_.tv_sec * kNsPerS + start_.tv_nsec + atNs;
+    itimerspec when{};
+    when.it_value.tv_sec = abs / kNsPerS;
+    when.it_value.tv_nsec = abs % kNsPerS;
+    if (when.it_value.tv_sec <= 0 && when.it_value.tv_nsec <= 0)
+        when.it_value.tv_nsec = 1; // zero would disarm; a past deadline fires at once
+    ::timerfd_settime(fd_, TFD_TIMER_ABSTIME, &when, nullptr);
 }
 
 } // namespace qtv

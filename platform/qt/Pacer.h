@@ -4,9 +4,12 @@
 
 #include "platform/Timers.h"
 
-#include <QElapsedTimer>
 #include <QObject>
-#include <QTimer>
+
+#include <cstdint>
+#include <ctime>
+
+class QSocketNotifier;
 
 namespace qtv {
 
@@ -14,7 +17,11 @@ class Pacer : public QObject {
     Q_OBJECT
   public:
     explicit Pacer(plat::TimerQueue& q);
-    // Runs what is due and brings the queue's time to the present (before an input handler).
+    ~Pacer() override;
+    Pacer(const Pacer&) = delete;
+    Pacer& operator=(const Pacer&) = delete;
+    // Runs what is due and brings the queue's time to the present (before an input handler,
+    // and after anything that held the thread, such as a modal box).
     void sync();
     // Call after anything that may have enabled or changed a timer.
     void kick();
@@ -23,10 +30,12 @@ class Pacer : public QObject {
   private:
     void run();
     void schedule();
+    std::int64_t elapsedNs() const;
     plat::TimerQueue& q_;
-    QElapsedTimer clock_;
-    QTimer timer_;
+    timespec start_{};
     std::int64_t base_ = 0;
+    int fd_ = -1;
+    QSocketNotifier* notifier_ = nullptr;
     bool stopped_ = false;
 };
 

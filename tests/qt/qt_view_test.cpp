@@ -5,6 +5,7 @@
 #include "game/Texts.h"
 #include "platform/headless/Headless.h"
 #include "platform/qt/Language.h"
+#include "platform/qt/Pacer.h"
 #include "platform/qt/QtServices.h"
 #include "platform/qt/QtView.h"
 #include "tests/pads/VirtualPad.h"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -45,7 +47,17 @@ struct QtGame {
     plat::RecordingProcess process;
     std::unique_ptr<q2::GameWindow> ss =
         q2::LoadGameWindow({timers, random, wave, music, dialogs, help, process});
-    qtv::GameView view{*ss, [] {}, [] {}};
+    // What the program's pacer does before and after each input; nothing unless a test sets it.
+    std::function<void()> onSync, onKick;
+    qtv::GameView view{*ss,
+                       [this] {
+                           if (onSync)
+                               onSync();
+                       },
+                       [this] {
+                           if (onKick)
+                               onKick();
+                       }};
     QtGame() {
         dialogs.parent = &view;
         view.show();
@@ -61,6 +73,7 @@ class QtViewTest : public QObject {
     void buttonsAndShortcutsReachTheirHandlers();
     void courtShowsExactlyTheCourtSurface();
     void messageBoxAnswerReachesThePasswordHandler();
+    void aTimerEnabledAfterAMessageBoxCountsFromTheAnswer();
     void disabledMenusDoNotRunTheirShortcuts();
     void helpViewerShowsTheFileOrSaysItIsMissing();
     void aboutWindowOpensClosesAndComesBack();
@@ -235,6 +248,47 @@ void QtViewTest::messageBoxAnswerReachesThePasswordHandler() {
         QCOMPARE(g.ss->STAGE1B.visible(), ok);
         QCOMPARE(box->text(), QStringLiteral("5281")); // Enter is not typed into the box
     }
+}
+
+void QtViewTest::aTimerEnabledAfterAMessageBoxCountsFromTheAnswer() {
+    // The ending's password: its box is answered 1.5 s after it opened, and the ending's
+    // first timer (3 s) counts from the answer, not from the last tick before the box. A
+    // timer that runs meanwhile keeps running while the box is open.
+    QtGame g;
+    QVERIFY(QTest::qWaitForWindowActive(&g.view));
+    qtv::Pacer pacer(g.timers);
+    g.onSync = [&] { pacer.sync(); };
+    g.onKick = [&] { pacer.kick(); };
+    g.dialogs.afterAnswer = [&] { pacer.sync(); };
+    plat::Timer slow(g.timers, "slow", 1000, false);
+    int slowTicks = 0;
+    slow.onTimer = [&] { ++slowTicks; };
+    pacer.sync();
+    slow.setEnabled(true);
+    pacer.kick();
+    auto* box = qobject_cast<QLineEdit*>(g.view.widgetFor(g.ss->Text1));
+    QVERIFY(box);
+    box->setFocus();
+    QTest::keyClicks(box, QStringLiteral("QRV"));
+    QElapsedTimer sinceAnswer;
+    int ticksWhileOpen = -1;
+    QTimer::singleShot(1500, [&] {
+        auto* m = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(m);
+        ticksWhileOpen = slowTicks;
+        sinceAnswer.start();
+        for (QAbstractButton* b : m->buttons())
+            if (b->text() == QStringLiteral("OK"))
+                b->click();
+    });
+    QTest::keyClick(box, Qt::Key_Return);
+    QVERIFY(g.ss->Timer5.enabled());
+    QCOMPARE(ticksWhileOpen, 1);
+    QVERIFY(QTest::qWaitFor([&] { return g.ss->Timer5.interval() == 10; }, 5000));
+    qint64 waited = sinceAnswer.elapsed();
+    QVERIFY2(waited >= 2995,
+             qPrintable(QStringLiteral("the ending began %1 ms after the answer").arg(waited)));
+    pacer.stop();
 }
 
 void QtViewTest::disabledMenusDoNotRunTheirShortcuts() {
