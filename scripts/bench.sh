@@ -61,6 +61,27 @@ for x in $(seq 20 5 250); do
   sleep 0.01
 done
 end_game "$win" || true
+
+# The same seen from the X server, in one run: a letter typed into the password box (the
+# program's floor: a repaint that waits for no tick), then keypad 6/4 during rallies until
+# the paddle's move is on screen. Both pressed through XTEST, both timed to the damage.
+start_game "$out/xlat.txt" ./build/quendle2
+win=$(game_window)
+menu=$(($(xwininfo -id "$win" | awk '/Height:/ {print $2}') - 425))
+focus "$win"
+xdotool mousemove --window "$win" 368 $((menu + 340)) click 1
+sleep 0.3
+./build/bench/x_latency text "$win" "$menu" 300 >"$out/xfloor.txt" 2>>"$out/xunseen.txt"
+xdotool mousemove --window "$win" 350 $((menu + 400)) # off the court
+focus "$win"
+xdotool key alt+m
+sleep 0.3
+./build/bench/x_latency paddle "$win" "$menu" 300 >"$out/xpaddle.txt" 2>>"$out/xunseen.txt"
+end_game "$win" || true
+xq() { # file quantile
+  sort -k2 -n "$1" | awk -v q="$2" '{v[NR] = $2} END { if (NR) printf "%.1f", v[int(q * (NR - 1)) + 1]; else printf "-" }'
+}
+
 pct() { # kind quantile
   awk -v k="$1" '$1 == "input-to-screen" && $2 == k {print $3}' "$out/input.txt" | sort -n |
     awk -v q="$2" '{v[NR] = $1} END { if (NR) printf "%.1f", v[int(q * (NR - 1)) + 1] / 1000; else printf "-" }'
@@ -82,6 +103,13 @@ awk -v a="$c0" -v b="$c1" -v t="$tck" 'BEGIN { printf "CPU during 10 s of play  
 echo "input to screen under Xvfb (event to the repaint showing the move; tick 10 ms)"
 printf "  keypad 4/6   p50 %6s ms   p99 %6s ms   (%d moves)\n" "$(pct key 0.5)" "$(pct key 0.99)" "$(count key)"
 printf "  mouse        p50 %6s ms   p99 %6s ms   (%d moves)\n" "$(pct mouse 0.5)" "$(pct mouse 0.99)" "$(count mouse)"
+echo "input to screen from the X server (XTEST press to the DAMAGE that shows it; one run)"
+printf "  floor: letter in the password box   p50 %6s ms   p99 %6s ms\n" "$(xq "$out/xfloor.txt" 0.5)" "$(xq "$out/xfloor.txt" 0.99)"
+printf "  keypad 6/4 moves the paddle        p50 %6s ms   p99 %6s ms\n" "$(xq "$out/xpaddle.txt" 0.5)" "$(xq "$out/xpaddle.txt" 0.99)"
+awk -v f50="$(xq "$out/xfloor.txt" 0.5)" -v f99="$(xq "$out/xfloor.txt" 0.99)" \
+  -v p50="$(xq "$out/xpaddle.txt" 0.5)" -v p99="$(xq "$out/xpaddle.txt" 0.99)" 'BEGIN {
+  printf "  over the floor                     p50 %6.1f ms   p99 %6.1f ms   (goal 6.5 / 11)\n", p50 - f50, p99 - f99 }'
+sed 's/^x_latency /  /' "$out/xunseen.txt"
 cat "$out/audio.txt"
 echo "opponent rules: per-tick firing rates (seeded, 400000 ticks each)"
 cat "$out/stats.txt"
