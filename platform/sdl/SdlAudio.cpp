@@ -7,15 +7,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
-#include <fstream>
 #include <mutex>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace sdla {
 
@@ -32,7 +33,8 @@ SdlAudio::SdlAudio(OnceLog& log) {
         log.say(std::string("no sound: ") + SDL_GetError());
         return;
     }
-    Mix_Init(MIX_INIT_MID);
+    // No Mix_Init(MIX_INIT_MID): the music has its own synthesiser, and the mixer's MIDI
+    // start-up opens every soundfont on this thread, where a FIFO or a stalled mount blocks.
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
         log.say(std::string("no sound: ") + Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -75,7 +77,11 @@ void SdlWavePlayer::play(const std::string& file) {
 }
 
 std::string FindSoundfont() {
-    auto exists = [](const std::string& f) { return !f.empty() && std::ifstream(f).good(); };
+    // Looked up, not opened: opening a FIFO or a stalled mount would block right here.
+    auto exists = [](const std::string& f) {
+        struct stat st {};
+        return !f.empty() && ::stat(f.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    };
     if (const char* list = std::getenv("SDL_SOUNDFONTS"); list && *list) {
         std::string all = list, one;
         for (char c : all + ':') {
@@ -201,8 +207,9 @@ struct MusicCommand {
 // audio thread (carrying out the commands and rendering).
 struct SdlMusicDevice::Shared {
     std::mutex m; // guards queue
-    std::deque<MusicCommand> queue;
-    std::atomic<int> state{0}; // 0 loading, 1 ready, -1 failed
+    std::vector<MusicCommand> queue;
+    std::vector<MusicCommand> taken; // audio thread only: keeps its storage between buffers
+    std::atomic<int> state{0};       // 0 loading, 1 ready, -1 failed
     std::mutex loadedM;
     std::condition_variable loadedCv;
     Synth loaded;                   // written by the loader before state turns 1
@@ -213,8 +220,16 @@ struct SdlMusicDevice::Shared {
     std::uint64_t playerEnd = 0;
     bool endPosted = false;
     std::vector<short> buffer;
-    Post post;
     std::weak_ptr<Shared> self;
+    // The game's thread's queue, until the device goes: the loader may finish long after.
+    std::mutex postM;
+    Post post;
+    bool gone = false;
+    void postSafely(std::function<void()> f) {
+        std::lock_guard<std::mutex> l(postM);
+        if (!gone)
+            post(std::move(f));
+    }
     std::function<void(unsigned)> onEnd; // set by the device, run on the game's thread
     std::function<void(const std::string&)> onLoadFailed; // likewise
 
@@ -259,7 +274,7 @@ struct SdlMusicDevice::Shared {
 
     void postEnd(unsigned id) {
         std::weak_ptr<Shared> w = self;
-        post([w, id] {
+        postSafely([w, id] {
             if (auto s = w.lock())
                 if (s->onEnd)
                     s->onEnd(id);
@@ -272,13 +287,13 @@ struct SdlMusicDevice::Shared {
         std::memset(stream, 0, static_cast<std::size_t>(len));
         if (s->state.load(std::memory_order_acquire) != 1)
             return;
-        std::deque<MusicCommand> now;
         {
             std::lock_guard<std::mutex> l(s->m);
-            now.swap(s->queue);
+            s->taken.swap(s->queue);
         }
-        for (MusicCommand& c : now)
+        for (MusicCommand& c : s->taken)
             s->apply(c);
+        s->taken.clear();
         int frames = len / 4; // 16-bit stereo
         s->buffer.resize(static_cast<std::size_t>(frames) * 2);
         fluid_synth_write_s16(s->synth, frames, s->buffer.data(), 0, 2, s->buffer.data(), 1, 2);
@@ -302,6 +317,8 @@ SdlMusicDevice::SdlMusicDevice(SdlAudio& audio, OnceLog& log, Post post)
     shared_->onEnd = [this](unsigned id) { finished(id); };
     shared_->onLoadFailed = [this](const std::string& font) {
         log_.say("no music: cannot load the soundfont " + font);
+        playing_ = false; // what was queued while it loaded will never sound
+        file_.reset();
     };
     if (!audio_.open()) {
         shared_->state = -1;
@@ -322,17 +339,22 @@ SdlMusicDevice::SdlMusicDevice(SdlAudio& audio, OnceLog& log, Post post)
         std::string font = FindSoundfont();
         bool ok = s->loaded.load(rate, font);
         s->synth = s->loaded.synth;
-        if (!ok)
-            s->post([w = std::weak_ptr<Shared>(s), font] {
-                if (auto sh = w.lock())
-                    if (sh->onLoadFailed)
-                        sh->onLoadFailed(font);
-            });
         {
             std::lock_guard<std::mutex> l(s->loadedM);
             s->state.store(ok ? 1 : -1, std::memory_order_release);
         }
         s->loadedCv.notify_all();
+        if (!ok) {
+            {
+                std::lock_guard<std::mutex> l(s->m);
+                s->queue.clear();
+            }
+            s->postSafely([w = std::weak_ptr<Shared>(s), font] {
+                if (auto sh = w.lock())
+                    if (sh->onLoadFailed)
+                        sh->onLoadFailed(font);
+            });
+        }
     });
     Mix_HookMusic(&Shared::Render, shared_.get());
 }
@@ -342,8 +364,23 @@ SdlMusicDevice::~SdlMusicDevice() {
     shared_->onLoadFailed = nullptr;
     if (audio_.open())
         Mix_HookMusic(nullptr, nullptr); // the audio thread is done with the device after this
-    if (loader_.joinable())
-        loader_.join();
+    {
+        std::lock_guard<std::mutex> l(shared_->postM);
+        shared_->gone = true;
+    }
+    // A soundfont that loads in time is let finish; one that blocks (a FIFO, a stalled
+    // mount) or is huge does not hold up the exit: the loader keeps the shared state alive
+    // and its late result reaches nothing.
+    if (loader_.joinable()) {
+        std::unique_lock<std::mutex> l(shared_->loadedM);
+        bool done = shared_->loadedCv.wait_for(l, std::chrono::milliseconds(200),
+                                               [&] { return shared_->state.load() != 0; });
+        l.unlock();
+        if (done)
+            loader_.join();
+        else
+            loader_.detach();
+    }
 }
 
 bool SdlMusicDevice::waitUntilLoaded() const {
@@ -388,7 +425,7 @@ void SdlMusicDevice::open() {
 }
 
 void SdlMusicDevice::play() {
-    if (!file_)
+    if (!file_ || shared_->state.load() < 0)
         return;
     playing_ = true;
     std::lock_guard<std::mutex> l(shared_->m);

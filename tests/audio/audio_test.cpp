@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -252,6 +255,84 @@ TEST_F(Audio, NoSoundfontOrNoDeviceMeansSilenceNotACrash) {
     music.command("close");
     std::string e = err.str();
     EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1) << e;
+}
+
+// Writes a few bytes that are no soundfont into a FIFO each time a reader opens it, until
+// `done` or the time runs out: the loader's open returns, and its read ends at once.
+// Returns how many times a reader was fed.
+template <class Done> int FeedFifo(const std::string& fifo, Done done, int ms) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    int fed = 0;
+    while (!done() && std::chrono::steady_clock::now() < end) {
+        int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK); // fails until a reader waits
+        if (fd >= 0) {
+            [[maybe_unused]] ssize_t n = ::write(fd, "not a soundfont", 15);
+            ::close(fd);
+            ++fed;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return fed;
+}
+
+TEST_F(Audio, ASoundfontThatBlocksOnOpenHoldsUpNeitherTheGameNorTheExit) {
+    const std::string fifo = (dir_ / "font.sf2").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ::setenv("SDL_SOUNDFONTS", fifo.c_str(), 1);
+    EXPECT_EQ(sdla::FindSoundfont(), fifo) << "found without being opened";
+
+    // Commands given while it loads are dropped when the load fails, and the device stops
+    // saying it plays; the failure is said once.
+    {
+        MusicRig rig(err_);
+        rig.music.setFileName("findout.mid");
+        rig.music.command("open");
+        rig.music.command("play");
+        rig.music.setNotify(true);
+        EXPECT_TRUE(rig.music.playing());
+        FeedFifo(
+            fifo,
+            [&] {
+                rig.posted.pump(5);
+                return !rig.music.playing();
+            },
+            5000);
+        EXPECT_FALSE(rig.music.playing()) << "still playing after the soundfont failed to load";
+        EXPECT_NE(err_.str().find("cannot load the soundfont"), std::string::npos);
+        rig.music.command("open");
+        rig.music.command("play");
+        EXPECT_FALSE(rig.music.playing());
+    }
+
+    // The program ends while the loader waits on the FIFO: the device goes at once, and the
+    // loader's late failure reaches nothing.
+    err_.str("");
+    Posted posted;
+    std::size_t postedAfter = 0;
+    auto began = std::chrono::steady_clock::now();
+    {
+        sdla::OnceLog log(err_);
+        sdla::SdlAudio audio(log);
+        sdla::SdlMusicDevice music(audio, log, posted.post());
+        music.onDone = [](std::int16_t) { ADD_FAILURE() << "a report after the end"; };
+        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the loader is waiting
+    }
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - began);
+    EXPECT_LT(took.count(), 1000) << "the device waited for the loader";
+    // Lets the loader fail now, then gives it time to report.
+    ASSERT_GT(FeedFifo(
+                  fifo, [] { return false; }, 300),
+              0)
+        << "the loader was not waiting";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    {
+        std::lock_guard<std::mutex> l(posted.m);
+        postedAfter = posted.q.size();
+    }
+    EXPECT_EQ(postedAfter, 0u) << "the late result was posted to a game that has gone";
+    posted.pump(20);
+    EXPECT_EQ(err_.str(), "");
 }
 
 } // namespace
