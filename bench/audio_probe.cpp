@@ -1,13 +1,20 @@
 // Audio figures on SDL's disk driver: how long each music command and effect call holds
 // the game's thread, the delay from a call to its first sound, the silence at a piece's
-// restart through the repeat rule, and the peak of the loudest effect over each piece.
+// restart through the repeat rule, the peak of the loudest effect over each piece, and the
+// mixer's missed buffers while music plays on a busy machine.
 #include "tests/audio/AudioHarness.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include <SDL_mixer.h>
 
 using namespace audiotest;
 namespace fs = std::filesystem;
@@ -49,6 +56,43 @@ long FirstLoudFrom(const std::vector<std::int16_t>& s, long from, int threshold 
     return -1;
 }
 
+// Every buffer the mixer hands to the device: when (on the steady clock), how long, and
+// where its first sample that is not silence lies (-1: all silence).
+struct Buffers {
+    struct One {
+        Clock::time_point at;
+        int frames;
+        long firstSound;
+    };
+    std::mutex m;
+    std::vector<One> all;
+    static void PostMix(void* self, Uint8* stream, int len) {
+        auto* b = static_cast<Buffers*>(self);
+        auto* s = reinterpret_cast<const std::int16_t*>(stream);
+        long first = -1;
+        for (int i = 0; i < len / 2; ++i)
+            if (s[i] != 0) {
+                first = i / 2;
+                break;
+            }
+        std::lock_guard<std::mutex> l(b->m);
+        b->all.push_back({Clock::now(), len / 4, first});
+    }
+    std::vector<One> take() {
+        std::lock_guard<std::mutex> l(m);
+        std::vector<One> out;
+        out.swap(all);
+        return out;
+    }
+};
+
+double Quantile(std::vector<double> v, double q) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -65,7 +109,7 @@ int main(int argc, char** argv) {
 
     // 1. Blocking and first sounds, from start-up on, as the game calls.
     std::map<std::string, double> longest;
-    double effectMs = 0, firstAtStartMs = 0, firstLoadedMs = 0;
+    double firstAtStartMs = 0, firstLoadedMs = 0;
     {
         Posted posted;
         std::ostringstream err;
@@ -109,13 +153,8 @@ int main(int argc, char** argv) {
         startPiece("findout.mid");
         posted.pump(600);
         music.command("close");
-        posted.pump(500); // quiet again
-        auto effectCall = Clock::now();
-        wave.play("pon.wav");
-        posted.pump(400);
         s = disk.read(out);
         firstLoadedMs = (FirstLoudFrom(s, disk.at(call)) - disk.at(call)) / kRate * 1000.0;
-        effectMs = (FirstLoudFrom(s, disk.at(effectCall)) - disk.at(effectCall)) / kRate * 1000.0;
     }
 
     // 2. Restart gap: a two-second piece, restarted by the game's repeat rule on code 1.
@@ -152,12 +191,94 @@ int main(int argc, char** argv) {
         gapMs = longest / kRate * 1000.0;
     }
 
-    // 3. Headroom: the loudest effect over the loudest passage of each piece, mixed by the
+    // 3. Effect latency at random moments: from the call to the first sample that is not
+    // silence, as the mixer hands it to the device (that buffer's moment plus the sample's
+    // place in it). Silence before each call; the mixer's buffer bounds it.
+    std::vector<double> effectLate;
+    int bufferFrames = 0;
+    {
+        std::ostringstream err;
+        sdla::OnceLog log(err);
+        sdla::SdlAudio audio(log);
+        sdla::SdlWavePlayer wave(audio, log);
+        Buffers buffers;
+        Mix_SetPostMix(&Buffers::PostMix, &buffers);
+        std::mt19937 random(2026);
+        std::uniform_int_distribution<int> quiet(40, 90);
+        for (int i = 0; i < 150; ++i) {
+            Mix_HaltChannel(-1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(quiet(random)));
+            buffers.take();
+            auto call = Clock::now();
+            wave.play("pon.wav");
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            for (const Buffers::One& b : buffers.take()) {
+                bufferFrames = b.frames;
+                if (b.firstSound < 0 || b.at < call)
+                    continue;
+                effectLate.push_back(Ms(b.at - call) + b.firstSound * 1000.0 / 44100);
+                break;
+            }
+        }
+        Mix_SetPostMix(nullptr, nullptr);
+    }
+
+    // 4. Missed buffers: music playing for 8 s while every core is kept busy; a buffer that
+    // comes more than one buffer's time after the one before has left the device waiting.
+    int underruns = 0, buffersSeen = 0;
+    double worstGapMs = 0;
+    {
+        Posted posted;
+        std::ostringstream err;
+        sdla::OnceLog log(err);
+        sdla::SdlAudio audio(log);
+        sdla::SdlMusicDevice music(audio, log, posted.post());
+        music.waitUntilLoaded();
+        Buffers buffers;
+        Mix_SetPostMix(&Buffers::PostMix, &buffers);
+        music.setFileName("findout.mid");
+        music.command("open");
+        music.command("PLAY");
+        posted.pump(300);
+        buffers.take();
+        std::atomic<bool> busy{true};
+        std::vector<std::thread> burners;
+        for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
+            burners.emplace_back([&] {
+                volatile std::uint64_t x = 0;
+                while (busy.load(std::memory_order_relaxed))
+                    x = x + 1;
+            });
+        posted.pump(8000);
+        busy = false;
+        for (auto& t : burners)
+            t.join();
+        auto all = buffers.take();
+        Mix_SetPostMix(nullptr, nullptr);
+        music.command("close");
+        posted.pump(100);
+        for (std::size_t i = 1; i < all.size(); ++i) {
+            double gap = Ms(all[i].at - all[i - 1].at);
+            double period = all[i].frames * 1000.0 / 44100;
+            worstGapMs = std::max(worstGapMs, gap);
+            underruns += gap > 2 * period;
+        }
+        buffersSeen = static_cast<int>(all.size());
+    }
+
+    // 5. Headroom: the loudest effect over the loudest passage of each piece, mixed by the
     // real mixer (the piece started just before its peak), and the off-line bound.
     std::printf("audio (SDL disk driver)                                  ms\n");
     for (const char* what : {"setFileName", "open", "play", "notify", "close", "effect"})
         std::printf("  longest %-12s call on the game's thread   %8.2f\n", what, longest[what]);
-    std::printf("  effect: play call to first sound                 %8.1f\n", effectMs);
+    std::printf("  effect at random moments, call to first sample that is not silence:\n"
+                "    p50 %.1f  p99 %.1f  (%zu calls; goal: one mixer buffer, %.1f, + 2)\n",
+                Quantile(effectLate, 0.5), Quantile(effectLate, 0.99), effectLate.size(),
+                bufferFrames * 1000.0 / 44100);
+    std::printf("  mixer with music on %u busy cores, 8 s: %d of %d buffers late (worst gap "
+                "%.1f ms)\n",
+                std::max(1u, std::thread::hardware_concurrency()), underruns, buffersSeen,
+                worstGapMs);
     std::printf("  music: play to first sound, synthesiser loaded   %8.1f\n", firstLoadedMs);
     std::printf("  music: play at start-up to first sound           %8.1f\n", firstAtStartMs);
     std::printf("  music: longest silence at restart                %8.1f\n", gapMs);
