@@ -12,6 +12,7 @@ work="$out"
 ./build/bench/game_bench --benchmark_min_time=1 2>/dev/null >"$out/game.txt"
 QT_QPA_PLATFORM=offscreen ./build/bench/pacing_probe 10 build/data >"$out/pacing.txt"
 ./build/bench/audio_probe build/data 2>/dev/null >"$out/audio.txt"
+./build/bench/pad_probe 2>/dev/null >"$out/pads.txt"
 ./build/bench/opponent_stats >"$out/stats.txt" || true
 
 # The real program under Xvfb: first paint, peak memory, CPU share during a rally.
@@ -111,5 +112,6 @@ awk -v f50="$(xq "$out/xfloor.txt" 0.5)" -v f99="$(xq "$out/xfloor.txt" 0.99)" \
   printf "  over the floor                     p50 %6.1f ms   p99 %6.1f ms   (goal 6.5 / 11)\n", p50 - f50, p99 - f99 }'
 sed 's/^x_latency /  /' "$out/xunseen.txt"
 cat "$out/audio.txt"
+cat "$out/pads.txt"
 echo "opponent rules: per-tick firing rates (seeded, 400000 ticks each)"
 cat "$out/stats.txt"

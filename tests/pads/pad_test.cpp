@@ -139,4 +139,20 @@ TEST_F(Pads, UnpluggingLetsGoOfWhatItHeldAndAPadCanComeBack) {
     EXPECT_EQ(g.ss().whiteLeft, q2::True) << "a new pad plays white again";
 }
 
+TEST_F(Pads, SdlsQueueStaysSmallThroughAWholeSessionOfMoves) {
+    // Each pad move queues a joystick event beside the controller event; all are taken.
+    VirtualPad pad;
+    take();
+    int codes = 0;
+    for (int i = 0; i < 3000; ++i) {
+        pad.stickX(i % 2 ? 30000 : -30000);
+        pad.button(SDL_CONTROLLER_BUTTON_A, i % 2 == 0);
+        codes += static_cast<int>(take().size());
+    }
+    EXPECT_EQ(codes, 3000 * 3 - 1) << "every move still reaches the game";
+    SDL_PumpEvents();
+    int left = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    EXPECT_LT(left, 16) << "events left on SDL's queue after 3000 moves";
+}
+
 } // namespace
