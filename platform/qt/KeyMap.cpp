@@ -18,14 +18,16 @@ struct Plain {
 };
 // The arrow keys play as the keypad does (4 left, 6 right, 8 push, 2 draw back), for a
 // keyboard without a keypad.
-constexpr std::array<Plain, 8> kPlain = {{{Qt::Key_Left, 100},
+// F5 reaches the game only where its menu item is off (the title's "END(F5)").
+constexpr std::array<Plain, 9> kPlain = {{{Qt::Key_Left, 100},
                                           {Qt::Key_Up, 104},
                                           {Qt::Key_Right, 102},
                                           {Qt::Key_Down, 98},
                                           {Qt::Key_Return, 13},
                                           {Qt::Key_Enter, 13},
                                           {Qt::Key_Space, 32},
-                                          {Qt::Key_Escape, 27}}};
+                                          {Qt::Key_Escape, 27},
+                                          {Qt::Key_F5, 116}}};
 
 } // namespace
 

@@ -16,6 +16,7 @@ seed="$4"
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 . "$here/../smoke/lib.sh"
+keep_work_on_failure=1 # game logs, screen trace and sanitizer reports, for the failure
 start_xvfb
 
 export ASAN_OPTIONS="log_path=$work/asan:detect_leaks=1:abort_on_error=0:halt_on_error=1"

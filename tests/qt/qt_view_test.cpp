@@ -8,6 +8,7 @@
 #include "platform/qt/Pacer.h"
 #include "platform/qt/QtServices.h"
 #include "platform/qt/QtView.h"
+#include "rally/Rally.h"
 #include "tests/pads/VirtualPad.h"
 #include "wiring/Wiring.h"
 
@@ -19,6 +20,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -91,6 +93,11 @@ class QtViewTest : public QObject {
     void englishShowsEnglishAndJapaneseThePartsTexts();
     void englishCaptionsFitTheirBoxes();
     void languageChoiceFromOptionAndLocale();
+    void f5OnTheTitleEndsTheProgram();
+    void aboutWindowAnswersEnterSpaceAndEscape();
+    void helpWindowStaysWithinTheScreen();
+    void padStartGoesOnAfterAResult();
+    void heldKeysAreLetGoWhenTheKeyboardGoesElsewhere();
 };
 
 // The English translation as a player gets it: the compiled file beside the data, for as
@@ -161,6 +168,7 @@ void QtViewTest::keyMapTable_data() {
     QTest::newRow("arrow down plays as keypad 2") << int(Qt::Key_Down) << false << 98;
     QTest::newRow("digit row 8 is not keypad 8") << int(Qt::Key_8) << false << 56;
     QTest::newRow("F1 is left to the menu") << int(Qt::Key_F1) << false << 0;
+    QTest::newRow("F5, for where its menu item is off") << int(Qt::Key_F5) << false << 116;
     QTest::newRow("shift is ignored") << int(Qt::Key_Shift) << false << 0;
 }
 
@@ -845,4 +853,104 @@ void QtViewTest::languageChoiceFromOptionAndLocale() {
 } // namespace
 
 QTEST_MAIN(QtViewTest)
+
+void QtViewTest::f5OnTheTitleEndsTheProgram() {
+    QtGame g;
+    QVERIFY(QTest::qWaitForWindowActive(&g.view));
+    QTest::keyClick(g.view.windowHandle(), Qt::Key_F5);
+    QCOMPARE(g.process.ends, 1);
+}
+
+void QtViewTest::aboutWindowAnswersEnterSpaceAndEscape() {
+    QtGame g;
+    QVERIFY(QTest::qWaitForWindowActive(&g.view));
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_Escape}) {
+        g.view.actionFor(g.ss->VER)->trigger();
+        QWidget* about = g.view.widgetFor(g.ss->version->version);
+        QVERIFY(QTest::qWaitForWindowActive(about));
+        auto* ok = qobject_cast<QPushButton*>(g.view.widgetFor(g.ss->version->Command1));
+        QVERIFY(ok);
+        QCOMPARE(QApplication::focusWidget(), ok);
+        QVERIFY(ok->isDefault());
+        QTest::keyClick(about->windowHandle(), key);
+        QVERIFY2(!about->isVisible(), qPrintable(QKeySequence(key).toString()));
+        QVERIFY(!g.ss->version->version.visible());
+        g.view.activateWindow(); // as the desktop gives the keyboard back
+        QVERIFY(QTest::qWaitForWindowActive(&g.view));
+    }
+}
+
+void QtViewTest::helpWindowStaysWithinTheScreen() {
+    // The test's screen is 960 x 540: the help's 560 x 620 does not fit as designed.
+    qtv::QtHelpViewer viewer;
+    viewer.winHelp("zqhelp.hlp", plat::HelpViewer::HELP_CONTENTS, 0);
+    QWidget* w = viewer.window();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const QRect free = w->screen()->availableGeometry();
+    QVERIFY2(free.height() < 620, "the screen is too tall to show the fault");
+    QVERIFY2(free.contains(w->frameGeometry()),
+             qPrintable(QStringLiteral("help at %1,%2 %3x%4 on %5x%6")
+                            .arg(w->frameGeometry().x())
+                            .arg(w->frameGeometry().y())
+                            .arg(w->frameGeometry().width())
+                            .arg(w->frameGeometry().height())
+                            .arg(free.width())
+                            .arg(free.height())));
+    QCOMPARE(w->width(), 560);
+    w->close();
+}
+
+void QtViewTest::padStartGoesOnAfterAResult() {
+    // A lost stage: the pad's Start is "Try again", as Enter is; on the next screen it is
+    // F1 again and starts the rally.
+    QtGame g;
+    QVERIFY(QTest::qWaitForWindowActive(&g.view));
+    q2::Command6_Click(*g.ss);
+    g.ss->stage = 3;
+    q2::START_Click(*g.ss);
+    g.ss->pointsR = 2;
+    g.ss->ballY = 400;
+    q2::AwardPoint(*g.ss);
+    g.timers.advance(500);
+    QVERIFY(g.ss->overPicture.visible());
+    g.view.padInput({sdla::PadAction::StartGame});
+    QVERIFY(!g.ss->overPicture.visible());
+    QCOMPARE(g.ss->stage, q2::i16(3));
+    QVERIFY(!g.ss->Timer1.enabled());
+    g.view.padInput({sdla::PadAction::StartGame});
+    QVERIFY(g.ss->Timer1.enabled());
+}
+
+void QtViewTest::heldKeysAreLetGoWhenTheKeyboardGoesElsewhere() {
+    // Keypad 6 held, then the keyboard goes to a menu (or another window); the key's
+    // release never reaches the game window, yet white stops asking to move.
+    for (bool otherWindow : {false, true}) {
+        QtGame g;
+        QVERIFY(QTest::qWaitForWindowActive(&g.view));
+        q2::manvsman_Click(*g.ss);
+        QTest::keyPress(g.view.windowHandle(), Qt::Key_6, Qt::KeypadModifier);
+        QCOMPARE(g.ss->whiteRight, q2::True);
+        QWidget other;
+        QMenu* menu = nullptr;
+        if (otherWindow) {
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+        } else {
+            menu = g.view.menuBar()->actions().first()->menu();
+            QVERIFY(menu);
+            menu->popup(g.view.mapToGlobal(QPoint(10, 10)));
+            QVERIFY(QTest::qWaitForWindowExposed(menu));
+        }
+        QCOMPARE(g.ss->whiteRight, q2::False);
+        if (menu)
+            menu->close();
+        other.close();
+        g.view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&g.view));
+        QTest::keyRelease(g.view.windowHandle(), Qt::Key_6, Qt::KeypadModifier);
+        QCOMPARE(g.ss->whiteRight, q2::False);
+    }
+}
+
 #include "qt_view_test.moc"

@@ -11,14 +11,6 @@ start_game "$work/out" "$bin"
 win=$(game_window) || fail "no window"
 menu=$(($(xwininfo -id "$win" | awk '/Height:/ {print $2}') - 425))
 
-# The left edge of a paddle in court row y, found by its colour in a screenshot.
-paddle_x() { # shot y red|white
-  convert "$1" -crop "280x1+0+$((menu + $2))" txt:- | tr '(),:' '    ' | awk -v side="$3" '
-    NR > 1 { r = $3; g = $4; b = $5
-      hit = side == "red" ? (r > 150 && g < 110) : (r > 170 && g > 170 && b > 170)
-      if (hit && x == "") x = $1 }
-    END { print x }'
-}
 shot() { import -window "$win" "$work/$1.png"; }
 
 focus "$win"

@@ -1,11 +1,24 @@
 # Shared by the tests that run the real program under Xvfb. Source it after setting `work`
-# to a scratch folder; it starts its own X server on a free display (-displayfd) and ends
-# it, with any program started through `start_game`, when the test ends, pass or fail.
+# to a scratch folder; it starts its own X server on a free display (-displayfd) and its
+# own session bus, and ends them, with every program started through `start_game` and all
+# that program started (its process group), when the test ends, pass or fail. Set
+# keep_work_on_failure=1 to keep the scratch folder of a failed run (its path is printed).
 fail() { echo "${0##*/}: $*" >&2; exit 1; }
 
-pids=()
+pids=()   # processes to end
+groups=() # process groups to end
+keep_work_on_failure=0
 cleanup() {
+  local rc=$?
+  for g in "${groups[@]}"; do kill -- "-$g" 2>/dev/null || true; done
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  # What ignored the polite signal goes now: nothing of the test outlives it.
+  sleep 0.2
+  for g in "${groups[@]}"; do kill -9 -- "-$g" 2>/dev/null || true; done
+  if [ "$rc" -ne 0 ] && [ "$keep_work_on_failure" = 1 ]; then
+    echo "${0##*/}: the run's files are kept in $work" >&2
+    return
+  fi
   chmod -R u+w "$work" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -25,16 +38,37 @@ start_xvfb() {
   [ -s "$work/displayfd" ] || fail "Xvfb did not start"
   export DISPLAY=":$(head -n 1 "$work/displayfd")"
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  start_bus
+}
+
+# A session bus of the test's own, as a desktop has one: without it the program's D-Bus
+# library would launch one by forking, which can hang under the sanitizers.
+start_bus() {
+  dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus" >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do [ -s "$work/bus" ] && break; sleep 0.05; done
+  [ -s "$work/bus" ] || fail "no session bus"
+  export DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$work/bus")"
 }
 
 # start_game OUT_FILE [ENV=VALUE ...] PROGRAM [ARGS...]: starts the program in the
-# background with SDL's dummy audio; sets `game` to its pid.
+# background with SDL's dummy audio, in a process group of its own; sets `game` to its pid.
 start_game() {
   local out="$1"
   shift
-  env SDL_AUDIODRIVER=dummy "$@" >"$out" 2>&1 &
+  setsid env SDL_AUDIODRIVER=dummy "$@" >"$out" 2>&1 &
   game=$!
-  pids+=("$game")
+  groups+=("$game")
+}
+
+# The left edge of a paddle in court row y, found by its colour in a screenshot (needs
+# `menu`, the height of the window's menu bar).
+paddle_x() { # shot y red|white
+  convert "$1" -crop "280x1+0+$((menu + $2))" txt:- | tr '(),:' '    ' | awk -v side="$3" '
+    NR > 1 { r = $3; g = $4; b = $5
+      hit = side == "red" ? (r > 150 && g < 110) : (r > 170 && g > 170 && b > 170)
+      if (hit && x == "") x = $1 }
+    END { print x }'
 }
 
 # The game's window id, once it is shown.
