@@ -519,8 +519,16 @@ void GameView::apply(plat::Control& c, plat::Prop p) {
             b->setText(Tr(c.caption()));
         } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
             g->setTitle(Tr(c.caption()));
+            // As a desktop frame: its top border runs through the middle of its title, so
+            // what the frame holds from the title's height down lies inside the border.
+            const int half = QFontMetrics(g->font()).height() / 2;
             g->setStyleSheet(
-                QStringLiteral("QGroupBox { color: %1; }").arg(ToQColor(c.foreColour()).name()));
+                QStringLiteral("QGroupBox { color: %1; border: 1px solid %2; border-radius: 2px;"
+                               " margin-top: %3px; }"
+                               "QGroupBox::title { subcontrol-origin: margin; left: 6px;"
+                               " padding: 0 2px; }")
+                    .arg(ToQColor(c.foreColour()).name(), g->palette().color(QPalette::Mid).name())
+                    .arg(half));
         } else {
             w->update();
         }

@@ -98,6 +98,7 @@ class QtViewTest : public QObject {
     void helpWindowStaysWithinTheScreen();
     void padStartGoesOnAfterAResult();
     void heldKeysAreLetGoWhenTheKeyboardGoesElsewhere();
+    void winPointDigitsSitBelowTheFramesTopBorder();
 };
 
 // The English translation as a player gets it: the compiled file beside the data, for as
@@ -950,6 +951,48 @@ void QtViewTest::heldKeysAreLetGoWhenTheKeyboardGoesElsewhere() {
         QVERIFY(QTest::qWaitForWindowActive(&g.view));
         QTest::keyRelease(g.view.windowHandle(), Qt::Key_6, Qt::KeypadModifier);
         QCOMPARE(g.ss->whiteRight, q2::False);
+    }
+}
+
+void QtViewTest::winPointDigitsSitBelowTheFramesTopBorder() {
+    for (bool english : {false, true}) {
+        std::optional<English> lang;
+        if (english)
+            lang.emplace();
+        QtGame g;
+        QVERIFY(QTest::qWaitForWindowExposed(&g.view));
+        q2::manvsman_Click(*g.ss);
+        QWidget* frame = g.view.widgetFor(g.ss->Frame1);
+        QWidget* digits = g.view.widgetFor(g.ss->Label1);
+        QImage img = g.view.grab(QRect(frame->mapTo(&g.view, QPoint(0, 0)), frame->size()))
+                         .toImage()
+                         .convertToFormat(QImage::Format_RGB32);
+        auto differs = [&](int x, int y, QColor bg) {
+            QColor c = img.pixelColor(x, y);
+            return std::abs(c.red() - bg.red()) + std::abs(c.green() - bg.green()) +
+                       std::abs(c.blue() - bg.blue()) >
+                   40;
+        };
+        const QColor bg = img.pixelColor(img.width() / 2, img.height() - 4);
+        // Right of the last button only the border is drawn: its first row is the top border.
+        const int x = img.width() - 5;
+        int border = -1;
+        for (int y = 0; y < img.height() && border < 0; ++y)
+            if (differs(x, y, bg))
+                border = y;
+        // The digits' first row of ink, in the frame's coordinates (a border line crossing
+        // them counts as theirs).
+        const QRect d(digits->mapTo(frame, QPoint(0, 0)), digits->size());
+        int ink = -1;
+        for (int y = d.top(); y <= d.bottom() && ink < 0; ++y)
+            for (int xx = d.left(); xx <= d.right() && ink < 0; ++xx)
+                if (differs(xx, y, bg))
+                    ink = y;
+        QVERIFY2(border >= 0 && ink >= 0, "border or digits not found");
+        QVERIFY2(border < ink, qPrintable(QStringLiteral("%1: border at row %2, digits from %3")
+                                              .arg(english ? "English" : "Japanese")
+                                              .arg(border)
+                                              .arg(ink)));
     }
 }
 
