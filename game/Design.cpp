@@ -234,7 +234,7 @@ GameWindow::GameWindow(const Platform& p)
         Label15(i).setVisible(false);
         Label16(i).setVisible(false);
     }
-    text(put(Picture7(1), Label22, 8, 140, 129, 18), texts::CreditName(10), 10, false, kWhiteText,
+    text(put(Picture7(1), Label22, 8, 144, 129, 17), texts::CreditName(10), 10, false, kWhiteText,
          plat::Align::Centre);
     Label22.setVisible(false);
     text(put(ENDFORM, Label11, 0, 160, 80, 24), "制作", 14, true, kGold, plat::Align::Centre);

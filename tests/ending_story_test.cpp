@@ -174,6 +174,19 @@ TEST(Ending, TheScenesDrawBallAndBarsIntoTheBackBuffer) {
     EXPECT_EQ(Px(ss.Picture2, 204, 304), Px(ss.Picture3, 204, 304));
 }
 
+TEST(Ending, TheMusicSheetsNamesStandEvenlySpacedInsideIt) {
+    HeadlessGame g;
+    GameWindow& ss = g.ss();
+    const int sheet = ss.Picture7(1).height();
+    std::vector<int> tops;
+    for (const plat::Label* name : {&ss.Label14(1), &ss.Label15(1), &ss.Label16(1), &ss.Label22}) {
+        tops.push_back(name->top());
+        EXPECT_LE(name->top() + name->height(), sheet) << name->name();
+    }
+    for (std::size_t i = 2; i < tops.size(); ++i)
+        EXPECT_EQ(tops[i] - tops[i - 1], tops[1] - tops[0]) << "line " << i;
+}
+
 TEST(Ending, IsOneWay) {
     Ending e;
     GameWindow& ss = e.ss();

@@ -5,23 +5,28 @@
     <name>Quendle2</name>
     <message>
         <source>    STAGE1 地球人　　　　　ゲーム開始(F1)</source>
-        <translation>STAGE1 Earthlings — Start (F1)</translation>
+        <translation>STAGE1 Earthlings
+Start (F1)</translation>
     </message>
     <message>
         <source>    STAGE2 火星人　　　　　ゲーム開始(F1)</source>
-        <translation>STAGE2 Martians — Start (F1)</translation>
+        <translation>STAGE2 Martians
+Start (F1)</translation>
     </message>
     <message>
         <source>    STAGE3 金星人　　　　　ゲーム開始(F1)</source>
-        <translation>STAGE3 Venusians — Start (F1)</translation>
+        <translation>STAGE3 Venusians
+Start (F1)</translation>
     </message>
     <message>
         <source> STAGE4 プレアデス星人　　ゲーム開始(F1)</source>
-        <translation>STAGE4 Pleiadians — Start (F1)</translation>
+        <translation>STAGE4 Pleiadians
+Start (F1)</translation>
     </message>
     <message>
         <source> STAGE5 レティクル星人　　ゲーム開始(F1)</source>
-        <translation>STAGE5 Reticulans — Start (F1)</translation>
+        <translation>STAGE5 Reticulans
+Start (F1)</translation>
     </message>
     <message>
         <source>12月1日</source>
@@ -149,7 +154,7 @@
     </message>
     <message>
         <source>プログラム</source>
-        <translation>Program</translation>
+        <translation>Programming</translation>
     </message>
     <message>
         <source>ヘルプ</source>
@@ -181,7 +186,7 @@
     </message>
     <message>
         <source>人類は勝利した。</source>
-        <translation>Humanity won.</translation>
+        <translation>Humanity has won.</translation>
     </message>
     <message>
         <source>作曲チーム</source>
@@ -189,7 +194,7 @@
     </message>
     <message>
         <source>光の球を打ち合う宇宙の球技、クエンドルの大会である。</source>
-        <translation>A tournament of Quendle, the cosmic game of the ball of light.</translation>
+        <translation>A tournament of Quendle, the cosmic game played with a ball of light.</translation>
     </message>
     <message>
         <source>制作</source>
@@ -201,7 +206,7 @@
     </message>
     <message>
         <source>制作協力者</source>
-        <translation>With thanks to</translation>
+        <translation>Contributors</translation>
     </message>
     <message>
         <source>効果音</source>
@@ -237,11 +242,11 @@
     </message>
     <message>
         <source>演出</source>
-        <translation>Direction</translation>
+        <translation>Staging</translation>
     </message>
     <message>
         <source>火星人、金星人、プレアデス星人、そしてレティクル星人である。</source>
-        <translation>Martians, Venusians, Pleiadians and Reticulans.</translation>
+        <translation>They were the Martians, Venusians, Pleiadians and Reticulans.</translation>
     </message>
     <message>
         <source>監督</source>
@@ -269,7 +274,7 @@
     </message>
     <message>
         <source>製作総指揮</source>
-        <translation>Producer</translation>
+        <translation>Executive Producer</translation>
     </message>
     <message>
         <source>西暦2035年、地球は四つの異星人から同時に侵略を受けた。</source>
@@ -293,7 +298,7 @@
     </message>
     <message>
         <source>連絡先: Quendle 2 プロジェクト</source>
-        <translation>Contact: Quendle 2 Project</translation>
+        <translation>Quendle 2 Project</translation>
     </message>
     <message>
         <source>遅</source>
@@ -313,31 +318,123 @@
     </message>
     <message>
         <source>ＯＫ</source>
-        <translation>OK</translation>
+        <translation>Password</translation>
     </message>
     <message>
         <source>ＯＫ　2面へ行けます。</source>
-        <translation>OK: you may go to stage 2.</translation>
+        <translation>Password accepted. Go to stage 2?</translation>
     </message>
     <message>
         <source>ＯＫ　3面へ行けます。</source>
-        <translation>OK: you may go to stage 3.</translation>
+        <translation>Password accepted. Go to stage 3?</translation>
     </message>
     <message>
         <source>ＯＫ　4面へ行けます。</source>
-        <translation>OK: you may go to stage 4.</translation>
+        <translation>Password accepted. Go to stage 4?</translation>
     </message>
     <message>
         <source>ＯＫ　5面へ行けます。</source>
-        <translation>OK: you may go to stage 5.</translation>
+        <translation>Password accepted. Go to stage 5?</translation>
     </message>
     <message>
         <source>ＯＫ　エンディングです。</source>
-        <translation>OK: on to the ending.</translation>
+        <translation>Password accepted. Watch the ending?</translation>
     </message>
     <message>
         <source>Ｔ</source>
         <translation>T</translation>
+    </message>
+    <message>
+        <source>BGM</source>
+        <translation>Music</translation>
+    </message>
+    <message>
+        <source>1(&amp;1)</source>
+        <translation>&amp;1</translation>
+    </message>
+    <message>
+        <source>2(&amp;2)</source>
+        <translation>&amp;2</translation>
+    </message>
+    <message>
+        <source>3(&amp;3)</source>
+        <translation>&amp;3</translation>
+    </message>
+    <message>
+        <source>4(&amp;4)</source>
+        <translation>&amp;4</translation>
+    </message>
+    <message>
+        <source>5(&amp;5)</source>
+        <translation>&amp;5</translation>
+    </message>
+    <message>
+        <source>タイトルへ戻る(F4)</source>
+        <translation>Back to title (F4)</translation>
+    </message>
+    <message>
+        <source>PASS WORD</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>next stage&apos;s pass word: st2</source>
+        <translation>Next stage password: st2</translation>
+    </message>
+    <message>
+        <source>next stage&apos;s pass word: 7</source>
+        <translation>Next stage password: 7</translation>
+    </message>
+    <message>
+        <source>next stage&apos;s pass word: 61</source>
+        <translation>Next stage password: 61</translation>
+    </message>
+    <message>
+        <source>next stage&apos;s pass word: 385</source>
+        <translation>Next stage password: 385</translation>
+    </message>
+    <message>
+        <source>next stage&apos;s pass word: 5281</source>
+        <translation>Next stage password: 5281</translation>
+    </message>
+    <message>
+        <source>Stage1 clear!</source>
+        <translation>Stage 1 clear!</translation>
+    </message>
+    <message>
+        <source>Stage2 clear!</source>
+        <translation>Stage 2 clear!</translation>
+    </message>
+    <message>
+        <source>Stage3 clear!</source>
+        <translation>Stage 3 clear!</translation>
+    </message>
+    <message>
+        <source>Stage4 clear!</source>
+        <translation>Stage 4 clear!</translation>
+    </message>
+    <message>
+        <source>ENDING PASS WORD : QRV</source>
+        <translation>Ending password: QRV</translation>
+    </message>
+    <message>
+        <source>Get!</source>
+        <translation>Point!</translation>
+    </message>
+    <message>
+        <source>END(F5)</source>
+        <translation>Quit (F5)</translation>
+    </message>
+    <message>
+        <source>vs MODE(&amp;M)</source>
+        <translation>Two-player &amp;match</translation>
+    </message>
+    <message>
+        <source>vs CPU MODE(&amp;C)</source>
+        <translation>Against the &amp;computer</translation>
+    </message>
+    <message>
+        <source>STORY(&amp;S)</source>
+        <translation>&amp;Story</translation>
     </message>
 </context>
 </TS>

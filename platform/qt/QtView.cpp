@@ -117,6 +117,36 @@ class SurfaceWidget : public QWidget {
     std::function<void(plat::Event, plat::EventArgs&)> fire_;
 };
 
+// Room a one-line button keeps on each side of its caption.
+constexpr int kButtonMargin = 4;
+
+// A translation longer than its button's design caption is set a little smaller, down to a
+// floor, so that it fits with a margin instead of touching the edges.
+void FitOneLine(QPushButton* b, int width) {
+    QFont f = b->font();
+    QString t = b->text();
+    t.remove(QLatin1Char('&'));
+    while (f.pointSizeF() > 6.5 && QFontMetrics(f).horizontalAdvance(t) > width - 2 * kButtonMargin)
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    b->setFont(f);
+}
+
+// An English caption longer than its box is set a little smaller, down to the same floor,
+// until its wrapped lines fit the box. (The Japanese captions keep their design size.)
+void FitLabel(QLabel* l, int width, int height) {
+    if (CurrentLanguage() != Language::English)
+        return;
+    QFont f = l->font();
+    auto fits = [&] {
+        QRect r =
+            QFontMetrics(f).boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, l->text());
+        return r.width() <= width && r.height() <= height;
+    };
+    while (f.pointSizeF() > 6.5 && !fits())
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    l->setFont(f);
+}
+
 // A command button whose caption wraps onto more lines when it is too long for one, as a
 // tall button's caption does.
 class WrapButton : public QPushButton {
@@ -259,6 +289,9 @@ GameView::GameView(q2::GameWindow& ss, std::function<void()> beforeEvent,
     apply(ss.ss, plat::Prop::Colour);
     apply(ss.ss, plat::Prop::Caption);
     buildMenus();
+    // The one-letter title button says what it does when the pointer rests on it.
+    if (QWidget* t = widgetFor(ss_.Command2))
+        t->setToolTip(Tr("タイトルへ戻る(F4)"));
     const plat::Image& icon = *q2::WindowBitmaps().icon;
     setWindowIcon(QIcon(QPixmap::fromImage(
         QImage(reinterpret_cast<const uchar*>(icon.pixels().data()), icon.width(), icon.height(),
@@ -506,6 +539,7 @@ void GameView::apply(plat::Control& c, plat::Prop p) {
         w->setFont(FontOf(c));
         if (auto* l = qobject_cast<QLabel*>(w)) {
             l->setText(Tr(c.caption()));
+            FitLabel(l, c.pixelWidth(), c.pixelHeight());
             Qt::Alignment a = c.align() == plat::Align::Centre  ? Qt::AlignHCenter
                               : c.align() == plat::Align::Right ? Qt::AlignRight
                                                                 : Qt::AlignLeft;
@@ -517,6 +551,8 @@ void GameView::apply(plat::Control& c, plat::Prop p) {
             l->setStyleSheet(css);
         } else if (auto* b = qobject_cast<QPushButton*>(w)) {
             b->setText(Tr(c.caption()));
+            if (!dynamic_cast<WrapButton*>(b))
+                FitOneLine(b, c.pixelWidth());
         } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
             g->setTitle(Tr(c.caption()));
             // As a desktop frame: its top border runs through the middle of its title, so

@@ -702,7 +702,12 @@ void QtViewTest::englishShowsEnglishAndJapaneseThePartsTexts() {
             return qobject_cast<QAbstractButton*>(g.view.widgetFor(c))->text();
         };
         auto pick = [&](Want w) { return QString::fromUtf8(english ? w.en : w.ja); };
-        QCOMPARE(text(g.ss->manvsman), QStringLiteral("vs MODE(&M)"));
+        QCOMPARE(text(g.ss->manvsman), pick({"vs MODE(&M)", "Two-player &match"}));
+        QCOMPARE(text(g.ss->Tend), pick({"END(F5)", "Quit (F5)"}));
+        QCOMPARE(g.view.widgetFor(g.ss->Command2)->toolTip(),
+                 pick({"タイトルへ戻る(F4)", "Back to title (F4)"}));
+        QCOMPARE(g.view.actionFor(g.ss->Mbgm)->text(), pick({"BGM", "Music"}));
+        QCOMPARE(g.view.actionFor(g.ss->WP(2))->text(), pick({"2(&2)", "&2"}));
         QCOMPARE(text(g.ss->START), pick({"ゲーム開始(F1)", "Start game (F1)"}));
         QCOMPARE(text(g.ss->Cend), pick({"終了(F5)", "Quit (F5)"}));
         QCOMPARE(text(g.ss->Command4), pick({"遅", "Slow"}));
@@ -730,8 +735,8 @@ void QtViewTest::englishShowsEnglishAndJapaneseThePartsTexts() {
             m->reject();
         });
         QTest::keyClick(box, Qt::Key_Return);
-        QCOMPARE(seenText, pick({"ＯＫ　3面へ行けます。", "OK: you may go to stage 3."}));
-        QCOMPARE(seenTitle, pick({"ＯＫ", "OK"}));
+        QCOMPARE(seenText, pick({"ＯＫ　3面へ行けます。", "Password accepted. Go to stage 3?"}));
+        QCOMPARE(seenTitle, pick({"ＯＫ", "Password"}));
         QCOMPARE(seenCancel, pick({"キャンセル", "Cancel"}));
     }
     // Access keys on the title screen: one each, in English too.
@@ -797,8 +802,8 @@ void QtViewTest::englishCaptionsFitTheirBoxes() {
             if (w->height() > 40) { // a tall button wraps its caption
                 QRect r = fm.boundingRect(QRect(0, 0, w->width() - 8, 10000), Qt::TextWordWrap, t);
                 fits = r.width() <= w->width() - 8 && r.height() <= w->height() - 4;
-            } else {
-                fits = fm.horizontalAdvance(t) <= w->width() - 4;
+            } else { // a margin of 4 each side, as a button's frame needs
+                fits = fm.horizontalAdvance(t) <= w->width() - 8;
             }
         } else if (qobject_cast<QGroupBox*>(w)) {
             fits = fm.horizontalAdvance(t) <= w->width() - 8;
@@ -813,9 +818,15 @@ void QtViewTest::englishCaptionsFitTheirBoxes() {
     };
     std::function<void(plat::Control&)> walk = [&](plat::Control& c) {
         check(c, c.caption());
-        if (auto it = during.find(&c); it != during.end())
-            for (const std::string& s : it->second)
+        if (auto it = during.find(&c); it != during.end()) {
+            // Shown as in play: the view sets each caption afresh.
+            const std::string design = c.caption();
+            for (const std::string& s : it->second) {
+                c.setCaption(s);
                 check(c, s);
+            }
+            c.setCaption(design);
+        }
         for (plat::Control* k : c.children())
             walk(*k);
     };
