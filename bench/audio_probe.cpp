@@ -149,12 +149,19 @@ int main(int argc, char** argv) {
                 timed("close", [&] { music.command("close"); });
             }
         posted.pump(500); // quiet
+        // From the call to the first sample that is not silence, as the mixer hands it on.
+        Buffers buffers;
+        Mix_SetPostMix(&Buffers::PostMix, &buffers);
         auto call = Clock::now();
         startPiece("findout.mid");
         posted.pump(600);
         music.command("close");
-        s = disk.read(out);
-        firstLoadedMs = (FirstLoudFrom(s, disk.at(call)) - disk.at(call)) / kRate * 1000.0;
+        Mix_SetPostMix(nullptr, nullptr);
+        for (const Buffers::One& b : buffers.take())
+            if (b.at >= call && b.firstSound >= 0) {
+                firstLoadedMs = Ms(b.at - call) + b.firstSound * 1000.0 / 44100;
+                break;
+            }
     }
 
     // 2. Restart gap: a two-second piece, restarted by the game's repeat rule on code 1.
@@ -279,7 +286,7 @@ int main(int argc, char** argv) {
                 "%.1f ms)\n",
                 std::max(1u, std::thread::hardware_concurrency()), underruns, buffersSeen,
                 worstGapMs);
-    std::printf("  music: play to first sound, synthesiser loaded   %8.1f\n", firstLoadedMs);
+    std::printf("  music: play to first sample, synthesiser loaded  %8.1f\n", firstLoadedMs);
     std::printf("  music: play at start-up to first sound           %8.1f\n", firstAtStartMs);
     std::printf("  music: longest silence at restart                %8.1f\n", gapMs);
     std::printf("headroom: loudest effect over each piece's loudest passage (1.0 = full scale)\n");

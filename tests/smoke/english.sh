@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real program under an English locale (LANG=en_US.UTF-8): its help window and its
-# message boxes speak English; --lang ja brings the Japanese back.
+# message boxes speak English; --lang ja brings the Japanese back, and so does a LANGUAGE
+# that puts Japanese first; a German locale gets English.
 set -euo pipefail
 bin="$1"
 work=$(mktemp -d)
@@ -41,4 +42,8 @@ run() { # expected help title, then env and arguments for the program
 
 run "Quendle 2 Help" "Warning" LANG=en_US.UTF-8 "$bin"
 run "Quendle 2 ヘルプ" "警告" LANG=en_US.UTF-8 "$bin" --lang ja
-echo "english: an English locale gets English, --lang ja the Japanese"
+# The desktop's preferred languages decide: LANGUAGE before the locale, and a language that
+# is neither gets English.
+run "Quendle 2 ヘルプ" "警告" LANGUAGE=ja:en LANG=en_US.UTF-8 "$bin"
+run "Quendle 2 Help" "Warning" LANG=de_DE.UTF-8 "$bin"
+echo "english: English for English and other locales, Japanese first in LANGUAGE gets Japanese, --lang ja the Japanese"
