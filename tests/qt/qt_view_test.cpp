@@ -708,6 +708,14 @@ void QtViewTest::englishShowsEnglishAndJapaneseThePartsTexts() {
                  pick({"タイトルへ戻る(F4)", "Back to title (F4)"}));
         QCOMPARE(g.view.actionFor(g.ss->Mbgm)->text(), pick({"BGM", "Music"}));
         QCOMPARE(g.view.actionFor(g.ss->WP(2))->text(), pick({"2(&2)", "&2"}));
+        // The stage button breaks where the Japanese does; texts English in the original.
+        QCOMPARE(qtv::Tr(q2::StageCaption(2)), english
+                                                   ? QStringLiteral("STAGE2 Martians\nStart (F1)")
+                                                   : QString::fromStdString(q2::StageCaption(2)));
+        QCOMPARE(qtv::Tr("PASS WORD"), pick({"PASS WORD", "Password"}));
+        QCOMPARE(qtv::Tr("Get!"), pick({"Get!", "Point!"}));
+        QCOMPARE(qtv::Tr("next stage's pass word: 61"),
+                 pick({"next stage's pass word: 61", "Next stage password: 61"}));
         QCOMPARE(text(g.ss->START), pick({"ゲーム開始(F1)", "Start game (F1)"}));
         QCOMPARE(text(g.ss->Cend), pick({"終了(F5)", "Quit (F5)"}));
         QCOMPARE(text(g.ss->Command4), pick({"遅", "Slow"}));
