@@ -7,12 +7,16 @@
 #include "platform/qt/QtView.h"
 #include "platform/sdl/Gamepads.h"
 #include "platform/sdl/SdlAudio.h"
+#include "replay/Recording.h"
+#include "replay/Seam.h"
 #include "wiring/Wiring.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMetaObject>
@@ -22,14 +26,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
+#include <random>
 #include <string>
 
 namespace {
 
 const char* kUsage =
-    "Usage: quendle2 [--scale N] [--lang en|ja] [--help] [--version]\n"
+    "Usage: quendle2 [--scale N] [--lang en|ja] [--record FILE | --replay FILE |\n"
+    "                --check-replay FILE] [--help] [--version]\n"
     "\n"
     "A two-paddle arcade ball game: win five stages against the computer, or play a\n"
     "friend on the same keyboard.\n"
@@ -38,6 +46,10 @@ const char* kUsage =
     "  --lang L    the language of the window: en (English) or ja (Japanese); by default\n"
     "              Japanese when the desktop's languages (LANGUAGE, LC_ALL, LC_MESSAGES,\n"
     "              LANG) put Japanese before English, English otherwise\n"
+    "  --record FILE        play as usual and write the run to FILE\n"
+    "  --replay FILE        show a recorded run at its own speed (F3 pauses, F5 ends)\n"
+    "  --check-replay FILE  play a recorded run headless and say whether it plays the same:\n"
+    "                       exit 0 exact, 1 diverged, 2 unreadable or of another version\n"
     "  --help      show this help and exit\n"
     "  --version   show the version and exit\n"
     "\n"
@@ -59,9 +71,36 @@ bool HasDisplay() {
     return (x && *x) || (w && *w);
 }
 
+struct RunFiles {
+    std::string record, replay, check;
+};
+
+// A recording's bytes, bounded before anything is read; nothing when it cannot be read.
+std::optional<std::string> ReadRecording(const std::string& path, std::string& why) {
+    constexpr std::uintmax_t kMaxBytes = std::uintmax_t(256) << 20;
+    std::ifstream f(path, std::ios::binary | std::ios::ate);
+    if (!f) {
+        why = "cannot open " + path;
+        return std::nullopt;
+    }
+    auto size = static_cast<std::uintmax_t>(f.tellg());
+    if (size > kMaxBytes) {
+        why = "unreadable: " + path + " is larger than any recording (" + std::to_string(size) +
+              " bytes)";
+        return std::nullopt;
+    }
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    f.seekg(0);
+    if (!f.read(bytes.data(), static_cast<std::streamsize>(size))) {
+        why = "cannot read " + path;
+        return std::nullopt;
+    }
+    return bytes;
+}
+
 // The command line, read before Qt starts (the scale must be set before it). Returns the
 // exit code when the program should stop here, or -1 to go on.
-int ReadCommandLine(int argc, char** argv) {
+int ReadCommandLine(int argc, char** argv, RunFiles& files) {
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
@@ -70,7 +109,10 @@ int ReadCommandLine(int argc, char** argv) {
     QCommandLineOption version(QStringLiteral("version"));
     QCommandLineOption scale(QStringLiteral("scale"), QString(), QStringLiteral("N"));
     QCommandLineOption lang(QStringLiteral("lang"), QString(), QStringLiteral("LANG"));
-    parser.addOptions({help, version, scale, lang});
+    QCommandLineOption record(QStringLiteral("record"), QString(), QStringLiteral("FILE"));
+    QCommandLineOption replay(QStringLiteral("replay"), QString(), QStringLiteral("FILE"));
+    QCommandLineOption check(QStringLiteral("check-replay"), QString(), QStringLiteral("FILE"));
+    parser.addOptions({help, version, scale, lang, record, replay, check});
     auto usageError = [](const QString& what) {
         std::fprintf(stderr, "quendle2: %s\n%s", qPrintable(what), kUsage);
         return 2;
@@ -82,6 +124,9 @@ int ReadCommandLine(int argc, char** argv) {
                 return usageError(QStringLiteral("--scale needs a whole number from 1 to 4"));
             if (args.contains(QStringLiteral("--lang")))
                 return usageError(QStringLiteral("--lang needs a language: en or ja"));
+            for (const char* o : {"--record", "--replay", "--check-replay"})
+                if (args.contains(QString::fromLatin1(o)))
+                    return usageError(QStringLiteral("%1 needs a file").arg(QLatin1String(o)));
         } else {
             // Named as typed: "--bogus", "-x", "--bogus=1".
             const QString name = parser.unknownOptionNames().first();
@@ -107,6 +152,24 @@ int ReadCommandLine(int argc, char** argv) {
         std::printf("quendle2 %s\n", QUENDLE2_VERSION);
         return 0;
     }
+    if (parser.isSet(record) + parser.isSet(replay) + parser.isSet(check) > 1)
+        return usageError(QStringLiteral("--record, --replay and --check-replay go one at a time"));
+    files.record = parser.value(record).toStdString();
+    files.replay = parser.value(replay).toStdString();
+    files.check = parser.value(check).toStdString();
+    if (!files.check.empty()) {
+        // Headless, at full speed: no display, no sound.
+        std::string why;
+        std::optional<std::string> bytes = ReadRecording(files.check, why);
+        if (!bytes) {
+            std::printf("%s\n", why.c_str());
+            return 2;
+        }
+        std::string line;
+        int rc = q2::replay::CheckReplay(*bytes, line);
+        std::printf("%s\n", line.c_str());
+        return rc;
+    }
     std::optional<qtv::Language> language =
         qtv::ChooseLanguage(parser.value(lang), QLocale::system().uiLanguages());
     if (!language)
@@ -123,11 +186,63 @@ int ReadCommandLine(int argc, char** argv) {
     return -1;
 }
 
+// While a recorded run is shown: F3 pauses and resumes it, F5 ends the program; the
+// window takes no other input into the game (the seam is closed to it).
+class ReplayKeys : public QObject {
+  public:
+    bool paused = false;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::ShortcutOverride && e->type() != QEvent::KeyPress)
+            return false;
+        int key = static_cast<QKeyEvent*>(e)->key();
+        if (key != Qt::Key_F3 && key != Qt::Key_F5)
+            return false;
+        if (e->type() == QEvent::ShortcutOverride) {
+            e->accept(); // the key, not the menu's shortcut
+            return true;
+        }
+        if (!static_cast<QKeyEvent*>(e)->isAutoRepeat()) {
+            if (key == Qt::Key_F3)
+                paused = !paused;
+            else
+                QCoreApplication::quit();
+        }
+        return true;
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (int rc = ReadCommandLine(argc, argv); rc >= 0)
+    RunFiles files;
+    if (int rc = ReadCommandLine(argc, argv, files); rc >= 0)
         return rc;
+    // A recorded run, read before any window opens.
+    std::unique_ptr<q2::replay::Reader> reader;
+    if (!files.replay.empty()) {
+        std::string why;
+        std::optional<std::string> bytes = ReadRecording(files.replay, why);
+        if (bytes) {
+            reader = std::make_unique<q2::replay::Reader>(std::move(*bytes));
+            if (!reader->header({q2::replay::GameVersion(), q2::replay::AssetHash(), 0}))
+                why = reader->error();
+        }
+        if (!bytes || !reader->error().empty()) {
+            std::fprintf(stderr, "quendle2: %s\n", why.c_str());
+            return 2;
+        }
+    }
+    std::FILE* recordFile = nullptr;
+    if (!files.record.empty()) {
+        recordFile = std::fopen(files.record.c_str(), "wb");
+        if (!recordFile) {
+            std::fprintf(stderr, "quendle2: cannot write %s: %s\n", files.record.c_str(),
+                         std::strerror(errno));
+            return 2;
+        }
+    }
     if (!HasDisplay()) {
         std::fputs("quendle2: no display found (set DISPLAY or WAYLAND_DISPLAY to run the game)\n",
                    stderr);
@@ -150,8 +265,14 @@ int main(int argc, char** argv) {
     });
 
     plat::TimerQueue timers;
-    plat::ClockSeededRandom random;
-    qtv::QtMessageBoxes dialogs;
+    // One seed for the whole run, kept in a recording; a replay takes the recording's.
+    const std::uint32_t seed = reader ? reader->read().seed : std::random_device{}();
+    plat::FixedSeedRandom random(seed);
+    qtv::QtMessageBoxes qtDialogs;
+    q2::replay::SeamMessageBoxes liveDialogs(qtDialogs);
+    q2::replay::ReplayMessageBoxes replayDialogs;
+    plat::MessageBoxes& dialogs =
+        reader ? static_cast<plat::MessageBoxes&>(replayDialogs) : liveDialogs;
     qtv::QtHelpViewer help;
     // Without its data folder the game plays on, silent and without help, after one line.
     const qtv::DataFolder data = qtv::FindDataFolder();
@@ -177,11 +298,27 @@ int main(int argc, char** argv) {
     qtv::QtProcess process(data.problem.isEmpty() ? data.path : QString());
 
     auto ss = q2::LoadGameWindow({timers, random, wave, music, dialogs, help, process});
+    // Every input enters through the seam, the clock included; a recording listens there.
+    q2::replay::Seam seam(*ss, seed);
+    liveDialogs.seam = &seam;
+    std::unique_ptr<q2::replay::Writer> writer;
+    std::unique_ptr<q2::replay::Recorder> recorder;
+    if (recordFile) {
+        writer = std::make_unique<q2::replay::Writer>(
+            q2::replay::Header{q2::replay::GameVersion(), q2::replay::AssetHash(), seed},
+            [recordFile](std::string_view b) {
+                std::fwrite(b.data(), 1, b.size(), recordFile);
+                std::fflush(recordFile);
+            });
+        recorder = std::make_unique<q2::replay::Recorder>(*ss, seam, *writer);
+    }
     qtv::Pacer pacer(timers);
+    pacer.setAdvance([&](std::int64_t t) { seam.clock(t); });
     qtv::GameView view(
         *ss, [&] { pacer.sync(); }, [&] { pacer.kick(); });
-    dialogs.parent = &view;
-    dialogs.afterAnswer = [&] { pacer.sync(); };
+    view.setSeam(&seam);
+    qtDialogs.parent = &view;
+    qtDialogs.afterAnswer = [&] { pacer.sync(); };
     // Game pads, read on the game's thread between its ticks (a poll costs a few
     // microseconds).
     sdla::Gamepads pads([&](const sdla::PadAction& a) { view.padInput(a); });
@@ -191,8 +328,51 @@ int main(int argc, char** argv) {
         padTimer.start(8);
     view.onDeactivated = [&] { pads.releaseAll(); };
     app::Probes probes(*ss, view.widgetFor(ss->Picture1));
+
+    // A recorded run is shown at its own speed: its clock follows the wall clock, less the
+    // time it stood paused; the window's own input stays out of the game.
+    std::unique_ptr<q2::replay::Player> player;
+    ReplayKeys replayKeys;
+    QTimer replayTimer;
+    QElapsedTimer replayClock;
+    qint64 pausedMs = 0, lastMs = 0;
+    int replayRc = 0;
+    if (reader) {
+        seam.live = false;
+        pacer.stop();
+        player = std::make_unique<q2::replay::Player>(*ss, seam, *reader);
+        replayDialogs.player = player.get();
+        app.installEventFilter(&replayKeys);
+        replayTimer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&replayTimer, &QTimer::timeout, [&] {
+            qint64 ms = replayClock.elapsed();
+            if (replayKeys.paused)
+                pausedMs += ms - lastMs;
+            lastMs = ms;
+            if (replayKeys.paused)
+                return;
+            using State = q2::replay::Player::State;
+            State st = player->playUntil(ms - pausedMs);
+            if (st == State::Going)
+                return;
+            replayTimer.stop();
+            if (st != State::Exact) {
+                std::fprintf(stderr, "quendle2: %s\n", player->why().c_str());
+                replayRc = st == State::Diverged ? 1 : 2;
+            }
+            QTimer::singleShot(1000, &app, &QCoreApplication::quit); // the last picture stays
+        });
+        replayClock.start();
+        replayTimer.start(5);
+    }
     view.show();
     int rc = process.ended() ? 0 : app.exec();
     pacer.stop();
-    return rc;
+    replayTimer.stop();
+    if (writer) {
+        recorder.reset();
+        writer->end(q2::replay::RunHash(*ss, seam, false));
+        std::fclose(recordFile);
+    }
+    return rc != 0 ? rc : replayRc;
 }

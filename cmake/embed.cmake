@@ -1,7 +1,7 @@
 # Writes a C++ source that holds the given files as byte arrays, for plat::embeddedFile.
 # Usage: cmake -DOUT=file.cpp -DFILES="a;b" -P embed.cmake
 string(REPLACE "|" ";" FILES "${FILES}")
-set(body "#include \"platform/Embedded.h\"\n\nnamespace {\n")
+set(body "#include \"platform/Embedded.h\"\n\n#include <cstdint>\n\nnamespace {\n")
 set(table "")
 set(i 0)
 foreach(f IN LISTS FILES)
@@ -16,5 +16,9 @@ string(APPEND body "struct Entry {\n    std::string_view name;\n    plat::Embedd
 string(APPEND body "const Entry entries[] = {\n${table}};\n} // namespace\n\n")
 string(APPEND body "plat::EmbeddedFile plat::embeddedFile(std::string_view name) {\n")
 string(APPEND body "    for (const Entry& e : entries)\n        if (e.name == name)\n            return e.file;\n    return {};\n}\n")
+string(APPEND body "std::uint64_t plat::embeddedHash() {\n    std::uint64_t h = 1469598103934665603ull;\n")
+string(APPEND body "    auto add = [&](unsigned char b) {\n        h ^= b;\n        h *= 1099511628211ull;\n    };\n")
+string(APPEND body "    for (const Entry& e : entries) {\n        for (char c : e.name)\n            add(static_cast<unsigned char>(c));\n")
+string(APPEND body "        for (std::size_t i = 0; i < e.file.size; ++i)\n            add(e.file.data[i]);\n    }\n    return h;\n}\n")
 file(WRITE "${OUT}.tmp" "${body}")
 file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)

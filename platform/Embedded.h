@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace plat {
@@ -13,5 +14,8 @@ struct EmbeddedFile {
 
 // Returns an empty file for a name that was not embedded.
 EmbeddedFile embeddedFile(std::string_view name);
+// A hash of every embedded file, names and bytes: a recording made with other assets is
+// told apart by it.
+std::uint64_t embeddedHash();
 
 } // namespace plat

@@ -13,17 +13,38 @@ class RandomSource {
     virtual float next() = 0;
     // Seeds from the system timer (the app) or does nothing (scripted sources).
     virtual void seedFromClock() {}
+    // How many values were handed out since the last seeding (part of the game's state).
+    virtual std::uint64_t position() const { return 0; }
 };
 
 class SeededRandom : public RandomSource {
   public:
     explicit SeededRandom(std::uint32_t seed = 1) : gen_(seed) {}
     // 24 random bits scaled by 2^-24: every value is exact in a float and below 1.
-    float next() override { return static_cast<float>(gen_() >> 8) * (1.0f / 16777216.0f); }
-    void seed(std::uint32_t s) { gen_.seed(s); }
+    float next() override {
+        ++position_;
+        return static_cast<float>(gen_() >> 8) * (1.0f / 16777216.0f);
+    }
+    void seed(std::uint32_t s) {
+        gen_.seed(s);
+        position_ = 0;
+    }
+    std::uint64_t position() const override { return position_; }
 
   private:
     std::mt19937 gen_;
+    std::uint64_t position_ = 0;
+};
+
+// Seeded once with a seed chosen beforehand (a recording's): the window's load keeps it.
+class FixedSeedRandom : public SeededRandom {
+  public:
+    explicit FixedSeedRandom(std::uint32_t seed) : SeededRandom(seed), seed_(seed) {}
+    void seedFromClock() override { seed(seed_); }
+    std::uint32_t fixedSeed() const { return seed_; }
+
+  private:
+    std::uint32_t seed_;
 };
 
 // The game's generator: reseeded from the system clock when the window loads.

@@ -33,6 +33,10 @@ std::int64_t TimerQueue::nextDue() const {
     return best;
 }
 
+std::int64_t Timer::dueIn() const {
+    return due_ - q_.now();
+}
+
 void TimerQueue::runUntil(std::int64_t t, bool dropMissed) {
     if (dropMissed)
         present_ = t;

@@ -25,6 +25,8 @@ class Timer {
     void setInterval(int ms);
     // Enabling a disabled timer starts its countdown from now.
     void setEnabled(bool e);
+    // Milliseconds from the queue's present to its next tick (meaningful while enabled).
+    std::int64_t dueIn() const;
 
     std::function<void()> onTimer;
 

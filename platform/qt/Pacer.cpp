@@ -54,9 +54,16 @@ void Pacer::kick() {
         schedule();
 }
 
+void Pacer::advanceTo(std::int64_t t) {
+    if (advance_)
+        advance_(t);
+    else
+        q_.catchUpTo(t);
+}
+
 void Pacer::sync() {
     if (!stopped_)
-        q_.catchUpTo(base_ + elapsedNs() / kNsPerMs);
+        advanceTo(base_ + elapsedNs() / kNsPerMs);
 }
 
 void Pacer::stop() {
@@ -69,7 +76,7 @@ void Pacer::stop() {
 void Pacer::run() {
     if (stopped_)
         return;
-    q_.catchUpTo(base_ + elapsedNs() / kNsPerMs);
+    advanceTo(base_ + elapsedNs() / kNsPerMs);
     schedule();
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 
 class QSocketNotifier;
 
@@ -26,11 +27,16 @@ class Pacer : public QObject {
     // Call after anything that may have enabled or changed a timer.
     void kick();
     void stop();
+    // How the queue is brought to a moment: straight to the queue unless set (the program
+    // sends the clock through the game's input seam, so a run can be recorded).
+    void setAdvance(std::function<void(std::int64_t)> advance) { advance_ = std::move(advance); }
 
   private:
     void run();
     void schedule();
+    void advanceTo(std::int64_t t);
     std::int64_t elapsedNs() const;
+    std::function<void(std::int64_t)> advance_;
     plat::TimerQueue& q_;
     timespec start_{};
     std::int64_t base_ = 0;

@@ -382,7 +382,10 @@ void GameView::releaseHeldKeys() {
 void GameView::fire(plat::Control& c, plat::Event e, plat::EventArgs& a) {
     if (beforeEvent_)
         beforeEvent_();
-    c.fire(e, a);
+    if (seam_)
+        a = seam_->event(c, e, a);
+    else
+        c.fire(e, a);
     if (afterEvent_)
         afterEvent_();
 }
@@ -443,7 +446,10 @@ QWidget* GameView::build(plat::Control& c, QWidget* parent) {
             if (!opt->value()) {
                 if (beforeEvent_)
                     beforeEvent_();
-                opt->setValue(true);
+                if (seam_)
+                    seam_->option(*opt);
+                else
+                    opt->setValue(true);
                 if (afterEvent_)
                     afterEvent_();
             }
@@ -454,8 +460,12 @@ QWidget* GameView::build(plat::Control& c, QWidget* parent) {
     case plat::Kind::TextBox: {
         auto* e = new QLineEdit(parent);
         auto* box = static_cast<plat::TextBox*>(&c);
-        connect(e, &QLineEdit::textEdited, this,
-                [box](const QString& t) { box->setText(t.toStdString(), false); });
+        connect(e, &QLineEdit::textEdited, this, [this, box](const QString& t) {
+            if (seam_)
+                seam_->textEdit(*box, t.toStdString());
+            else
+                box->setText(t.toStdString(), false);
+        });
         w = e;
         break;
     }
@@ -686,7 +696,7 @@ void GameView::closeEvent(QCloseEvent* e) {
     if (!closing_) {
         closing_ = true;
         plat::EventArgs a;
-        ss_.ss.fire(plat::Event::Unload, a);
+        fire(ss_.ss, plat::Event::Unload, a);
     }
     e->accept();
 }

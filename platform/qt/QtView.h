@@ -4,6 +4,7 @@
 
 #include "game/GameWindow.h"
 #include "platform/sdl/Gamepads.h"
+#include "replay/Seam.h"
 
 #include <QEvent>
 #include <QMainWindow>
@@ -42,6 +43,10 @@ class GameView : public QMainWindow {
     // Runs when the window is deactivated: the pads let go of what they hold, as the keys do.
     std::function<void()> onDeactivated;
 
+    // The door into the game: when set, every input the window takes goes through it (and
+    // can be recorded); without one, inputs go straight to the controls.
+    void setSeam(q2::replay::Seam* seam) { seam_ = seam; }
+
   protected:
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -59,6 +64,7 @@ class GameView : public QMainWindow {
     void releaseHeldKeys();
 
     q2::GameWindow& ss_;
+    q2::replay::Seam* seam_ = nullptr;
     std::function<void()> beforeEvent_, afterEvent_;
     std::map<const plat::Control*, QPointer<QWidget>> widgets_;
     std::map<const plat::MenuItem*, QAction*> actions_;

@@ -1,0 +1,160 @@
+// A run as a file: a header (format, game version, a hash of the embedded assets, the seed),
+// then every input through the seam as a compact record, delta-coded in time and pointer
+// position, and every 100 virtual ms a hash of the game state (with the court's pixels once a
+// second). Written as the game goes; read back to replay the run exactly or check that it
+// still plays the same.
+#pragma once
+
+#include "game/GameWindow.h"
+#include "replay/Input.h"
+#include "replay/Seam.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace q2::replay {
+
+constexpr std::uint16_t kFormatVersion = 1;
+// Bounds on what a file may ask for, checked before anything is allocated or applied.
+constexpr std::size_t kMaxText = 4096;
+constexpr std::uint64_t kMaxRun = 1000000;
+constexpr std::int64_t kMaxTimeMs = std::int64_t(1) << 40; // about 35 years
+
+struct Header {
+    std::string gameVersion;
+    std::uint64_t assetHash = 0;
+    std::uint32_t seed = 0;
+};
+
+// The game's own version and the hash of the assets built into it.
+std::string GameVersion();
+std::uint64_t AssetHash();
+
+// When a state hash is due: every 100 virtual ms, with pixels once a second. The writer and
+// the player keep the same schedule.
+struct HashSchedule {
+    std::int64_t next = 0;
+    std::int64_t pixelSecond = -1;
+    // Whether a hash is due at `now`, and whether it covers the pixels.
+    bool due(std::int64_t now, bool& pixels);
+};
+
+class Writer {
+  public:
+    // sink receives the bytes as they are written; flush makes them durable.
+    Writer(const Header& h, std::function<void(std::string_view)> sink);
+    void input(const Input& in);
+    void hash(std::int64_t at, std::uint32_t value);
+    // The end mark, with the final state's hash: inputs after the last timed hash count too.
+    void end(std::uint32_t finalHash);
+    std::uint64_t inputs() const { return inputs_; }
+    std::uint64_t bytes() const { return bytes_; }
+
+  private:
+    void tag(int kind, std::int64_t at);
+    void flushRun();
+    void put(std::string_view s);
+    void flush();
+    std::function<void(std::string_view)> sink_;
+    std::string buf_;
+    std::int64_t last_ = 0;
+    std::int32_t lastX_ = 0, lastY_ = 0;
+    std::uint64_t run_ = 0; // clock steps of exactly 10 ms not yet written
+    std::uint64_t inputs_ = 0, bytes_ = 0;
+};
+
+// One record read back.
+struct Record {
+    enum Kind { Input, Hash, End } kind = Input;
+    replay::Input input;
+    std::int64_t at = 0;
+    std::uint32_t hash = 0;
+    std::uint64_t count = 0; // End: the inputs written
+};
+
+class Reader {
+  public:
+    explicit Reader(std::string bytes);
+    // Reads the header; false with `error()` set when the file is not a readable recording of
+    // this game (empty, truncated, foreign, another format or game version, other assets).
+    bool header(const Header& mine);
+    const Header& read() const { return header_; }
+    // The next record; false at the end of the bytes or on an error (then `error()` says).
+    bool next(Record& r);
+    const std::string& error() const { return error_; }
+    bool atEnd() const { return pos_ >= bytes_.size() && run_ == 0; }
+
+  private:
+    bool fail(const std::string& why);
+    bool byte(std::uint8_t& b);
+    bool varint(std::uint64_t& v);
+    bool zigzag(std::int64_t& v);
+    std::string bytes_;
+    std::size_t pos_ = 0;
+    Header header_;
+    std::string error_;
+    std::int64_t last_ = 0;
+    std::int32_t lastX_ = 0, lastY_ = 0;
+    std::uint64_t run_ = 0; // clock steps still to hand out
+};
+
+// Applies a recording to a window through its seam, checking every recorded hash.
+class Player {
+  public:
+    Player(GameWindow& ss, Seam& seam, Reader& reader) : ss_(ss), seam_(seam), reader_(reader) {}
+    enum class State { Going, Exact, Diverged, Unreadable };
+    // Applies records up to virtual time `t` (all of them with no bound). Returns the state.
+    State playUntil(std::int64_t t);
+    // For the message boxes of a replayed run: applies what the box's time held, then
+    // returns its recorded answer.
+    plat::MsgAnswer answerBox();
+    State state() const { return state_; }
+    const std::string& why() const { return why_; }
+    std::uint64_t inputs() const { return inputs_; }
+    std::int64_t lastAt() const { return lastAt_; }
+
+  private:
+    bool step(); // one record; false when stopped
+    void diverge(const std::string& why);
+    GameWindow& ss_;
+    Seam& seam_;
+    Reader& reader_;
+    HashSchedule schedule_;
+    State state_ = State::Going;
+    std::string why_;
+    std::uint64_t inputs_ = 0;
+    std::int64_t lastAt_ = 0;
+    int boxDepth_ = 0;
+    bool hashDue_ = false, hashPixels_ = false;
+    std::optional<Record> pending_; // read but not yet due
+};
+
+// Message boxes of a replayed run: no box, the recorded answer.
+class ReplayMessageBoxes : public plat::MessageBoxes {
+  public:
+    plat::MsgAnswer show(const std::string&, const std::string&, plat::MsgButtons) override {
+        return player ? player->answerBox() : plat::MsgAnswer::Cancel;
+    }
+    Player* player = nullptr;
+};
+
+// Records a live run: every input through the seam, and the state hashes on schedule.
+class Recorder {
+  public:
+    Recorder(GameWindow& ss, Seam& seam, Writer& w);
+    ~Recorder();
+
+  private:
+    GameWindow& ss_;
+    Seam& seam_;
+    HashSchedule schedule_;
+};
+
+// Checks a recording headless at full speed. Returns 0 exact, 1 diverged, 2 unreadable,
+// and sets `line` to the one line to print.
+int CheckReplay(const std::string& bytes, std::string& line);
+
+} // namespace q2::replay

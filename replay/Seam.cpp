@@ -1,0 +1,331 @@
+#include "replay/Seam.h"
+
+#include <bit>
+#include <cstring>
+
+namespace q2::replay {
+
+namespace {
+
+void Walk(plat::Control& c, std::vector<plat::Control*>& out) {
+    out.push_back(&c);
+    for (plat::Control* k : c.children())
+        Walk(*k, out);
+}
+
+} // namespace
+
+std::vector<plat::Control*> Seam::controls() const {
+    std::vector<plat::Control*> out;
+    out.reserve(256);
+    Walk(ss_.ss, out);
+    for (plat::MenuItem* m : ss_.ss.menus)
+        Walk(*m, out);
+    if (ss_.version)
+        Walk(ss_.version->version, out);
+    return out;
+}
+
+int Seam::indexOf(const plat::Control& c) const {
+    std::vector<plat::Control*> all = controls();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (all[i] == &c)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool Seam::reachable(const plat::Control& c) {
+    if (c.kind() == plat::Kind::MenuItem)
+        return static_cast<const plat::MenuItem&>(c).effectivelyEnabled();
+    for (const plat::Control* p = &c; p; p = p->parent())
+        if (!p->visible() || !p->enabled())
+            return false;
+    return true;
+}
+
+plat::EventArgs Seam::input(const Input& in) {
+    if (onInput)
+        onInput(in);
+    auto mix = [this](std::int64_t v) {
+        for (int i = 0; i < 8; ++i) {
+            digest_ ^= static_cast<std::uint64_t>(v >> (8 * i)) & 0xFF;
+            digest_ *= 1099511628211ull;
+        }
+    };
+    for (std::int64_t v :
+         {std::int64_t(in.kind), in.at, std::int64_t(in.control), std::int64_t(in.event),
+          std::int64_t(in.button), std::int64_t(in.shift), std::int64_t(in.keyCode),
+          std::int64_t(in.keyAscii), std::int64_t(in.x), std::int64_t(in.y),
+          std::int64_t(in.answer), std::int64_t(in.text.size())})
+        mix(v);
+    for (char c : in.text)
+        mix(static_cast<unsigned char>(c));
+    plat::EventArgs a;
+    if (in.kind == InputKind::Clock) {
+        ss_.sys.timers.catchUpTo(in.at);
+        if (afterClock)
+            afterClock();
+        return a;
+    }
+    if (in.kind == InputKind::BoxAnswer)
+        return a;
+    std::vector<plat::Control*> all = controls();
+    if (in.control >= all.size())
+        return a;
+    plat::Control& c = *all[in.control];
+    // The window's own events (keys, pointer over the client area, its close) always arrive.
+    if (&c != &ss_.ss && !reachable(c))
+        return a;
+    switch (in.kind) {
+    case InputKind::Event:
+        a.button = in.button;
+        a.shift = in.shift;
+        a.x = in.x;
+        a.y = in.y;
+        a.keyCode = in.keyCode;
+        a.keyAscii = in.keyAscii;
+        c.fire(in.event, a);
+        break;
+    case InputKind::Option:
+        if (c.kind() == plat::Kind::OptionButton) {
+            auto& o = static_cast<plat::OptionButton&>(c);
+            if (!o.value())
+                o.setValue(true);
+        }
+        break;
+    case InputKind::TextEdit:
+        if (c.kind() == plat::Kind::TextBox)
+            static_cast<plat::TextBox&>(c).setText(in.text, false);
+        break;
+    default:
+        break;
+    }
+    return a;
+}
+
+plat::EventArgs Seam::event(plat::Control& c, plat::Event e, const plat::EventArgs& a) {
+    if (!live)
+        return a;
+    Input in;
+    in.kind = InputKind::Event;
+    in.at = ss_.sys.timers.now();
+    int i = indexOf(c);
+    if (i < 0)
+        return a;
+    in.control = static_cast<std::uint16_t>(i);
+    in.event = e;
+    in.button = static_cast<std::int16_t>(a.button);
+    in.shift = static_cast<std::int16_t>(a.shift);
+    // The pointer as the game's integers: what is recorded is what is applied.
+    in.x = static_cast<std::int32_t>(a.x);
+    in.y = static_cast<std::int32_t>(a.y);
+    in.keyCode = a.keyCode;
+    in.keyAscii = a.keyAscii;
+    return input(in);
+}
+
+void Seam::option(plat::OptionButton& o) {
+    if (!live)
+        return;
+    Input in;
+    in.kind = InputKind::Option;
+    in.at = ss_.sys.timers.now();
+    int i = indexOf(o);
+    if (i < 0)
+        return;
+    in.control = static_cast<std::uint16_t>(i);
+    input(in);
+}
+
+void Seam::textEdit(plat::TextBox& box, const std::string& text) {
+    if (!live)
+        return;
+    Input in;
+    in.kind = InputKind::TextEdit;
+    in.at = ss_.sys.timers.now();
+    int i = indexOf(box);
+    if (i < 0)
+        return;
+    in.control = static_cast<std::uint16_t>(i);
+    in.text = text;
+    input(in);
+}
+
+void Seam::clock(std::int64_t t) {
+    // The queue is already there: bringing it to its own present changes nothing.
+    if (!live || t <= ss_.sys.timers.now())
+        return;
+    Input in;
+    in.kind = InputKind::Clock;
+    in.at = t;
+    input(in);
+}
+
+void Seam::boxAnswered(plat::MsgAnswer a) {
+    if (!live)
+        return;
+    Input in;
+    in.kind = InputKind::BoxAnswer;
+    in.at = ss_.sys.timers.now();
+    in.answer = a;
+    input(in);
+}
+
+namespace {
+
+// FNV-1a, 64 bits.
+struct Hasher {
+    std::uint64_t h = 1469598103934665603ull;
+    void bytes(const void* p, std::size_t n) {
+        auto* b = static_cast<const unsigned char*>(p);
+        for (std::size_t i = 0; i < n; ++i) {
+            h ^= b[i];
+            h *= 1099511628211ull;
+        }
+    }
+    void num(std::int64_t v) { bytes(&v, sizeof v); }
+    void str(const std::string& s) {
+        num(static_cast<std::int64_t>(s.size()));
+        bytes(s.data(), s.size());
+    }
+};
+
+// A picture by what it is: the index of the window bitmap it shows, or its size.
+std::int64_t PictureId(const plat::Picture& p) {
+    if (!p)
+        return -1;
+    const Bitmaps& b = WindowBitmaps();
+    const plat::Picture* all[] = {&b.court, &b.bigB, &b.smallB,   &b.white,    &b.whiteT, &b.whiteR,
+                                  &b.red,   &b.redT, &b.redR,     &b.bar,      &b.pointW, &b.pointR,
+                                  &b.lamp,  &b.logo, &b.titleArt, &b.endTitle, &b.icon};
+    for (std::size_t i = 0; i < std::size(all); ++i)
+        if (all[i]->get() == p.get())
+            return static_cast<std::int64_t>(i);
+    return 1000 + p->width() * 10000 + p->height();
+}
+
+void HashControl(Hasher& h, const plat::Control& c) {
+    h.num(static_cast<int>(c.kind()));
+    h.num(c.visible());
+    h.num(c.enabled());
+    h.str(c.caption());
+    h.num(c.left());
+    h.num(c.top());
+    h.num(c.width());
+    h.num(c.height());
+    h.num(c.unitsPerPixel());
+    h.num(c.foreColour());
+    h.num(c.backColour());
+    h.num(c.fontSize());
+    h.num(c.bold());
+    h.num(static_cast<int>(c.align()));
+    h.num(c.border());
+    switch (c.kind()) {
+    case plat::Kind::PictureBox: {
+        auto& p = static_cast<const plat::PictureBox&>(c);
+        h.num(PictureId(p.picture()));
+        h.num(p.autoSize());
+        break;
+    }
+    case plat::Kind::OptionButton:
+        h.num(static_cast<const plat::OptionButton&>(c).value());
+        break;
+    case plat::Kind::TextBox:
+        h.str(static_cast<const plat::TextBox&>(c).text());
+        break;
+    case plat::Kind::MenuItem:
+        h.num(static_cast<const plat::MenuItem&>(c).checked());
+        break;
+    case plat::Kind::Window:
+        h.num(static_cast<const plat::Window&>(c).mousePointer());
+        break;
+    default:
+        break;
+    }
+    for (const plat::Control* k : c.children())
+        HashControl(h, *k);
+}
+
+void HashSurface(Hasher& h, const plat::Surface& s) {
+    h.num(s.width());
+    h.num(s.height());
+    h.bytes(s.data(), static_cast<std::size_t>(s.width()) * s.height() * sizeof(plat::Pixel));
+}
+
+} // namespace
+
+std::uint64_t StateHash(const GameWindow& ss, bool pixels) {
+    Hasher h;
+    for (i16 v : {ss.courtWidth,
+                  ss.courtHeight,
+                  ss.smallBallTicks,
+                  ss.ballX,
+                  ss.ballY,
+                  ss.ballDX,
+                  ss.ballDY,
+                  ss.ballAreaW,
+                  ss.ballAreaH,
+                  ss.ballW,
+                  ss.ballH,
+                  ss.redX,
+                  ss.redFrontY,
+                  ss.redY,
+                  ss.redW,
+                  ss.whiteX,
+                  ss.whiteY,
+                  ss.whiteW,
+                  ss.redLeft,
+                  ss.redRight,
+                  ss.redPush,
+                  ss.redCharge,
+                  ss.redSmash,
+                  ss.whiteLeft,
+                  ss.whiteRight,
+                  ss.whitePush,
+                  ss.whiteCharge,
+                  ss.whiteSmash,
+                  ss.whiteSwingTicks,
+                  ss.redSwingTicks,
+                  ss.motionMode,
+                  ss.randomTicks,
+                  ss.pointsR,
+                  ss.pointsW,
+                  ss.paused,
+                  ss.resultStep,
+                  ss.stage,
+                  ss.winPoints,
+                  ss.local.speedSwitch,
+                  ss.local.factorSwitch,
+                  ss.local.smallBallSign,
+                  ss.local.blinkPhase,
+                  ss.local.endingStarted,
+                  ss.local.endingPage})
+        h.num(v);
+    h.num(std::bit_cast<std::uint32_t>(ss.cpuFactor));
+    h.str(ss.helpFile);
+    h.num(ss.sys.timers.now());
+    for (const plat::Timer* t :
+         {&ss.Timer1, &ss.SMASHwT, &ss.TOMEItimer, &ss.Random, &ss.st1Timer, &ss.Timer2, &ss.Timer3,
+          &ss.LabelTimer, &ss.Timer4, &ss.Timer5, &ss.Timer6}) {
+        h.num(t->enabled());
+        h.num(t->interval());
+        h.num(t->enabled() ? t->dueIn() : 0);
+    }
+    HashControl(h, ss.ss);
+    for (const plat::MenuItem* m : ss.ss.menus)
+        HashControl(h, *m);
+    if (ss.version)
+        HashControl(h, ss.version->version);
+    h.num(static_cast<std::int64_t>(ss.sys.random.position()));
+    if (pixels)
+        for (const plat::PictureBox* p : {&ss.Picture1, &ss.Picture2, &ss.Picture3})
+            HashSurface(h, p->surface);
+    return h.h;
+}
+
+std::uint32_t RunHash(const GameWindow& ss, const Seam& seam, bool pixels) {
+    std::uint64_t h = StateHash(ss, pixels) ^ (seam.digest() * 0x9E3779B97F4A7C15ull);
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
+} // namespace q2::replay
