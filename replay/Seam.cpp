@@ -15,23 +15,26 @@ void Walk(plat::Control& c, std::vector<plat::Control*>& out) {
 
 } // namespace
 
-std::vector<plat::Control*> Seam::controls() const {
-    std::vector<plat::Control*> out;
-    out.reserve(256);
-    Walk(ss_.ss, out);
-    for (plat::MenuItem* m : ss_.ss.menus)
-        Walk(*m, out);
-    if (ss_.version)
-        Walk(ss_.version->version, out);
-    return out;
+const std::vector<plat::Control*>& Seam::controls() const {
+    if (controls_.empty() || withVersion_ != (ss_.version != nullptr)) {
+        controls_.clear();
+        Walk(ss_.ss, controls_);
+        for (plat::MenuItem* m : ss_.ss.menus)
+            Walk(*m, controls_);
+        withVersion_ = ss_.version != nullptr;
+        if (withVersion_)
+            Walk(ss_.version->version, controls_);
+        index_.clear();
+        for (std::size_t i = 0; i < controls_.size(); ++i)
+            index_[controls_[i]] = static_cast<int>(i);
+    }
+    return controls_;
 }
 
 int Seam::indexOf(const plat::Control& c) const {
-    std::vector<plat::Control*> all = controls();
-    for (std::size_t i = 0; i < all.size(); ++i)
-        if (all[i] == &c)
-            return static_cast<int>(i);
-    return -1;
+    controls();
+    auto it = index_.find(&c);
+    return it == index_.end() ? -1 : it->second;
 }
 
 bool Seam::reachable(const plat::Control& c) {
@@ -69,7 +72,7 @@ plat::EventArgs Seam::input(const Input& in) {
     }
     if (in.kind == InputKind::BoxAnswer)
         return a;
-    std::vector<plat::Control*> all = controls();
+    const std::vector<plat::Control*>& all = controls();
     if (in.control >= all.size())
         return a;
     plat::Control& c = *all[in.control];
@@ -173,20 +176,24 @@ void Seam::boxAnswered(plat::MsgAnswer a) {
 
 namespace {
 
-// FNV-1a, 64 bits.
+// A 64-bit hash fed a word at a time (the state is hashed ten times a second).
 struct Hasher {
     std::uint64_t h = 1469598103934665603ull;
-    void bytes(const void* p, std::size_t n) {
-        auto* b = static_cast<const unsigned char*>(p);
-        for (std::size_t i = 0; i < n; ++i) {
-            h ^= b[i];
-            h *= 1099511628211ull;
-        }
+    void num(std::int64_t v) {
+        h = (h ^ static_cast<std::uint64_t>(v)) * 0x100000001B3ull;
+        h ^= h >> 29;
     }
-    void num(std::int64_t v) { bytes(&v, sizeof v); }
     void str(const std::string& s) {
         num(static_cast<std::int64_t>(s.size()));
-        bytes(s.data(), s.size());
+        std::size_t i = 0;
+        for (; i + 8 <= s.size(); i += 8) {
+            std::int64_t w;
+            std::memcpy(&w, s.data() + i, 8);
+            num(w);
+        }
+        std::int64_t rest = 0;
+        std::memcpy(&rest, s.data() + i, s.size() - i);
+        num(rest);
     }
 };
 
@@ -246,10 +253,25 @@ void HashControl(Hasher& h, const plat::Control& c) {
         HashControl(h, *k);
 }
 
+// Pixels in four lanes of words at a time: a court's three surfaces are over a megabyte,
+// hashed once a second of play.
 void HashSurface(Hasher& h, const plat::Surface& s) {
     h.num(s.width());
     h.num(s.height());
-    h.bytes(s.data(), static_cast<std::size_t>(s.width()) * s.height() * sizeof(plat::Pixel));
+    const std::size_t n = static_cast<std::size_t>(s.width()) * s.height();
+    const plat::Pixel* p = s.data();
+    std::uint64_t lane[4] = {h.h, h.h ^ 1, h.h ^ 2, h.h ^ 3};
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (int k = 0; k < 4; ++k) {
+            std::uint64_t w = p[i + 2 * k] | static_cast<std::uint64_t>(p[i + 2 * k + 1]) << 32;
+            lane[k] = (lane[k] ^ w) * 0x100000001B3ull;
+            lane[k] ^= lane[k] >> 29;
+        }
+    for (std::uint64_t l : lane)
+        h.num(static_cast<std::int64_t>(l));
+    for (; i < n; ++i)
+        h.num(p[i]);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 namespace q2::replay {
@@ -34,7 +35,7 @@ class Seam {
 
     // The window's controls in a fixed order: the window and all it holds, then the menus,
     // then the about window's once it exists. An index names a control in a recording.
-    std::vector<plat::Control*> controls() const;
+    const std::vector<plat::Control*>& controls() const;
     int indexOf(const plat::Control& c) const;
     // Whether a person could act on the control now: it and every container visible and
     // enabled (a menu item: it and its menus enabled).
@@ -56,6 +57,10 @@ class Seam {
   private:
     GameWindow& ss_;
     std::uint64_t digest_ = 1469598103934665603ull;
+    // The list is fixed once built; it grows once, when the about window is created.
+    mutable std::vector<plat::Control*> controls_;
+    mutable bool withVersion_ = false;
+    mutable std::unordered_map<const plat::Control*, int> index_;
 };
 
 // A hash of the whole game state: every game variable, every timer (enabled, interval, time

@@ -6,13 +6,31 @@ namespace soak {
 
 using q2::i16;
 
-Driver::Driver(std::uint32_t seed) : random_(seed) {
+Driver::Driver(std::uint32_t seed) : seed_(seed) {
     load();
 }
 
 void Driver::load() {
+    if (writer_)
+        checkRun();
+    recorder_.reset();
+    writer_.reset();
+    seam_.reset();
     window_.reset();
-    window_ = q2::LoadGameWindow({timers_, random_, wave_, music_, dialogs_, help_, process_});
+    // Each run of the window starts at virtual time 0 with a seed of its own, as a recorded
+    // run of the program does.
+    const std::uint32_t runSeed = seed_ + static_cast<std::uint32_t>(runsChecked_) * 7919u;
+    timers_ = std::make_unique<plat::TimerQueue>();
+    random_ = std::make_unique<plat::FixedSeedRandom>(runSeed);
+    window_ =
+        q2::LoadGameWindow({*timers_, *random_, wave_, music_, seamDialogs_, help_, process_});
+    seam_ = std::make_unique<q2::replay::Seam>(*window_, runSeed);
+    seamDialogs_.seam = seam_.get();
+    recording_.clear();
+    writer_ = std::make_unique<q2::replay::Writer>(
+        q2::replay::Header{q2::replay::GameVersion(), q2::replay::AssetHash(), runSeed},
+        [this](std::string_view b) { recording_.append(b); });
+    recorder_ = std::make_unique<q2::replay::Recorder>(*window_, *seam_, *writer_);
     ends_ = process_.ends;
     // Check after every tick of every timer.
     for (plat::Timer* t :
@@ -52,9 +70,28 @@ bool Driver::clickable(const plat::Control& c) const {
     return true;
 }
 
+void Driver::input(plat::Control& c, plat::Event e, plat::EventArgs a) {
+    seam_->event(c, e, a);
+}
+
 void Driver::click(plat::Control& c) {
     if (clickable(c))
-        c.fire(plat::Event::Click);
+        input(c, plat::Event::Click);
+}
+
+std::string Driver::checkRun() {
+    if (!writer_)
+        return "no run";
+    writer_->end(q2::replay::RunHash(*window_, *seam_, false));
+    recorder_.reset();
+    std::string line;
+    int rc = q2::replay::CheckReplay(recording_, line);
+    ++runsChecked_;
+    recordedBytes_ += recording_.size();
+    writer_.reset();
+    if (rc != 0 && failure_.empty())
+        failure_ = "run " + std::to_string(runsChecked_) + " did not replay: " + line;
+    return line;
 }
 
 void Driver::check(const char* after) {
@@ -106,10 +143,11 @@ void Driver::check(const char* after) {
 void Driver::typePassword(const std::string& text, bool ok) {
     if (process_.ends != ends_ || !clickable(ss().Text1))
         return;
-    ss().Text1.setText(text);
+    seam_->textEdit(ss().Text1, text);
     dialogs_.answers.push_back(ok ? plat::MsgAnswer::Ok : plat::MsgAnswer::Cancel);
-    i16 key = 13;
-    q2::Text1_KeyPress(ss(), key);
+    plat::EventArgs enter;
+    enter.keyAscii = 13;
+    input(ss().Text1, plat::Event::KeyPress, enter);
     dialogs_.answers.clear();
     check("password");
 }
@@ -127,20 +165,29 @@ void Driver::act(std::uint8_t op, std::uint8_t arg) {
     switch (op % 16) {
     case 0:
     case 1:
-        q2::Form_KeyDown(s, keys[arg % keys.size()], 0);
+    case 2: {
+        plat::EventArgs a;
+        a.keyCode = keys[arg % keys.size()];
+        input(s.ss, op % 16 == 2 ? plat::Event::KeyUp : plat::Event::KeyDown, a);
         break;
-    case 2:
-        q2::Form_KeyUp(s, keys[arg % keys.size()], 0);
+    }
+    case 3: {
+        plat::EventArgs a;
+        if (clickable(s.Picture1)) {
+            a.x = arg * 5 / 4 - 20;
+            input(s.Picture1, plat::Event::MouseMove, a);
+        } else if (clickable(s.jamapic)) {
+            a.x = arg * 17;
+            input(s.jamapic, plat::Event::MouseMove, a);
+        }
         break;
-    case 3:
-        if (clickable(s.Picture1))
-            q2::Picture1_MouseMove(s, 0, 0, arg * 1.25 - 20, 0);
-        else if (clickable(s.jamapic))
-            q2::jamapic_MouseMove(s, 0, 0, arg * 17.0, 0);
-        break;
+    }
     case 4:
-        if (clickable(s.Picture1))
-            q2::Picture1_MouseDown(s, static_cast<i16>(arg % 3 + 1), 0, 0, 0);
+        if (clickable(s.Picture1)) {
+            plat::EventArgs a;
+            a.button = arg % 3 + 1;
+            input(s.Picture1, plat::Event::MouseDown, a);
+        }
         break;
     case 5: {
         plat::Control* buttons[] = {&s.START,    &s.CYarinaosi, &s.Command1, &s.Command2,
@@ -179,7 +226,7 @@ void Driver::act(std::uint8_t op, std::uint8_t arg) {
     case 9: {
         plat::OptionButton& o = s.Owinpoint(arg % 5 + 1);
         if (clickable(o) && !o.value())
-            o.setValue(true);
+            seam_->option(o);
         break;
     }
     case 10:
@@ -194,11 +241,19 @@ void Driver::act(std::uint8_t op, std::uint8_t arg) {
             plat::Control* ends[] = {&s.Cend, &s.Tend, &s.Mend};
             click(*ends[arg % 3]);
         } else if (arg >= 246 || (s.ENDFORM.visible() && arg >= 128)) {
-            s.ss.fire(plat::Event::Unload); // the window closed
+            input(s.ss, plat::Event::Unload); // the window closed
         }
         break;
     default:
-        timers_.advance(arg < 200 ? 10 : (arg - 199) * 100);
+        // Mostly a tick's worth or a stretch of ticks, one clock step per tick; now and then
+        // a stall of the real clock, after which the queue catches up from the present (no
+        // burst).
+        if (arg < 244) {
+            for (int k = arg < 200 ? 1 : (arg - 199) * 10; k > 0 && failure_.empty(); --k)
+                seam_->clock(timers_->now() + 10);
+        } else {
+            seam_->clock(timers_->now() + (arg - 243) * 400);
+        }
         break;
     }
     check("input");

@@ -1,12 +1,16 @@
 // Plays the headless game from a stream of bytes, as a person at the window could: keys,
 // mouse, clicks on visible and enabled controls, menu items that are enabled, passwords,
-// answers to message boxes and the passing of time. After every timer tick it checks the
-// promises the game keeps. Shared by the soak run and the fuzz target.
+// answers to message boxes and the passing of time (now and then a stall, as a real clock
+// jumps). Every input goes through the game's input seam, and each run of the window is
+// recorded: when a run ends, its recording must replay exact. After every timer tick it checks
+// the promises the game keeps. Shared by the soak run and the fuzz target.
 #pragma once
 
 #include "game/Game.h"
 #include "options/Options.h"
 #include "platform/headless/Headless.h"
+#include "replay/Recording.h"
+#include "replay/Seam.h"
 #include "wiring/Wiring.h"
 
 #include <cstdint>
@@ -34,6 +38,11 @@ class Driver {
     // The first broken promise, or empty.
     const std::string& failure() const { return failure_; }
     q2::GameWindow& ss() { return *window_; }
+    // Ends the current run's recording and replays it headless; a run that does not replay
+    // exact is a broken promise. Returns the check's line.
+    std::string checkRun();
+    std::uint64_t runsChecked() const { return runsChecked_; }
+    std::uint64_t recordedBytes() const { return recordedBytes_; }
 
   private:
     void load();
@@ -41,14 +50,23 @@ class Driver {
     bool clickable(const plat::Control& c) const;
     void click(plat::Control& c);
 
-    plat::TimerQueue timers_;
-    plat::SeededRandom random_;
+    void input(plat::Control& c, plat::Event e, plat::EventArgs a = {});
+
+    std::uint32_t seed_;
+    std::unique_ptr<plat::TimerQueue> timers_;
+    std::unique_ptr<plat::FixedSeedRandom> random_;
     plat::RecordingWavePlayer wave_;
     plat::RecordingMusicDevice music_;
     plat::ScriptedMessageBoxes dialogs_;
+    q2::replay::SeamMessageBoxes seamDialogs_{dialogs_};
     plat::RecordingHelpViewer help_;
     plat::RecordingProcess process_;
     std::unique_ptr<q2::GameWindow> window_;
+    std::unique_ptr<q2::replay::Seam> seam_;
+    std::string recording_;
+    std::unique_ptr<q2::replay::Writer> writer_;
+    std::unique_ptr<q2::replay::Recorder> recorder_;
+    std::uint64_t runsChecked_ = 0, recordedBytes_ = 0;
     std::uint64_t ticks_ = 0;
     std::string failure_;
     std::deque<std::string> recent_; // the last actions, told with a failure

@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
         d.act(op, static_cast<std::uint8_t>(pick()));
         ++actions;
     }
+    if (d.failure().empty())
+        d.checkRun(); // the last run replays exact too
     if (!d.failure().empty()) {
         std::printf("soak: FAILED after %llu ticks: %s\n",
                     static_cast<unsigned long long>(d.ticks()), d.failure().c_str());
@@ -31,8 +33,11 @@ int main(int argc, char** argv) {
         std::printf("  %-12s %12llu ticks\n", name.c_str(), static_cast<unsigned long long>(n));
     for (auto& [name, n] : d.reached)
         std::printf("  %-12s %12llu actions\n", name.c_str(), static_cast<unsigned long long>(n));
-    std::printf("soak: %llu ticks, %llu actions, every promise held (seed %u)\n",
+    std::printf("soak: %llu ticks, %llu actions, every promise held (seed %u); %llu runs "
+                "recorded (%llu bytes) and each replayed exact\n",
                 static_cast<unsigned long long>(d.ticks()),
-                static_cast<unsigned long long>(actions), seed);
+                static_cast<unsigned long long>(actions), seed,
+                static_cast<unsigned long long>(d.runsChecked()),
+                static_cast<unsigned long long>(d.recordedBytes()));
     return 0;
 }
