@@ -1,0 +1,201 @@
+// Recordings: a session through the input seam replays exact; any changed byte is caught as
+// a divergence or an unreadable file; bad files are turned away with their reason.
+#include "game/Game.h"
+#include "platform/headless/Headless.h"
+#include "replay/Recording.h"
+#include "replay/Seam.h"
+#include "wiring/Wiring.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace q2::test {
+namespace {
+
+using replay::Header;
+using replay::Writer;
+
+// A recorded session on the headless platform, every input through the seam.
+struct Recorded {
+    explicit Recorded(std::uint32_t seed = 4711)
+        : random(seed), seam(*ss, seed),
+          writer(Header{replay::GameVersion(), replay::AssetHash(), seed},
+                 [this](std::string_view b) { bytes.append(b); }),
+          recorder(*ss, seam, writer) {
+        dialogs.seam = &seam;
+    }
+    void key(plat::Event e, i16 code) {
+        plat::EventArgs a;
+        a.keyCode = code;
+        seam.event(ss->ss, e, a);
+    }
+    void ticks(int n) {
+        for (int i = 0; i < n; ++i)
+            seam.clock(timers.now() + 10);
+    }
+    std::string finish() {
+        writer.end(replay::RunHash(*ss, seam, false));
+        return bytes;
+    }
+
+    plat::TimerQueue timers;
+    plat::FixedSeedRandom random;
+    plat::RecordingWavePlayer wave;
+    plat::RecordingMusicDevice music;
+    plat::ScriptedMessageBoxes scripted;
+    replay::SeamMessageBoxes dialogs{scripted};
+    plat::RecordingHelpViewer help;
+    plat::RecordingProcess process;
+    std::unique_ptr<GameWindow> ss =
+        LoadGameWindow({timers, random, wave, music, dialogs, help, process});
+    replay::Seam seam;
+    std::string bytes;
+    Writer writer;
+    replay::Recorder recorder;
+};
+
+// A short session with every kind of input: a password and its box, a two-player match with
+// both players' keys, the pointer over the court, an option button, a stall of the clock.
+std::string Session() {
+    Recorded r;
+    GameWindow& ss = *r.ss;
+    r.ticks(5);
+    r.seam.textEdit(ss.Text1, "61");
+    r.scripted.answers.push_back(plat::MsgAnswer::Cancel);
+    plat::EventArgs enter;
+    enter.keyAscii = 13;
+    r.seam.event(ss.Text1, plat::Event::KeyPress, enter);
+    r.ticks(3);
+    r.seam.event(ss.manvsman, plat::Event::Click, {});
+    r.seam.option(ss.Owinpoint(2));
+    r.seam.event(ss.Mstart, plat::Event::Click, {});
+    r.ticks(20);
+    r.key(plat::Event::KeyDown, 102);
+    r.key(plat::Event::KeyDown, kKeyS);
+    r.ticks(15);
+    r.key(plat::Event::KeyUp, 102);
+    r.key(plat::Event::KeyUp, kKeyS);
+    for (int x = 20; x < 200; x += 30) {
+        plat::EventArgs m;
+        m.x = x;
+        m.y = 300;
+        r.seam.event(ss.Picture1, plat::Event::MouseMove, m);
+        r.ticks(2);
+    }
+    r.seam.clock(r.timers.now() + 1750); // the real clock stalled
+    r.ticks(40);
+    return r.finish();
+}
+
+TEST(Replay, ASessionWithEveryKindOfInputReplaysExact) {
+    std::string line;
+    EXPECT_EQ(replay::CheckReplay(Session(), line), 0) << line;
+    EXPECT_EQ(line.rfind("exact: ", 0), 0u) << line;
+}
+
+TEST(Replay, EveryChangedByteIsADivergenceOrAnUnreadableFile) {
+    const std::string good = Session();
+    for (std::size_t i = 0; i < good.size(); ++i)
+        for (std::uint8_t bit : {0x01, 0x80}) {
+            std::string bad = good;
+            bad[i] = static_cast<char>(bad[i] ^ bit);
+            std::string line;
+            int rc = replay::CheckReplay(bad, line);
+            EXPECT_TRUE(rc == 1 || rc == 2) << "byte " << i << " bit " << int(bit) << ": " << line;
+        }
+}
+
+// Bytes of a file with a header of one's choosing and then the records of `Session`.
+std::string WithHeader(const Header& h) {
+    std::string out;
+    Writer w(h, [&](std::string_view b) { out.append(b); });
+    return out;
+}
+
+TEST(Replay, BadFilesAreTurnedAwayWithTheirReason) {
+    const Header mine{replay::GameVersion(), replay::AssetHash(), 1};
+    const std::string good = Session();
+    const std::string header = WithHeader(mine);
+    const std::string records = good.substr(header.size());
+    auto varint = [](std::uint64_t v) {
+        std::string s;
+        while (v >= 0x80) {
+            s.push_back(static_cast<char>((v & 0x7F) | 0x80));
+            v >>= 7;
+        }
+        s.push_back(static_cast<char>(v));
+        return s;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int rc;
+        const char* says;
+    } cases[] = {
+        {"empty", "", 2, "unreadable: the file is empty"},
+        {"cut in the magic", good.substr(0, 5), 2, "truncated: the file ends inside its header"},
+        {"cut in the header", good.substr(0, 14), 2, "truncated: the file ends inside its header"},
+        {"foreign", "GIF89a not a recording at all", 2, "foreign: not a Quendle 2 recording"},
+        {"another format version", "Q2REPLAY" + std::string("\x02\x00", 2) + good.substr(10), 2,
+         "format version 2: this program reads version 1"},
+        {"another game version", WithHeader({"1.0", mine.assetHash, 1}) + records, 2,
+         "game version 1.0: this is"},
+        {"other assets", WithHeader({mine.gameVersion, mine.assetHash ^ 1, 1}) + records, 2,
+         "other assets"},
+        {"cut inside a record", good.substr(0, good.size() - 2), 2, "truncated"},
+        {"no end mark", header + std::string(1, '\x00'), 2, "truncated: no end mark"},
+        {"a huge clock run", header + std::string(1, '\x01') + varint(std::uint64_t(1) << 40), 2,
+         "unreadable: a clock run of"},
+        {"a time out of range", header + std::string(1, '\xF0') + varint(std::uint64_t(1) << 50), 2,
+         "unreadable: a time past"},
+        {"a huge text", header + std::string("\x04\x01", 2) + varint(1u << 30), 2,
+         "unreadable: a text of"},
+        {"a control out of range", header + std::string(1, '\x02') + varint(1u << 20), 2,
+         "unreadable: control"},
+        {"a number that never ends", header + std::string(1, '\xF0') + std::string(12, '\xFF'), 2,
+         "unreadable: a number runs on"},
+        {"an answer no box has", header + std::string("\x05\x07", 2), 2,
+         "unreadable: a message box answer"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        EXPECT_EQ(replay::CheckReplay(c.bytes, line), c.rc) << c.what << ": " << line;
+        EXPECT_NE(line.find(c.says), std::string::npos) << c.what << ": " << line;
+    }
+}
+
+TEST(Replay, ThingsThatStayLocalLeaveTheRunExact) {
+    // The music device's end reports and the help window change nothing in the game: a run
+    // in which they happen replays exact without them.
+    Recorded r;
+    GameWindow& ss = *r.ss;
+    r.seam.event(ss.Command6, plat::Event::Click, {});
+    r.seam.event(ss.START, plat::Event::Click, {});
+    r.ticks(10);
+    r.music.done(1);
+    r.music.done(4);
+    r.seam.event(ss.HELPmokuji, plat::Event::Click, {});
+    r.ticks(10);
+    std::string line;
+    EXPECT_EQ(replay::CheckReplay(r.finish(), line), 0) << line;
+    EXPECT_FALSE(r.music.log.empty()) << "the reports did reach the device";
+}
+
+TEST(Replay, AnInputThatIsNotReachableWhenAppliedDoesNothing) {
+    // The seam re-checks each input: a click on a hidden or disabled control changes nothing.
+    Recorded r;
+    GameWindow& ss = *r.ss;
+    ASSERT_FALSE(ss.START.enabled());
+    std::uint64_t before = replay::StateHash(ss, true);
+    r.seam.event(ss.START, plat::Event::Click, {});
+    r.seam.event(ss.Try, plat::Event::Click, {});
+    ASSERT_FALSE(ss.Mstart.effectivelyEnabled());
+    r.seam.event(ss.Mstart, plat::Event::Click, {});
+    EXPECT_EQ(replay::StateHash(ss, true), before);
+    EXPECT_FALSE(ss.Timer1.enabled());
+}
+
+} // namespace
+} // namespace q2::test
