@@ -16,9 +16,24 @@ namespace {
 
 constexpr char kMagic[8] = {'Q', '2', 'R', 'E', 'P', 'L', 'A', 'Y'};
 
-// Record kinds, in the low three bits of a record's first byte; the high four bits hold the
-// time since the record before (15: a varint follows).
-enum Code : int { kClock, kClockRun, kEvent, kOption, kText, kAnswer, kHash, kEnd };
+// Record kinds, in the low four bits of a record's first byte; the high four bits hold the
+// time since the record before (a clock run: its length), 15 meaning a varint follows. A
+// pointer move like the event before it but for its place is written in short.
+enum Code : int {
+    kClock,
+    kClockRun,
+    kEvent,
+    kOption,
+    kText,
+    kAnswer,
+    kHash,
+    kEnd,
+    kMoveX,   // as the last event, at a new x
+    kMoveXY,  // as the last event, at a new x and y
+    kKeyDown, // a key of the window's, its code in a byte
+    kKeyUp,
+    kCodes
+};
 constexpr std::int64_t kStep = 10; // the usual clock step, run-length coded
 
 // Event argument flags, beside the event in one byte.
@@ -76,19 +91,22 @@ Writer::Writer(const Header& h, std::function<void(std::string_view)> sink)
 void Writer::tag(int kind, std::int64_t at) {
     std::int64_t d = at - last_;
     last_ = at;
-    if (d < 15) {
-        buf_.push_back(static_cast<char>(kind | (d << 4)));
+    small(kind, static_cast<std::uint64_t>(d));
+}
+
+void Writer::small(int kind, std::uint64_t v) {
+    if (v < 15) {
+        buf_.push_back(static_cast<char>(kind | (v << 4)));
     } else {
         buf_.push_back(static_cast<char>(kind | 0xF0));
-        PutVarint(buf_, static_cast<std::uint64_t>(d));
+        PutVarint(buf_, v);
     }
 }
 
 void Writer::flushRun() {
     if (run_ == 0)
         return;
-    buf_.push_back(static_cast<char>(kClockRun));
-    PutVarint(buf_, run_);
+    small(kClockRun, run_);
     last_ += static_cast<std::int64_t>(run_) * kStep;
     run_ = 0;
 }
@@ -107,6 +125,32 @@ void Writer::input(const Input& in) {
     flushRun();
     switch (in.kind) {
     case InputKind::Event: {
+        const bool likeLast = haveEvent_ && in.event == plat::Event::MouseMove &&
+                              lastEvent_.event == in.event && lastEvent_.control == in.control &&
+                              lastEvent_.button == in.button && lastEvent_.shift == in.shift &&
+                              lastEvent_.keyCode == in.keyCode &&
+                              lastEvent_.keyAscii == in.keyAscii;
+        const bool windowKey =
+            in.control == 0 &&
+            (in.event == plat::Event::KeyDown || in.event == plat::Event::KeyUp) &&
+            in.button == 0 && in.shift == 0 && in.keyAscii == 0 && in.x == 0 && in.y == 0 &&
+            in.keyCode >= 0 && in.keyCode <= 255;
+        haveEvent_ = true;
+        lastEvent_ = in;
+        if (windowKey) {
+            tag(in.event == plat::Event::KeyDown ? kKeyDown : kKeyUp, in.at);
+            buf_.push_back(static_cast<char>(in.keyCode));
+            break;
+        }
+        if (likeLast) {
+            tag(in.y == lastY_ ? kMoveX : kMoveXY, in.at);
+            PutZigzag(buf_, static_cast<std::int64_t>(in.x) - lastX_);
+            if (in.y != lastY_)
+                PutZigzag(buf_, static_cast<std::int64_t>(in.y) - lastY_);
+            lastX_ = in.x;
+            lastY_ = in.y;
+            break;
+        }
         tag(kEvent, in.at);
         PutVarint(buf_, in.control);
         int flags = (in.button ? kButton : 0) | (in.shift ? kShift : 0) |
@@ -153,7 +197,9 @@ void Writer::input(const Input& in) {
 void Writer::hash(std::int64_t at, std::uint32_t value) {
     flushRun();
     tag(kHash, at);
-    for (int i = 0; i < 4; ++i)
+    // Sixteen bits every 100 ms: a run that went apart stays apart, so it is caught within a
+    // few hashes; the end mark carries all 32.
+    for (int i = 0; i < 2; ++i)
         buf_.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
     flush(); // every 100 ms of play reaches the file: a crash loses less than that
 }
@@ -277,23 +323,19 @@ bool Reader::next(Record& r) {
     std::uint8_t t;
     if (!byte(t))
         return false;
-    int code = t & 0x07;
-    if (t & 0x08)
+    int code = t & 0x0F;
+    if (code >= kCodes)
         return fail("unreadable: a record of an unknown kind");
     std::uint64_t d = t >> 4;
     if (d == 15 && !varint(d))
         return false;
-    if (d > static_cast<std::uint64_t>(kMaxTimeMs) ||
-        last_ + static_cast<std::int64_t>(d) > kMaxTimeMs)
+    if (code != kClockRun && (d > static_cast<std::uint64_t>(kMaxTimeMs) ||
+                              last_ + static_cast<std::int64_t>(d) > kMaxTimeMs))
         return fail("unreadable: a time past " + std::to_string(kMaxTimeMs) + " ms");
     r = Record{};
     r.kind = Record::Input;
     if (code == kClockRun) {
-        if (d != 0)
-            return fail("unreadable: a clock run with a time of its own");
-        std::uint64_t k;
-        if (!varint(k))
-            return false;
+        const std::uint64_t k = d; // its length, where the others have their time
         if (k == 0 || k > kMaxRun || last_ + static_cast<std::int64_t>(k) * kStep > kMaxTimeMs)
             return fail("unreadable: a clock run of " + std::to_string(k) + " steps");
         run_ = k;
@@ -355,6 +397,40 @@ bool Reader::next(Record& r) {
         }
         r.input.x = lastX_;
         r.input.y = lastY_;
+        lastEvent_ = r.input;
+        haveEvent_ = true;
+        return true;
+    }
+    case kKeyDown:
+    case kKeyUp: {
+        std::uint8_t k;
+        if (!byte(k))
+            return false;
+        r.input.kind = InputKind::Event;
+        r.input.control = 0;
+        r.input.event = code == kKeyDown ? plat::Event::KeyDown : plat::Event::KeyUp;
+        r.input.keyCode = k;
+        lastEvent_ = r.input;
+        haveEvent_ = true;
+        return true;
+    }
+    case kMoveX:
+    case kMoveXY: {
+        if (!haveEvent_ || lastEvent_.event != plat::Event::MouseMove)
+            return fail("unreadable: a pointer move with no move before it");
+        r.input = lastEvent_;
+        r.input.at = last_;
+        std::int64_t dx, dy = 0;
+        if (!zigzag(dx) || (code == kMoveXY && !zigzag(dy)))
+            return false;
+        std::int64_t x = lastX_ + dx, y = lastY_ + dy;
+        if (x < -100000 || x > 100000 || y < -100000 || y > 100000)
+            return fail("unreadable: a pointer at " + std::to_string(x) + ", " + std::to_string(y));
+        lastX_ = static_cast<std::int32_t>(x);
+        lastY_ = static_cast<std::int32_t>(y);
+        r.input.x = lastX_;
+        r.input.y = lastY_;
+        lastEvent_ = r.input;
         return true;
     }
     case kOption:
@@ -389,7 +465,7 @@ bool Reader::next(Record& r) {
     case kHash: {
         r.kind = Record::Hash;
         r.hash = 0;
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 2; ++i) {
             std::uint8_t b;
             if (!byte(b))
                 return false;
@@ -463,7 +539,7 @@ bool Player::step() {
         hashDue_ = false;
         if (r.at != ss_.sys.timers.now())
             diverge("a state hash of " + std::to_string(r.at) + " ms");
-        else if (RunHash(ss_, seam_, hashPixels_) != r.hash)
+        else if ((RunHash(ss_, seam_, hashPixels_) & 0xFFFF) != r.hash)
             diverge("the game's state or its inputs differ from the recording's");
         return state_ == State::Going;
     case Record::Input:

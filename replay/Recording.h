@@ -55,6 +55,7 @@ class Writer {
 
   private:
     void tag(int kind, std::int64_t at);
+    void small(int kind, std::uint64_t v);
     void flushRun();
     void put(std::string_view s);
     void flush();
@@ -64,6 +65,8 @@ class Writer {
     std::int32_t lastX_ = 0, lastY_ = 0;
     std::uint64_t run_ = 0; // clock steps of exactly 10 ms not yet written
     std::uint64_t inputs_ = 0, bytes_ = 0;
+    Input lastEvent_; // the last event written, for pointer moves written in short
+    bool haveEvent_ = false;
 };
 
 // One record read back.
@@ -98,7 +101,9 @@ class Reader {
     std::string error_;
     std::int64_t last_ = 0;
     std::int32_t lastX_ = 0, lastY_ = 0;
-    std::uint64_t run_ = 0; // clock steps still to hand out
+    std::uint64_t run_ = 0;   // clock steps still to hand out
+    replay::Input lastEvent_; // the last event read
+    bool haveEvent_ = false;
 };
 
 // Applies a recording to a window through its seam, checking every recorded hash.
