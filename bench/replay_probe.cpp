@@ -81,6 +81,29 @@ Run Play(bool record, int minutes) {
 
 } // namespace
 
+// The state hash alone: without and with the court's pixels.
+void HashCost(double& plain, double& withPixels) {
+    plat::TimerQueue timers;
+    plat::FixedSeedRandom random(1);
+    bench::NullWave wave;
+    bench::NullMusic music;
+    bench::OkDialogs dialogs;
+    bench::NullHelp help;
+    bench::NullProcess process;
+    auto ss = q2::LoadGameWindow({timers, random, wave, music, dialogs, help, process});
+    std::uint64_t sink = 0;
+    for (bool pixels : {false, true}) {
+        const int n = pixels ? 2000 : 20000;
+        auto begin = Clock::now();
+        for (int i = 0; i < n; ++i)
+            sink += q2::replay::StateHash(*ss, pixels);
+        double us = std::chrono::duration<double, std::micro>(Clock::now() - begin).count() / n;
+        (pixels ? withPixels : plain) = us;
+    }
+    if (sink == 42)
+        std::printf(" ");
+}
+
 int main() {
     const int minutes = 10;
     Run plain = Play(false, minutes);
@@ -98,5 +121,10 @@ int main() {
                 static_cast<unsigned long long>(recorded.inputs));
     std::printf("  --check-replay: %.2f s for the %d minutes (%s)\n", check, minutes,
                 rc == 0 ? "exact" : line.c_str());
+    double plainUs = 0, pixelsUs = 0;
+    HashCost(plainUs, pixelsUs);
+    std::printf("  state hash: %.1f us (every 100 ms), %.0f us with the court's pixels (every "
+                "second): %.2f us per 10 ms tick\n",
+                plainUs, pixelsUs, (plainUs * 9 + pixelsUs) / 100.0);
     return rc;
 }

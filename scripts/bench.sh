@@ -13,6 +13,7 @@ work="$out"
 QT_QPA_PLATFORM=offscreen ./build/bench/pacing_probe 10 build/data >"$out/pacing.txt"
 ./build/bench/audio_probe build/data 2>/dev/null >"$out/audio.txt"
 ./build/bench/pad_probe 2>/dev/null >"$out/pads.txt"
+./build/bench/replay_probe >"$out/replay.txt"
 ./build/bench/opponent_stats >"$out/stats.txt" || true
 
 # The real program under Xvfb: first paint, peak memory, CPU share during a rally.
@@ -83,6 +84,30 @@ xq() { # file quantile
   sort -k2 -n "$1" | awk -v q="$2" '{v[NR] = $2} END { if (NR) printf "%.1f", v[int(q * (NR - 1)) + 1]; else printf "-" }'
 }
 
+# A recorded two-player match in the real program: 20 s of play with the pointer always on
+# the move over the court and red's keys now and then; its size per minute, and the check.
+start_game "$out/rec.txt" ./build/quendle2 --record "$out/run.q2r"
+win=$(game_window)
+menu=$(($(xwininfo -id "$win" | awk '/Height:/ {print $2}') - 425))
+focus "$win"
+xdotool key alt+m
+sleep 0.3
+xdotool key F1
+rec_start=$(date +%s%3N)
+while [ $(($(date +%s%3N) - rec_start)) -lt 20000 ]; do
+  for x in $(seq 20 6 260) $(seq 260 -6 20); do
+    xdotool mousemove --window "$win" "$x" $((menu + 300))
+    sleep 0.02
+  done
+  xdotool key s f
+  [ "$(date +%s%3N)" -gt $((rec_start + 20000)) ] && break
+  xdotool key F1 # a fresh rally now and then, as the points fall
+done
+rec_ms=$(($(date +%s%3N) - rec_start))
+end_game "$win" || true
+rec_bytes=$(stat -c %s "$out/run.q2r")
+rec_check=$(./build/quendle2 --check-replay "$out/run.q2r" || true)
+
 pct() { # kind quantile
   awk -v k="$1" '$1 == "input-to-screen" && $2 == k {print $3}' "$out/input.txt" | sort -n |
     awk -v q="$2" '{v[NR] = $1} END { if (NR) printf "%.1f", v[int(q * (NR - 1)) + 1] / 1000; else printf "-" }'
@@ -113,5 +138,9 @@ awk -v f50="$(xq "$out/xfloor.txt" 0.5)" -v f99="$(xq "$out/xfloor.txt" 0.99)" \
 sed 's/^x_latency /  /' "$out/xunseen.txt"
 cat "$out/audio.txt"
 cat "$out/pads.txt"
+cat "$out/replay.txt"
+awk -v b="$rec_bytes" -v ms="$rec_ms" -v c="$rec_check" 'BEGIN {
+  printf "  the real program under Xvfb, two players, pointer always moving: %.1f KB per minute (%s)\n",
+    b / 1024 / (ms / 60000), c }'
 echo "opponent rules: per-tick firing rates (seeded, 400000 ticks each)"
 cat "$out/stats.txt"
