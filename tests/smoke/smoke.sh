@@ -26,6 +26,12 @@ usage "unknown option '--bogus'" --bogus
 usage "unexpected argument 'stage5'" stage5
 usage "unknown language 'fr'" --lang fr
 usage "--lang needs a language" --lang
+usage "--record needs a file" --record
+usage "--check-replay needs a file" --check-replay
+usage "go one at a time" --record a.q2r --replay b.q2r
+rc=0
+"$bin" --check-replay "$work/no-such.q2r" >"$work/check" 2>&1 || rc=$?
+[ "$rc" -eq 2 ] && grep -q "cannot open" "$work/check" || fail "--check-replay of a missing file: exit $rc"
 "$bin" --scale 2 --version | grep -q '^quendle2 ' || fail "--scale 2 --version"
 
 start_xvfb
