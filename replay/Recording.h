@@ -20,7 +20,9 @@ namespace q2::replay {
 constexpr std::uint16_t kFormatVersion = 1;
 // Bounds on what a file may ask for, checked before anything is allocated or applied.
 constexpr std::size_t kMaxText = 4096;
-constexpr std::uint64_t kMaxRun = 1000000;
+// A hash is written every 100 ms of play, which ends a run of 10 ms clock steps: a longer run
+// is no recording's, and the bound keeps the work a file can ask for in step with its size.
+constexpr std::uint64_t kMaxRun = 100;
 constexpr std::int64_t kMaxTimeMs = std::int64_t(1) << 40; // about 35 years
 
 struct Header {
