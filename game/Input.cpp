@@ -77,13 +77,12 @@ void MouseButton(GameWindow& ss, i16 button) {
 } // namespace
 
 bool OnScreen(const GameWindow& ss, const plat::Control& c) {
-    bool onTitle = false;
-    for (const plat::Control* k = &c; k; k = k->parent()) {
-        if (!k->visible() || !k->enabled())
-            return false;
-        onTitle = onTitle || k == &ss.Picture5;
-    }
-    return onTitle || !ss.Picture5.visible();
+    if (!c.reachable())
+        return false;
+    for (const plat::Control* k = &c; k; k = k->parent())
+        if (k == &ss.Picture5)
+            return true;
+    return !ss.Picture5.visible();
 }
 
 plat::Control* ResultButtonOnScreen(GameWindow& ss) {
@@ -97,9 +96,10 @@ void Form_KeyDown(GameWindow& ss, i16 keyCode, i16) {
     // Keys for the buttons a player would otherwise need the mouse for: Enter goes on after
     // a result, F5 on the title ends as its "END(F5)" says (the Game menu is off there).
     if (keyCode == kKeyReturn) {
-        if (ResultButtonOnScreen(ss) == &ss.Try)
+        const plat::Control* result = ResultButtonOnScreen(ss);
+        if (result == &ss.Try)
             Try_Click(ss);
-        else if (ResultButtonOnScreen(ss) == &ss.next)
+        else if (result == &ss.next)
             next_Click(ss);
     } else if (keyCode == kKeyF5 && OnScreen(ss, ss.Tend)) {
         Tend_Click(ss);

@@ -151,6 +151,15 @@ void MenuItem::setChecked(bool c) {
     }
 }
 
+bool Control::reachable() const {
+    if (kind_ == Kind::MenuItem)
+        return static_cast<const MenuItem*>(this)->effectivelyEnabled();
+    for (const Control* c = this; c; c = c->parent())
+        if (!c->visible() || !c->enabled())
+            return false;
+    return true;
+}
+
 bool MenuItem::effectivelyEnabled() const {
     for (const Control* c = this; c && c->kind() == Kind::MenuItem; c = c->parent())
         if (!c->enabled())

@@ -69,6 +69,9 @@ class Control {
     void setEnabled(bool v);
     const std::string& caption() const { return caption_; }
     void setCaption(std::string c);
+    // Whether a person could act on it: it and every container shown and enabled (a menu
+    // item: it and its menus enabled).
+    bool reachable() const;
 
     // Look: colours are 0x00BBGGRR; a negative back colour means transparent.
     Colour foreColour() const { return fore_; }

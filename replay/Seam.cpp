@@ -37,15 +37,6 @@ int Seam::indexOf(const plat::Control& c) const {
     return it == index_.end() ? -1 : it->second;
 }
 
-bool Seam::reachable(const plat::Control& c) {
-    if (c.kind() == plat::Kind::MenuItem)
-        return static_cast<const plat::MenuItem&>(c).effectivelyEnabled();
-    for (const plat::Control* p = &c; p; p = p->parent())
-        if (!p->visible() || !p->enabled())
-            return false;
-    return true;
-}
-
 plat::EventArgs Seam::input(const Input& in) {
     if (onInput)
         onInput(in);
@@ -77,7 +68,7 @@ plat::EventArgs Seam::input(const Input& in) {
         return a;
     plat::Control& c = *all[in.control];
     // The window's own events (keys, pointer over the client area, its close) always arrive.
-    if (&c != &ss_.ss && !reachable(c))
+    if (&c != &ss_.ss && !c.reachable())
         return a;
     switch (in.kind) {
     case InputKind::Event:
@@ -106,16 +97,20 @@ plat::EventArgs Seam::input(const Input& in) {
     return a;
 }
 
-plat::EventArgs Seam::event(plat::Control& c, plat::Event e, const plat::EventArgs& a) {
-    if (!live)
-        return a;
-    Input in;
-    in.kind = InputKind::Event;
-    in.at = ss_.sys.timers.now();
+bool Seam::on(const plat::Control& c, InputKind kind, Input& in) const {
     int i = indexOf(c);
     if (i < 0)
-        return a;
+        return false;
+    in.kind = kind;
+    in.at = ss_.sys.timers.now();
     in.control = static_cast<std::uint16_t>(i);
+    return true;
+}
+
+plat::EventArgs Seam::event(plat::Control& c, plat::Event e, const plat::EventArgs& a) {
+    Input in;
+    if (!live || !on(c, InputKind::Event, in))
+        return a;
     in.event = e;
     in.button = static_cast<std::int16_t>(a.button);
     in.shift = static_cast<std::int16_t>(a.shift);
@@ -128,28 +123,15 @@ plat::EventArgs Seam::event(plat::Control& c, plat::Event e, const plat::EventAr
 }
 
 void Seam::option(plat::OptionButton& o) {
-    if (!live)
-        return;
     Input in;
-    in.kind = InputKind::Option;
-    in.at = ss_.sys.timers.now();
-    int i = indexOf(o);
-    if (i < 0)
-        return;
-    in.control = static_cast<std::uint16_t>(i);
-    input(in);
+    if (live && on(o, InputKind::Option, in))
+        input(in);
 }
 
 void Seam::textEdit(plat::TextBox& box, const std::string& text) {
-    if (!live)
-        return;
     Input in;
-    in.kind = InputKind::TextEdit;
-    in.at = ss_.sys.timers.now();
-    int i = indexOf(box);
-    if (i < 0)
+    if (!live || !on(box, InputKind::TextEdit, in))
         return;
-    in.control = static_cast<std::uint16_t>(i);
     in.text = text;
     input(in);
 }

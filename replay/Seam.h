@@ -37,9 +37,6 @@ class Seam {
     // then the about window's once it exists. An index names a control in a recording.
     const std::vector<plat::Control*>& controls() const;
     int indexOf(const plat::Control& c) const;
-    // Whether a person could act on the control now: it and every container visible and
-    // enabled (a menu item: it and its menus enabled).
-    static bool reachable(const plat::Control& c);
 
     // Whether the live sources (the window, the pads, the real clock) are let in; a replay
     // closes the seam to them and feeds it the recording.
@@ -55,6 +52,8 @@ class Seam {
     std::function<void()> afterClock;
 
   private:
+    // An input on a control, at the queue's present; false when the control is not listed.
+    bool on(const plat::Control& c, InputKind kind, Input& in) const;
     GameWindow& ss_;
     std::uint64_t digest_ = 1469598103934665603ull;
     // The list is fixed once built; it grows once, when the about window is created.

@@ -50,13 +50,12 @@ void Driver::load() {
 bool Driver::clickable(const plat::Control& c) const {
     if (c.kind() == plat::Kind::MenuItem)
         return static_cast<const plat::MenuItem&>(c).effectivelyEnabled();
+    if (!c.reachable())
+        return false;
     const plat::Control* top = &c;
-    for (const plat::Control* p = &c; p; p = p->parent()) {
-        if (!p->visible() || !p->enabled())
-            return false;
+    for (const plat::Control* p = &c; p; p = p->parent())
         if (p->parent() && p->parent()->kind() == plat::Kind::Window)
             top = p;
-    }
     // What a person cannot reach: the title screen covers the whole window, and the ending
     // panel covers what lies under it.
     const q2::GameWindow& s = *window_;
