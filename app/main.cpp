@@ -219,6 +219,11 @@ int main(int argc, char** argv) {
     RunFiles files;
     if (int rc = ReadCommandLine(argc, argv, files); rc >= 0)
         return rc;
+    if (!HasDisplay()) {
+        std::fputs("quendle2: no display found (set DISPLAY or WAYLAND_DISPLAY to run the game)\n",
+                   stderr);
+        return 1;
+    }
     // A recorded run, read before any window opens.
     std::unique_ptr<q2::replay::Reader> reader;
     if (!files.replay.empty()) {
@@ -242,11 +247,6 @@ int main(int argc, char** argv) {
                          std::strerror(errno));
             return 2;
         }
-    }
-    if (!HasDisplay()) {
-        std::fputs("quendle2: no display found (set DISPLAY or WAYLAND_DISPLAY to run the game)\n",
-                   stderr);
-        return 1;
     }
 
     QApplication app(argc, argv);
@@ -316,7 +316,7 @@ int main(int argc, char** argv) {
     pacer.setAdvance([&](std::int64_t t) { seam.clock(t); });
     qtv::GameView view(
         *ss, [&] { pacer.sync(); }, [&] { pacer.kick(); });
-    view.setSeam(&seam);
+    view.setSeam(seam);
     qtDialogs.parent = &view;
     qtDialogs.afterAnswer = [&] { pacer.sync(); };
     // Game pads, read on the game's thread between its ticks (a poll costs a few

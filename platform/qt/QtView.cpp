@@ -120,31 +120,32 @@ class SurfaceWidget : public QWidget {
 // Room a one-line button keeps on each side of its caption.
 constexpr int kButtonMargin = 4;
 
-// A translation longer than its button's design caption is set a little smaller, down to a
-// floor, so that it fits with a margin instead of touching the edges.
-void FitOneLine(QPushButton* b, int width) {
-    QFont f = b->font();
-    QString t = b->text();
-    t.remove(QLatin1Char('&'));
-    while (f.pointSizeF() > 6.5 && QFontMetrics(f).horizontalAdvance(t) > width - 2 * kButtonMargin)
+// A caption longer than its box is set a little smaller, down to a floor, until `fits`.
+template <class Fits> void ShrinkUntil(QWidget* w, Fits fits) {
+    QFont f = w->font();
+    while (f.pointSizeF() > 6.5 && !fits(QFontMetrics(f)))
         f.setPointSizeF(f.pointSizeF() - 0.5);
-    b->setFont(f);
+    w->setFont(f);
 }
 
-// An English caption longer than its box is set a little smaller, down to the same floor,
-// until its wrapped lines fit the box. (The Japanese captions keep their design size.)
+// A one-line button's caption, with a margin instead of touching the edges.
+void FitOneLine(QPushButton* b, int width) {
+    QString t = b->text();
+    t.remove(QLatin1Char('&'));
+    ShrinkUntil(b, [&](const QFontMetrics& m) {
+        return m.horizontalAdvance(t) <= width - 2 * kButtonMargin;
+    });
+}
+
+// An English caption's wrapped lines within the box. (The Japanese captions keep their
+// design size.)
 void FitLabel(QLabel* l, int width, int height) {
     if (CurrentLanguage() != Language::English)
         return;
-    QFont f = l->font();
-    auto fits = [&] {
-        QRect r =
-            QFontMetrics(f).boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, l->text());
+    ShrinkUntil(l, [&](const QFontMetrics& m) {
+        QRect r = m.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, l->text());
         return r.width() <= width && r.height() <= height;
-    };
-    while (f.pointSizeF() > 6.5 && !fits())
-        f.setPointSizeF(f.pointSizeF() - 0.5);
-    l->setFont(f);
+    });
 }
 
 // A command button whose caption wraps onto more lines when it is too long for one, as a
@@ -276,7 +277,8 @@ class ClientArea : public QWidget {
 
 GameView::GameView(q2::GameWindow& ss, std::function<void()> beforeEvent,
                    std::function<void()> afterEvent)
-    : ss_(ss), beforeEvent_(std::move(beforeEvent)), afterEvent_(std::move(afterEvent)) {
+    : ss_(ss), ownSeam_(std::make_unique<q2::replay::Seam>(ss)), seam_(ownSeam_.get()),
+      beforeEvent_(std::move(beforeEvent)), afterEvent_(std::move(afterEvent)) {
     auto* client =
         new ClientArea([this](plat::Event e, plat::EventArgs& a) { fire(ss_.ss, e, a); });
     widgets_[&ss_.ss] = client;
@@ -382,10 +384,7 @@ void GameView::releaseHeldKeys() {
 void GameView::fire(plat::Control& c, plat::Event e, plat::EventArgs& a) {
     if (beforeEvent_)
         beforeEvent_();
-    if (seam_)
-        a = seam_->event(c, e, a);
-    else
-        c.fire(e, a);
+    a = seam_->event(c, e, a);
     if (afterEvent_)
         afterEvent_();
 }
@@ -446,10 +445,7 @@ QWidget* GameView::build(plat::Control& c, QWidget* parent) {
             if (!opt->value()) {
                 if (beforeEvent_)
                     beforeEvent_();
-                if (seam_)
-                    seam_->option(*opt);
-                else
-                    opt->setValue(true);
+                seam_->option(*opt);
                 if (afterEvent_)
                     afterEvent_();
             }
@@ -460,12 +456,8 @@ QWidget* GameView::build(plat::Control& c, QWidget* parent) {
     case plat::Kind::TextBox: {
         auto* e = new QLineEdit(parent);
         auto* box = static_cast<plat::TextBox*>(&c);
-        connect(e, &QLineEdit::textEdited, this, [this, box](const QString& t) {
-            if (seam_)
-                seam_->textEdit(*box, t.toStdString());
-            else
-                box->setText(t.toStdString(), false);
-        });
+        connect(e, &QLineEdit::textEdited, this,
+                [this, box](const QString& t) { seam_->textEdit(*box, t.toStdString()); });
         w = e;
         break;
     }

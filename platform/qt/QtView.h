@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 
 class QAction;
@@ -43,9 +44,9 @@ class GameView : public QMainWindow {
     // Runs when the window is deactivated: the pads let go of what they hold, as the keys do.
     std::function<void()> onDeactivated;
 
-    // The door into the game: when set, every input the window takes goes through it (and
-    // can be recorded); without one, inputs go straight to the controls.
-    void setSeam(q2::replay::Seam* seam) { seam_ = seam; }
+    // The door into the game: every input the window takes goes through it. The view has
+    // one of its own; the program gives it the one a recording listens at.
+    void setSeam(q2::replay::Seam& seam) { seam_ = &seam; }
 
   protected:
     void closeEvent(QCloseEvent* e) override;
@@ -64,6 +65,7 @@ class GameView : public QMainWindow {
     void releaseHeldKeys();
 
     q2::GameWindow& ss_;
+    std::unique_ptr<q2::replay::Seam> ownSeam_;
     q2::replay::Seam* seam_ = nullptr;
     std::function<void()> beforeEvent_, afterEvent_;
     std::map<const plat::Control*, QPointer<QWidget>> widgets_;
