@@ -79,8 +79,6 @@ Run Play(bool record, int minutes) {
     return run;
 }
 
-} // namespace
-
 // The state hash alone: without and with the court's pixels.
 void HashCost(double& plain, double& withPixels) {
     plat::TimerQueue timers;
@@ -103,6 +101,8 @@ void HashCost(double& plain, double& withPixels) {
     if (sink == 42)
         std::printf(" ");
 }
+
+} // namespace
 
 int main() {
     const int minutes = 10;

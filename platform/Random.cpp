@@ -1,14 +1,8 @@
 #include "platform/Random.h"
 
-#include <chrono>
 #include <stdexcept>
 
 namespace plat {
-
-void ClockSeededRandom::seedFromClock() {
-    auto t = std::chrono::system_clock::now().time_since_epoch().count();
-    seed(static_cast<std::uint32_t>(t ^ (t >> 32)));
-}
 
 float ScriptedRandom::next() {
     if (values_.empty())

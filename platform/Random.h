@@ -11,7 +11,8 @@ class RandomSource {
   public:
     virtual ~RandomSource() = default;
     virtual float next() = 0;
-    // Seeds from the system timer (the app) or does nothing (scripted sources).
+    // The window's load seeds the source: a run's own seed (the app), or nothing (scripted
+    // sources).
     virtual void seedFromClock() {}
     // How many values were handed out since the last seeding (part of the game's state).
     virtual std::uint64_t position() const { return 0; }
@@ -41,16 +42,9 @@ class FixedSeedRandom : public SeededRandom {
   public:
     explicit FixedSeedRandom(std::uint32_t seed) : SeededRandom(seed), seed_(seed) {}
     void seedFromClock() override { seed(seed_); }
-    std::uint32_t fixedSeed() const { return seed_; }
 
   private:
     std::uint32_t seed_;
-};
-
-// The game's generator: reseeded from the system clock when the window loads.
-class ClockSeededRandom : public SeededRandom {
-  public:
-    void seedFromClock() override;
 };
 
 // Hands out the values a test scripted, in order; running dry is a test fault.

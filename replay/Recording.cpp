@@ -47,6 +47,11 @@ void PutVarint(std::string& out, std::uint64_t v) {
     out.push_back(static_cast<char>(v));
 }
 
+void PutLittle(std::string& out, std::uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
 void PutZigzag(std::string& out, std::int64_t v) {
     PutVarint(out, (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63));
 }
@@ -80,10 +85,8 @@ Writer::Writer(const Header& h, std::function<void(std::string_view)> sink)
     buf_.push_back(static_cast<char>(kFormatVersion >> 8));
     PutVarint(buf_, h.gameVersion.size());
     buf_ += h.gameVersion;
-    for (int i = 0; i < 8; ++i)
-        buf_.push_back(static_cast<char>((h.assetHash >> (8 * i)) & 0xFF));
-    for (int i = 0; i < 4; ++i)
-        buf_.push_back(static_cast<char>((h.seed >> (8 * i)) & 0xFF));
+    PutLittle(buf_, h.assetHash, 8);
+    PutLittle(buf_, h.seed, 4);
     buf_.push_back(0); // options that change the game: none yet
     flush();
 }
@@ -199,8 +202,7 @@ void Writer::hash(std::int64_t at, std::uint32_t value) {
     tag(kHash, at);
     // Sixteen bits every 100 ms: a run that went apart stays apart, so it is caught within a
     // few hashes; the end mark carries all 32.
-    for (int i = 0; i < 2; ++i)
-        buf_.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    PutLittle(buf_, value, 2);
     flush(); // every 100 ms of play reaches the file: a crash loses less than that
 }
 
@@ -208,15 +210,13 @@ void Writer::end(std::uint32_t finalHash) {
     flushRun();
     buf_.push_back(static_cast<char>(kEnd));
     PutVarint(buf_, inputs_);
-    for (int i = 0; i < 4; ++i)
-        buf_.push_back(static_cast<char>((finalHash >> (8 * i)) & 0xFF));
+    PutLittle(buf_, finalHash, 4);
     flush();
 }
 
 void Writer::flush() {
     if (buf_.empty())
         return;
-    bytes_ += buf_.size();
     if (sink_)
         sink_(buf_);
     buf_.clear();
@@ -250,6 +250,17 @@ bool Reader::varint(std::uint64_t& v) {
             return true;
     }
     return fail("unreadable: a number runs on past 64 bits");
+}
+
+bool Reader::little(std::uint64_t& v, int bytes) {
+    v = 0;
+    for (int i = 0; i < bytes; ++i) {
+        std::uint8_t b;
+        if (!byte(b))
+            return false;
+        v |= static_cast<std::uint64_t>(b) << (8 * i);
+    }
+    return true;
 }
 
 bool Reader::zigzag(std::int64_t& v) {
@@ -287,15 +298,12 @@ bool Reader::header(const Header& mine) {
     }
     header_.gameVersion = bytes_.substr(pos_, n);
     pos_ += n;
-    header_.assetHash = 0;
-    for (int i = 0; i < 8; ++i)
-        header_.assetHash |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(bytes_[pos_++]))
-                             << (8 * i);
-    header_.seed = 0;
-    for (int i = 0; i < 4; ++i)
-        header_.seed |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes_[pos_++]))
-                        << (8 * i);
-    std::uint8_t options = static_cast<std::uint8_t>(bytes_[pos_++]);
+    std::uint64_t seed = 0;
+    std::uint8_t options = 0;
+    little(header_.assetHash, 8); // the sizes were checked above: these cannot run short
+    little(seed, 4);
+    byte(options);
+    header_.seed = static_cast<std::uint32_t>(seed);
     if (options != 0)
         return fail("unreadable: " + std::to_string(options) +
                     " game options this version has not");
@@ -464,28 +472,20 @@ bool Reader::next(Record& r) {
     }
     case kHash: {
         r.kind = Record::Hash;
-        r.hash = 0;
-        for (int i = 0; i < 2; ++i) {
-            std::uint8_t b;
-            if (!byte(b))
-                return false;
-            r.hash |= static_cast<std::uint32_t>(b) << (8 * i);
-        }
+        std::uint64_t h;
+        if (!little(h, 2))
+            return false;
+        r.hash = static_cast<std::uint32_t>(h);
         return true;
     }
     case kEnd:
         r.kind = Record::End;
         if (d != 0)
             return fail("unreadable: an end mark with a time");
-        if (!varint(r.count))
+        std::uint64_t h;
+        if (!varint(r.count) || !little(h, 4))
             return false;
-        r.hash = 0;
-        for (int i = 0; i < 4; ++i) {
-            std::uint8_t b;
-            if (!byte(b))
-                return false;
-            r.hash |= static_cast<std::uint32_t>(b) << (8 * i);
-        }
+        r.hash = static_cast<std::uint32_t>(h);
         return true;
     default:
         return fail("unreadable: a record of an unknown kind");

@@ -53,7 +53,6 @@ class Writer {
     // The end mark, with the final state's hash: inputs after the last timed hash count too.
     void end(std::uint32_t finalHash);
     std::uint64_t inputs() const { return inputs_; }
-    std::uint64_t bytes() const { return bytes_; }
 
   private:
     void tag(int kind, std::int64_t at);
@@ -66,7 +65,7 @@ class Writer {
     std::int64_t last_ = 0;
     std::int32_t lastX_ = 0, lastY_ = 0;
     std::uint64_t run_ = 0; // clock steps of exactly 10 ms not yet written
-    std::uint64_t inputs_ = 0, bytes_ = 0;
+    std::uint64_t inputs_ = 0;
     Input lastEvent_; // the last event written, for pointer moves written in short
     bool haveEvent_ = false;
 };
@@ -90,13 +89,13 @@ class Reader {
     // The next record; false at the end of the bytes or on an error (then `error()` says).
     bool next(Record& r);
     const std::string& error() const { return error_; }
-    bool atEnd() const { return pos_ >= bytes_.size() && run_ == 0; }
 
   private:
     bool fail(const std::string& why);
     bool byte(std::uint8_t& b);
     bool varint(std::uint64_t& v);
     bool zigzag(std::int64_t& v);
+    bool little(std::uint64_t& v, int bytes); // a fixed-size little-endian number
     std::string bytes_;
     std::size_t pos_ = 0;
     Header header_;

@@ -176,6 +176,10 @@ struct PointGame : HeadlessGame {
         ss().ballX = 120;
         AwardPoint(ss());
     }
+    void redScores() {
+        ss().ballY = 400;
+        AwardPoint(ss());
+    }
 };
 
 TEST(ResultSequence, ANonDecidingPointCountsDownToANewRally) {
@@ -243,8 +247,7 @@ TEST(ResultSequence, LosingAStageShowsGameOverAndTryKeepsTheStage) {
     PointGame p(3);
     GameWindow& ss = p.ss();
     ss.pointsR = 2;
-    ss.ballY = 400;
-    AwardPoint(ss);
+    p.redScores();
     p.advance(500);
     EXPECT_EQ(ss.labelR.caption(), "Winner");
     EXPECT_TRUE(ss.overPicture.visible());
@@ -483,8 +486,7 @@ TEST(ResultKeys, EnterPressesTheResultButtonOnScreenAndNothingElse) {
     PointGame lost(3);
     GameWindow& a = lost.ss();
     a.pointsR = 2;
-    a.ballY = 400;
-    AwardPoint(a);
+    lost.redScores();
     Form_KeyDown(a, kKeyReturn, 0);
     EXPECT_TRUE(a.LabelTimer.enabled()) << "before the result shows, Enter does nothing";
     lost.advance(500);
@@ -512,8 +514,7 @@ TEST(ResultKeys, EnterPressesTheResultButtonOnScreenAndNothingElse) {
     PointGame covered(2);
     GameWindow& c = covered.ss();
     c.pointsR = 2;
-    c.ballY = 400;
-    AwardPoint(c);
+    covered.redScores();
     covered.advance(500);
     covered.random.push(0.9f); // the court resets on the way to the title
     gotitle_Click(c);
