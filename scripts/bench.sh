@@ -19,9 +19,11 @@ QT_QPA_PLATFORM=offscreen ./build/bench/pacing_probe 10 build/data >"$out/pacing
 # The real program under Xvfb: first paint, peak memory, CPU share during a rally.
 start_xvfb
 start=$(date +%s%3N)
-QUENDLE2_REPORT_FIRST_PAINT=1 SDL_AUDIODRIVER=dummy /usr/bin/time -v ./build/quendle2 2>"$out/time.txt" &
+# In a process group of its own, so that the program under `time` ends with the script too.
+QUENDLE2_REPORT_FIRST_PAINT=1 SDL_AUDIODRIVER=dummy setsid /usr/bin/time -v ./build/quendle2 \
+  2>"$out/time.txt" &
 timer_pid=$!
-pids+=("$timer_pid")
+groups+=("$timer_pid")
 win=$(game_window)
 sleep 1
 game=$(pgrep -P "$timer_pid" -x quendle2) # the program under `time`, not another one

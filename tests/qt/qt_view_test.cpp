@@ -96,7 +96,7 @@ class QtViewTest : public QObject {
     void f5OnTheTitleEndsTheProgram();
     void aboutWindowAnswersEnterSpaceAndEscape();
     void helpWindowStaysWithinTheScreen();
-    void padStartGoesOnAfterAResult();
+    void enterAndPadStartGoOnAfterAResult();
     void heldKeysAreLetGoWhenTheKeyboardGoesElsewhere();
     void winPointDigitsSitBelowTheFramesTopBorder();
 };
@@ -920,25 +920,32 @@ void QtViewTest::helpWindowStaysWithinTheScreen() {
     w->close();
 }
 
-void QtViewTest::padStartGoesOnAfterAResult() {
-    // A lost stage: the pad's Start is "Try again", as Enter is; on the next screen it is
-    // F1 again and starts the rally.
-    QtGame g;
-    QVERIFY(QTest::qWaitForWindowActive(&g.view));
-    q2::Command6_Click(*g.ss);
-    g.ss->stage = 3;
-    q2::START_Click(*g.ss);
-    g.ss->pointsR = 2;
-    g.ss->ballY = 400;
-    q2::AwardPoint(*g.ss);
-    g.timers.advance(500);
-    QVERIFY(g.ss->overPicture.visible());
-    g.view.padInput({sdla::PadAction::StartGame});
-    QVERIFY(!g.ss->overPicture.visible());
-    QCOMPARE(g.ss->stage, q2::i16(3));
-    QVERIFY(!g.ss->Timer1.enabled());
-    g.view.padInput({sdla::PadAction::StartGame});
-    QVERIFY(g.ss->Timer1.enabled());
+void QtViewTest::enterAndPadStartGoOnAfterAResult() {
+    // A lost stage: Enter on the keyboard, or the pad's Start, is "Try again"; on the next
+    // screen Start is F1 again and starts the rally.
+    for (bool pad : {false, true}) {
+        QtGame g;
+        QVERIFY(QTest::qWaitForWindowActive(&g.view));
+        q2::Command6_Click(*g.ss);
+        g.ss->stage = 3;
+        q2::START_Click(*g.ss);
+        g.ss->pointsR = 2;
+        g.ss->ballY = 400;
+        q2::AwardPoint(*g.ss);
+        g.timers.advance(500);
+        QVERIFY(g.ss->overPicture.visible());
+        if (pad)
+            g.view.padInput({sdla::PadAction::StartGame});
+        else
+            QTest::keyClick(g.view.windowHandle(), Qt::Key_Return);
+        QVERIFY(!g.ss->overPicture.visible());
+        QCOMPARE(g.ss->stage, q2::i16(3));
+        QVERIFY(!g.ss->Timer1.enabled());
+        if (pad) {
+            g.view.padInput({sdla::PadAction::StartGame});
+            QVERIFY(g.ss->Timer1.enabled());
+        }
+    }
 }
 
 void QtViewTest::heldKeysAreLetGoWhenTheKeyboardGoesElsewhere() {
