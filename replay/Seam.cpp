@@ -119,12 +119,14 @@ plat::EventArgs Seam::event(plat::Control& c, plat::Event e, const plat::EventAr
     in.y = static_cast<std::int32_t>(a.y);
     in.keyCode = a.keyCode;
     in.keyAscii = a.keyAscii;
+    if (divert && divert(in))
+        return a;
     return input(in);
 }
 
 void Seam::option(plat::OptionButton& o) {
     Input in;
-    if (live && on(o, InputKind::Option, in))
+    if (live && on(o, InputKind::Option, in) && !(divert && divert(in)))
         input(in);
 }
 
@@ -133,7 +135,8 @@ void Seam::textEdit(plat::TextBox& box, const std::string& text) {
     if (!live || !on(box, InputKind::TextEdit, in))
         return;
     in.text = text;
-    input(in);
+    if (!(divert && divert(in)))
+        input(in);
 }
 
 void Seam::clock(std::int64_t t) {
@@ -143,7 +146,8 @@ void Seam::clock(std::int64_t t) {
     Input in;
     in.kind = InputKind::Clock;
     in.at = t;
-    input(in);
+    if (!(divert && divert(in)))
+        input(in);
 }
 
 void Seam::boxAnswered(plat::MsgAnswer a) {
@@ -193,7 +197,9 @@ std::int64_t PictureId(const plat::Picture& p) {
     return 1000 + p->width() * 10000 + p->height();
 }
 
-void HashControl(Hasher& h, const plat::Control& c) {
+// `local`: also what one player's machine keeps to itself (the sound switches' checks, the
+// pointer's shape), which two machines playing one match need not share.
+void HashControl(Hasher& h, const plat::Control& c, bool local, const GameWindow& ss) {
     h.num(static_cast<int>(c.kind()));
     h.num(c.visible());
     h.num(c.enabled());
@@ -223,16 +229,18 @@ void HashControl(Hasher& h, const plat::Control& c) {
         h.str(static_cast<const plat::TextBox&>(c).text());
         break;
     case plat::Kind::MenuItem:
-        h.num(static_cast<const plat::MenuItem&>(c).checked());
+        if (local || (&c != &ss.Mbgm && &c != &ss.Mkoukaon))
+            h.num(static_cast<const plat::MenuItem&>(c).checked());
         break;
     case plat::Kind::Window:
-        h.num(static_cast<const plat::Window&>(c).mousePointer());
+        if (local)
+            h.num(static_cast<const plat::Window&>(c).mousePointer());
         break;
     default:
         break;
     }
     for (const plat::Control* k : c.children())
-        HashControl(h, *k);
+        HashControl(h, *k, local, ss);
 }
 
 // Pixels in four lanes of words at a time: a court's three surfaces are over a megabyte,
@@ -258,7 +266,7 @@ void HashSurface(Hasher& h, const plat::Surface& s) {
 
 } // namespace
 
-std::uint64_t StateHash(const GameWindow& ss, bool pixels) {
+std::uint64_t StateHash(const GameWindow& ss, bool pixels, bool local) {
     Hasher h;
     for (i16 v : {ss.courtWidth,
                   ss.courtHeight,
@@ -306,7 +314,8 @@ std::uint64_t StateHash(const GameWindow& ss, bool pixels) {
                   ss.local.endingPage})
         h.num(v);
     h.num(std::bit_cast<std::uint32_t>(ss.cpuFactor));
-    h.str(ss.helpFile);
+    if (local)
+        h.str(ss.helpFile);
     h.num(ss.sys.timers.now());
     for (const plat::Timer* t :
          {&ss.Timer1, &ss.SMASHwT, &ss.TOMEItimer, &ss.Random, &ss.st1Timer, &ss.Timer2, &ss.Timer3,
@@ -315,11 +324,11 @@ std::uint64_t StateHash(const GameWindow& ss, bool pixels) {
         h.num(t->interval());
         h.num(t->enabled() ? t->dueIn() : 0);
     }
-    HashControl(h, ss.ss);
+    HashControl(h, ss.ss, local, ss);
     for (const plat::MenuItem* m : ss.ss.menus)
-        HashControl(h, *m);
-    if (ss.version)
-        HashControl(h, ss.version->version);
+        HashControl(h, *m, local, ss);
+    if (ss.version && local)
+        HashControl(h, ss.version->version, local, ss);
     h.num(static_cast<std::int64_t>(ss.sys.random.position()));
     if (pixels)
         for (const plat::PictureBox* p : {&ss.Picture1, &ss.Picture2, &ss.Picture3})

@@ -48,6 +48,9 @@ class Seam {
 
     // Told each input before it is applied (the recorder).
     std::function<void(const Input&)> onInput;
+    // Offered each live input first; when it returns true the input is taken elsewhere (a
+    // network session fixes it for a later frame, or drops it) and not applied now.
+    std::function<bool(Input&)> divert;
     // Told after each clock input was applied.
     std::function<void()> afterClock;
 
@@ -64,8 +67,10 @@ class Seam {
 
 // A hash of the whole game state: every game variable, every timer (enabled, interval, time
 // to its next tick), every control property the game reads or shows, the random source's
-// position, and, with `pixels`, the court surfaces' pixels.
-std::uint64_t StateHash(const GameWindow& ss, bool pixels);
+// position, and, with `pixels`, the court surfaces' pixels. Without `local`, less what a
+// player's machine keeps to itself: the about window, the sound switches' checks, the help
+// file's name and the pointer's shape.
+std::uint64_t StateHash(const GameWindow& ss, bool pixels, bool local = true);
 // What a recording keeps every 100 ms: the state's hash and the inputs' digest, in 32 bits.
 std::uint32_t RunHash(const GameWindow& ss, const Seam& seam, bool pixels);
 

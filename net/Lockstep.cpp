@@ -1,0 +1,249 @@
+#include "net/Lockstep.h"
+
+#include "game/Game.h"
+
+#include <algorithm>
+#include <array>
+
+namespace q2::net {
+
+namespace {
+
+// Each side's own keys, by PaddleKey: white's keypad (the arrows arrive as these), red's
+// letters; Enter is the same for both.
+constexpr std::array<i16, 5> kWhiteKeys = {kKeypad4, kKeypad6, kKeypad8, kKeypad2, kKeyReturn};
+constexpr std::array<i16, 5> kRedKeys = {kKeyS, kKeyF, kKeyC, kKeyE, kKeyReturn};
+
+int PaddleKeyOf(Side side, i16 code) {
+    for (int k = 0; k < 5; ++k)
+        if (kWhiteKeys[k] == code)
+            return k;
+    // Red's own letters move red on the joiner's machine; on the host they are red's, not
+    // white's, and do nothing.
+    if (side == Side::Red)
+        for (int k = 0; k < 4; ++k)
+            if (kRedKeys[k] == code)
+                return k;
+    return -1;
+}
+
+bool IsOneOf(const plat::Control& c, std::initializer_list<const plat::Control*> list) {
+    return std::find(list.begin(), list.end(), &c) != list.end();
+}
+
+} // namespace
+
+std::uint32_t MatchHash(const GameWindow& ss) {
+    std::uint64_t h = replay::StateHash(ss, false, false);
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
+std::vector<plat::Control*> SharedControls(GameWindow& ss) {
+    std::vector<plat::Control*> v = {&ss.Mstart,     &ss.START, &ss.STAGE1B,  &ss.Myarinaosi,
+                                     &ss.CYarinaosi, &ss.Mstop, &ss.Command1, &ss.Command4,
+                                     &ss.Try,        &ss.next};
+    for (int k = 1; k <= 5; ++k)
+        v.push_back(&ss.WP(k));
+    for (int k = 1; k <= 5; ++k)
+        v.push_back(&ss.Owinpoint(k));
+    return v;
+}
+
+Lockstep::Lockstep(GameWindow& ss, replay::Seam& seam, Session& session)
+    : ss_(ss), seam_(seam), session_(session), shared_(SharedControls(ss)) {
+    static_assert(kCommandCount >= 20);
+    // The match as the host set it, the same on both machines at virtual time 0.
+    const MatchOptions& o = session.options();
+    auto click = [&](plat::Control& c, plat::Event e = plat::Event::Click) {
+        replay::Input in;
+        in.kind = replay::InputKind::Event;
+        in.event = e;
+        in.control = static_cast<std::uint16_t>(seam.indexOf(c));
+        seam.input(in);
+    };
+    click(ss.manvsman);
+    replay::Input points;
+    points.kind = replay::InputKind::Option;
+    points.control = static_cast<std::uint16_t>(seam.indexOf(ss.Owinpoint(o.winPoints)));
+    seam.input(points);
+    if (o.speedSwitch)
+        click(ss.Command4);
+    seam.divert = [this](replay::Input& in) { return local(in); };
+}
+
+Lockstep::~Lockstep() {
+    seam_.divert = nullptr;
+}
+
+bool Lockstep::local(replay::Input& in) {
+    using replay::InputKind;
+    const Side side = session_.side();
+    if (in.kind == InputKind::Clock)
+        return true; // the frames bring the clock
+    if (in.kind == InputKind::BoxAnswer)
+        return false;
+    const auto& all = seam_.controls();
+    if (in.control >= all.size())
+        return true;
+    plat::Control& c = *all[in.control];
+    Action a;
+    auto fix = [&] {
+        session_.schedule(a);
+        return true;
+    };
+    // Ends the session for both, then acts here as it always does.
+    auto leave = [&] {
+        if (onLeave)
+            onLeave();
+        return false;
+    };
+    if (in.kind == InputKind::Option) {
+        for (std::size_t i = 0; i < shared_.size(); ++i)
+            if (shared_[i] == &c) {
+                a.kind = ActionKind::Command;
+                a.arg = static_cast<std::uint8_t>(i);
+                return fix();
+            }
+        return true;
+    }
+    if (in.kind != InputKind::Event)
+        return true; // text boxes are the title's
+    if (&c == &ss_.ss) {
+        switch (in.event) {
+        case plat::Event::KeyDown:
+        case plat::Event::KeyUp: {
+            int k = PaddleKeyOf(side, in.keyCode);
+            if (k < 0)
+                return true;
+            a.kind = in.event == plat::Event::KeyDown ? ActionKind::KeyDown : ActionKind::KeyUp;
+            a.arg = static_cast<std::uint8_t>(k);
+            return fix();
+        }
+        case plat::Event::Unload:
+            return leave();
+        case plat::Event::MouseMove:
+            return false; // the pointer's shape over the panel
+        default:
+            return true;
+        }
+    }
+    if (&c == &ss_.Picture1 || &c == &ss_.jamapic) {
+        const std::uint8_t target = &c == &ss_.jamapic ? 1 : 0;
+        if (in.event == plat::Event::Paint)
+            return false;
+        // The pointer is white's: on the joiner's machine it moves nothing.
+        if (side != Side::White)
+            return true;
+        if (in.event == plat::Event::MouseMove) {
+            a.kind = ActionKind::PointerMove;
+            a.arg = target;
+            a.x = std::clamp(in.x, -kMaxPointer, kMaxPointer);
+            return fix();
+        }
+        if (in.event == plat::Event::MouseDown && (in.button == 1 || in.button == 2)) {
+            a.kind = ActionKind::PointerDown;
+            a.arg = static_cast<std::uint8_t>(target | (in.button - 1) << 1);
+            return fix();
+        }
+        return true;
+    }
+    if (in.event == plat::Event::Paint)
+        return false;
+    if (in.event != plat::Event::Click)
+        return true;
+    for (std::size_t i = 0; i < shared_.size(); ++i)
+        if (shared_[i] == &c) {
+            a.kind = ActionKind::Command;
+            a.arg = static_cast<std::uint8_t>(i);
+            return fix();
+        }
+    if (IsOneOf(c, {&ss_.gotitle, &ss_.Command2, &ss_.Mend, &ss_.Cend}))
+        return leave();
+    if (IsOneOf(c, {&ss_.HELPmokuji, &ss_.VER, &ss_.Mbgm, &ss_.Mkoukaon}))
+        return false;
+    if (ss_.version && (&c == &ss_.version->Command1 || &c == &ss_.version->version))
+        return false;
+    return true;
+}
+
+void Lockstep::apply(Side s, const Action& a, bool& paused) {
+    replay::Input in;
+    in.kind = replay::InputKind::Event;
+    switch (a.kind) {
+    case ActionKind::KeyDown:
+    case ActionKind::KeyUp:
+        in.event = a.kind == ActionKind::KeyDown ? plat::Event::KeyDown : plat::Event::KeyUp;
+        in.control = static_cast<std::uint16_t>(seam_.indexOf(ss_.ss));
+        in.keyCode = (s == Side::White ? kWhiteKeys : kRedKeys)[a.arg];
+        break;
+    case ActionKind::PointerMove:
+    case ActionKind::PointerDown:
+        if (s != Side::White)
+            return;
+        in.event =
+            a.kind == ActionKind::PointerMove ? plat::Event::MouseMove : plat::Event::MouseDown;
+        in.control = static_cast<std::uint16_t>(
+            seam_.indexOf((a.arg & 1) ? static_cast<plat::Control&>(ss_.jamapic) : ss_.Picture1));
+        in.x = a.x;
+        in.button = static_cast<std::int16_t>(
+            a.kind == ActionKind::PointerDown ? ((a.arg >> 1) & 1) + 1 : 0);
+        break;
+    case ActionKind::Command: {
+        if (a.arg >= shared_.size())
+            return;
+        plat::Control& c = *shared_[a.arg];
+        // One pause change a frame, whoever asks.
+        if (&c == &ss_.Mstop || &c == &ss_.Command1) {
+            if (paused)
+                return;
+            paused = true;
+        }
+        in.control = static_cast<std::uint16_t>(seam_.indexOf(c));
+        if (c.kind() == plat::Kind::OptionButton)
+            in.kind = replay::InputKind::Option;
+        else
+            in.event = plat::Event::Click;
+        break;
+    }
+    default:
+        return;
+    }
+    in.at = ss_.sys.timers.now();
+    seam_.input(in);
+}
+
+void Lockstep::advance(std::int64_t nowMs, int maxFrames) {
+    session_.update(nowMs);
+    for (int n = 0; n < maxFrames && session_.state() == Session::State::Playing; ++n) {
+        const std::int64_t f = session_.frame();
+        // Frame f ends at (f + 1) * 10 ms after the start.
+        if (nowMs - session_.startMs() < (f + 1) * kFrameMs)
+            break;
+        if (!session_.ready()) {
+            if (!waiting())
+                session_.setWaiting(true,
+                                    std::max(lastNow_, session_.startMs() + (f + 1) * kFrameMs));
+            break;
+        }
+        if (waiting()) {
+            waitedMs_ += nowMs - session_.waitingSinceMs();
+            session_.setWaiting(false, nowMs);
+        }
+        bool paused = false;
+        for (Side s : {Side::White, Side::Red})
+            for (const Action& a : session_.inputs(s, f))
+                apply(s, a, paused);
+        replay::Input clock;
+        clock.kind = replay::InputKind::Clock;
+        clock.at = (f + 1) * kFrameMs;
+        seam_.input(clock);
+        session_.ran(MatchHash(ss_));
+        ++framesRun_;
+        if (afterFrame)
+            afterFrame(f);
+    }
+    lastNow_ = nowMs;
+    session_.flush(nowMs);
+}
+
+} // namespace q2::net

@@ -1,0 +1,449 @@
+#include "net/Session.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace q2::net {
+
+namespace {
+
+constexpr std::int64_t kHelloEveryMs = 100;
+constexpr std::int64_t kPingEveryMs = 25;
+constexpr int kPingsWanted = 8;
+constexpr int kMaxPings = 200;
+constexpr std::int64_t kStartEveryMs = 100;
+constexpr std::size_t kMaxEventsSent = 100;
+// A sender that floods is read this many datagrams an update; the rest wait in the socket.
+constexpr int kMaxReadsPerUpdate = 4096;
+constexpr std::size_t kHashesKept = 64;
+
+const std::vector<Action> kNoActions;
+
+} // namespace
+
+int ChooseDelay(double rttMs, double jitterMs) {
+    double ms = rttMs / 2 + jitterMs + kFrameMs;
+    int frames = static_cast<int>(std::ceil(ms / kFrameMs));
+    return std::clamp(frames, 2, 12);
+}
+
+Session::Session(Link& link, Side side, std::string gameVersion, std::uint64_t assetHash,
+                 std::uint64_t entropy)
+    : link_(&link), side_(side), state_(side == Side::White ? State::Listening : State::Connecting),
+      gameVersion_(std::move(gameVersion)), assetHash_(assetHash), rng_(entropy) {
+    std::fill(std::begin(pingSentMs_), std::end(pingSentMs_), -1);
+    std::fill(std::begin(startSentMs_), std::end(startSentMs_), -1);
+}
+
+Session Session::Host(Link& link, const std::string& gameVersion, std::uint64_t assetHash,
+                      std::uint64_t entropy, MatchOptions options) {
+    Session s(link, Side::White, gameVersion, assetHash, entropy);
+    s.options_ = options;
+    return s;
+}
+
+Session Session::Join(Link& link, const Address& host, const std::string& gameVersion,
+                      std::uint64_t assetHash, std::uint64_t entropy) {
+    Session s(link, Side::Red, gameVersion, assetHash, entropy);
+    s.peer_ = host;
+    s.peerKnown_ = true;
+    s.nonce_ = s.random() | 1;
+    return s;
+}
+
+std::uint64_t Session::random() {
+    // splitmix64: the token and nonce only need to be unguessable from outside, given
+    // entropy from the system.
+    std::uint64_t z = (rng_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+void Session::send(const Packet& p) {
+    std::string bytes = Encode(p);
+    ++stats_.packetsSent;
+    stats_.bytesSent += bytes.size();
+    link_->send(peer_, bytes);
+}
+
+void Session::finish(End e, std::int64_t) {
+    if (state_ == State::Ended)
+        return;
+    state_ = State::Ended;
+    end_ = e;
+}
+
+void Session::update(std::int64_t nowMs) {
+    if (createdMs_ < 0)
+        createdMs_ = lastHeardMs_ = nowMs;
+    for (int i = 0; i < kMaxReadsPerUpdate && state_ != State::Ended; ++i) {
+        std::optional<Datagram> d = link_->receive();
+        if (!d)
+            break;
+        handle(*d, nowMs);
+    }
+    if (state_ == State::Ended)
+        return;
+    if ((state_ == State::Measuring || state_ == State::Playing) &&
+        nowMs - lastHeardMs_ > kSilenceMs) {
+        finish(End::Silent, nowMs);
+        return;
+    }
+    switch (state_) {
+    case State::Connecting:
+        if (nowMs - createdMs_ > kConnectMs) {
+            finish(End::NoAnswer, nowMs);
+            return;
+        }
+        if (nowMs - lastSentMs_ >= kHelloEveryMs) {
+            Packet p;
+            p.type = PacketType::Hello;
+            p.gameVersion = gameVersion_;
+            p.assetHash = assetHash_;
+            p.nonce = nonce_;
+            send(p);
+            lastSentMs_ = nowMs;
+        }
+        break;
+    case State::Measuring:
+        if (side_ != Side::White)
+            break;
+        if (static_cast<int>(rtts_.size()) < kPingsWanted && pings_ < kMaxPings) {
+            if (nowMs - lastSentMs_ >= kPingEveryMs) {
+                Packet p;
+                p.type = PacketType::Ping;
+                p.token = token_;
+                p.seq = static_cast<std::uint8_t>(pings_);
+                pingSentMs_[p.seq] = nowMs;
+                ++pings_;
+                send(p);
+                lastSentMs_ = nowMs;
+            }
+        } else if (!rtts_.empty() && nowMs - lastSentMs_ >= kStartEveryMs) {
+            if (startAttempt_ == 0) {
+                std::vector<double> r = rtts_;
+                std::sort(r.begin(), r.end());
+                rtt_ = r[r.size() / 2];
+                jitter_ = (r.back() - r.front()) / 2;
+                options_.delay = static_cast<std::uint8_t>(ChooseDelay(rtt_, jitter_));
+            }
+            Packet p;
+            p.type = PacketType::Start;
+            p.token = token_;
+            p.seq = startAttempt_;
+            p.options = options_;
+            startSentMs_[startAttempt_] = nowMs;
+            startAttempt_ = static_cast<std::uint8_t>(startAttempt_ + 1);
+            send(p);
+            lastSentMs_ = nowMs;
+        }
+        break;
+    case State::Playing:
+        flush(nowMs);
+        break;
+    default:
+        break;
+    }
+}
+
+void Session::handle(const Datagram& d, std::int64_t nowMs) {
+    ++stats_.packetsReceived;
+    std::optional<Packet> p = Decode(d.bytes);
+    // Only the peer, once known, is heard; before it, only a greeting.
+    if (!p || (peerKnown_ && d.from != peer_)) {
+        ++stats_.dropped;
+        return;
+    }
+    auto versionsMatch = [&] {
+        return p->protocol == kProtocolVersion && p->gameVersion == gameVersion_ &&
+               p->assetHash == assetHash_;
+    };
+    switch (p->type) {
+    case PacketType::Hello: {
+        if (side_ != Side::White) {
+            ++stats_.dropped;
+            return;
+        }
+        if (state_ == State::Listening) {
+            if (!versionsMatch()) {
+                Packet r;
+                r.type = PacketType::Refuse;
+                r.nonce = p->nonce;
+                r.refusal = p->protocol != kProtocolVersion  ? Refusal::Protocol
+                            : p->gameVersion != gameVersion_ ? Refusal::GameVersion
+                                                             : Refusal::Assets;
+                std::string bytes = Encode(r);
+                ++stats_.packetsSent;
+                stats_.bytesSent += bytes.size();
+                link_->send(d.from, bytes);
+                return;
+            }
+            peer_ = d.from;
+            peerKnown_ = true;
+            nonce_ = p->nonce;
+            token_ = random() | 1;
+            state_ = State::Measuring;
+            lastSentMs_ = nowMs - kPingEveryMs; // the first ping goes with the welcome
+        } else if (p->nonce != nonce_ || state_ != State::Measuring) {
+            ++stats_.dropped;
+            return;
+        }
+        lastHeardMs_ = nowMs;
+        Packet w;
+        w.type = PacketType::Welcome;
+        w.gameVersion = gameVersion_;
+        w.assetHash = assetHash_;
+        w.nonce = nonce_;
+        w.token = token_;
+        send(w);
+        return;
+    }
+    case PacketType::Welcome:
+        if (side_ != Side::Red || p->nonce != nonce_ || !versionsMatch() || p->token == 0) {
+            ++stats_.dropped;
+            return;
+        }
+        if (state_ == State::Connecting) {
+            token_ = p->token;
+            state_ = State::Measuring;
+        }
+        lastHeardMs_ = nowMs;
+        return;
+    case PacketType::Refuse:
+        if (side_ != Side::Red || state_ != State::Connecting || p->nonce != nonce_) {
+            ++stats_.dropped;
+            return;
+        }
+        refusal_ = p->refusal;
+        finish(End::Refused, nowMs);
+        return;
+    default:
+        break;
+    }
+    // From here on every packet carries the token.
+    if (token_ == 0 || p->token != token_ || state_ == State::Connecting ||
+        state_ == State::Listening) {
+        ++stats_.dropped;
+        return;
+    }
+    lastHeardMs_ = nowMs;
+    switch (p->type) {
+    case PacketType::Ping:
+        if (side_ == Side::Red) {
+            Packet r;
+            r.type = PacketType::Pong;
+            r.token = token_;
+            r.seq = p->seq;
+            send(r);
+        }
+        break;
+    case PacketType::Pong:
+        if (side_ == Side::White && state_ == State::Measuring && pingSentMs_[p->seq] >= 0) {
+            rtts_.push_back(static_cast<double>(nowMs - pingSentMs_[p->seq]));
+            pingSentMs_[p->seq] = -1;
+        }
+        break;
+    case PacketType::Start:
+        if (side_ != Side::Red)
+            break;
+        if (state_ == State::Measuring) {
+            options_ = p->options;
+            begin(nowMs);
+        }
+        if (state_ == State::Playing && p->options == options_) {
+            Packet r;
+            r.type = PacketType::StartAck;
+            r.token = token_;
+            r.seq = p->seq;
+            send(r);
+        }
+        break;
+    case PacketType::StartAck:
+        if (side_ == Side::White && state_ == State::Measuring && p->seq < startAttempt_ &&
+            startSentMs_[p->seq] >= 0) {
+            // The joiner began when the start reached it: half this exchange's round trip
+            // after it left here.
+            std::int64_t sent = startSentMs_[p->seq];
+            begin(sent + (nowMs - sent) / 2);
+        }
+        break;
+    case PacketType::Frame:
+        if (state_ == State::Playing)
+            handleFrame(*p, nowMs);
+        break;
+    case PacketType::Bye:
+        if (p->reason == ByeReason::ApartAt) {
+            apartFrame_ = p->byeFrame;
+            finish(End::Apart, nowMs);
+        } else {
+            finish(End::Left, nowMs);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void Session::begin(std::int64_t startMs) {
+    state_ = State::Playing;
+    startMs_ = startMs;
+    frame_ = 0;
+    known_ = have_ = peerHas_ = options_.delay - 1;
+    lastSentMs_ = -1000000;
+}
+
+bool Session::ready() const {
+    return state_ == State::Playing && frame_ <= have_;
+}
+
+const std::vector<Action>& Session::inputs(Side s, std::int64_t frame) const {
+    const auto& m = s == side_ ? mine_ : theirs_;
+    auto it = m.find(frame);
+    return it == m.end() ? kNoActions : it->second;
+}
+
+bool Session::schedule(const Action& a) {
+    if (state_ != State::Playing || unacked_.size() >= kMaxUnacked)
+        return false;
+    std::int64_t target = known_ + 1;
+    std::vector<Action>& list = mine_[target];
+    if (list.size() >= kMaxActionsPerFrame)
+        return false;
+    list.push_back(a);
+    unacked_.push_back({target, a});
+    return true;
+}
+
+void Session::ran(std::uint32_t hash) {
+    mine_.erase(frame_);
+    theirs_.erase(frame_);
+    if ((frame_ + 1) % kHashEvery == 0) {
+        myHashes_[frame_] = hash;
+        haveHashToSend_ = true;
+        hashFrame_ = frame_;
+        hash_ = hash;
+        auto it = theirHashes_.find(frame_);
+        if (it != theirHashes_.end() && it->second != hash) {
+            apartFrame_ = frame_;
+            Packet b;
+            b.type = PacketType::Bye;
+            b.token = token_;
+            b.reason = ByeReason::ApartAt;
+            b.byeFrame = frame_;
+            for (int i = 0; i < 3; ++i)
+                send(b);
+            finish(End::Apart, 0);
+        }
+        while (myHashes_.size() > kHashesKept)
+            myHashes_.erase(myHashes_.begin());
+    }
+    ++frame_;
+    known_ = frame_ + options_.delay - 1;
+    dirty_ = true; // the frame `delay` ahead is final now: flush sends it
+}
+
+void Session::flush(std::int64_t nowMs) {
+    if (state_ == State::Playing && (dirty_ || nowMs - lastSentMs_ >= kFrameMs)) {
+        sendFrame();
+        lastSentMs_ = nowMs;
+        dirty_ = false;
+    }
+}
+
+void Session::handleFrame(const Packet& p, std::int64_t) {
+    // What a well-behaved peer cannot say: fixed inputs far beyond ours (it needs ours to
+    // go on), an acknowledgement of inputs we have not fixed, the other side's input.
+    if (p.known > known_ + kMaxAheadFrames || p.have > known_) {
+        ++stats_.dropped;
+        return;
+    }
+    std::map<std::int64_t, std::size_t> perFrame;
+    for (const FrameAction& e : p.events) {
+        bool pointer =
+            e.action.kind == ActionKind::PointerMove || e.action.kind == ActionKind::PointerDown;
+        if ((pointer && side_ == Side::White) || ++perFrame[e.frame] > kMaxActionsPerFrame) {
+            ++stats_.dropped;
+            return;
+        }
+    }
+    if (p.have > peerHas_) {
+        peerHas_ = p.have;
+        while (!unacked_.empty() && unacked_.front().frame <= peerHas_)
+            unacked_.pop_front();
+    }
+    if (p.known > have_) {
+        for (const FrameAction& e : p.events)
+            if (e.frame > have_ && e.frame >= frame_)
+                theirs_[e.frame].push_back(e.action);
+        have_ = p.known;
+    }
+    if (p.hasHash && p.hashFrame % kHashEvery == kHashEvery - 1 && p.hashFrame <= p.known &&
+        p.hashFrame + std::int64_t(kHashesKept) * kHashEvery >= frame_) {
+        auto mine = myHashes_.find(p.hashFrame);
+        if (mine != myHashes_.end()) {
+            if (mine->second != p.hash) {
+                apartFrame_ = p.hashFrame;
+                Packet b;
+                b.type = PacketType::Bye;
+                b.token = token_;
+                b.reason = ByeReason::ApartAt;
+                b.byeFrame = p.hashFrame;
+                for (int i = 0; i < 3; ++i)
+                    send(b);
+                finish(End::Apart, 0);
+            }
+        } else if (p.hashFrame >= frame_) {
+            theirHashes_[p.hashFrame] = p.hash;
+            while (theirHashes_.size() > kHashesKept)
+                theirHashes_.erase(theirHashes_.begin());
+        }
+    }
+}
+
+void Session::sendFrame() {
+    Packet p;
+    p.type = PacketType::Frame;
+    p.token = token_;
+    p.known = known_;
+    p.have = have_;
+    for (const FrameAction& e : unacked_) {
+        if (e.frame > known_)
+            break;
+        if (p.events.size() == kMaxEventsSent) {
+            // Too many to send at once: this packet fixes only the frames it carries whole.
+            std::int64_t cut = e.frame;
+            while (!p.events.empty() && p.events.back().frame == cut)
+                p.events.pop_back();
+            p.known = cut - 1;
+            break;
+        }
+        p.events.push_back(e);
+    }
+    p.hasHash = haveHashToSend_;
+    p.hashFrame = hashFrame_;
+    p.hash = hash_;
+    send(p);
+}
+
+void Session::setWaiting(bool waiting, std::int64_t nowMs) {
+    if (!waiting)
+        waitingSince_ = -1;
+    else if (waitingSince_ < 0)
+        waitingSince_ = nowMs;
+}
+
+void Session::leave(std::int64_t nowMs) {
+    if (state_ == State::Ended)
+        return;
+    if (token_ != 0 && (state_ == State::Measuring || state_ == State::Playing)) {
+        Packet b;
+        b.type = PacketType::Bye;
+        b.token = token_;
+        for (int i = 0; i < 3; ++i) // three times: one is likely to get through
+            send(b);
+    }
+    finish(End::Cancelled, nowMs);
+}
+
+} // namespace q2::net

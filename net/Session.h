@@ -1,0 +1,153 @@
+// Two games in lockstep: the greeting (versions, assets, a random token), the round trip
+// measured and the input delay chosen from it, then frames of 10 virtual ms. Each side fixes
+// its inputs `delay` frames ahead and sends every input the other has not acknowledged in
+// every packet, so a lost packet costs no round trip; a frame runs when both sides' inputs
+// for it are known. Every 10 frames each side sends its state hash to compare.
+//
+// No clock is read here: the caller passes its monotonic milliseconds to `update`, and the
+// token comes from the entropy it is given.
+#pragma once
+
+#include "net/Link.h"
+#include "net/Wire.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace q2::net {
+
+constexpr std::int64_t kFrameMs = 10;
+constexpr std::int64_t kHashEvery = 10;        // frames
+constexpr std::int64_t kSilenceMs = 5000;      // without a word from the other side: gone
+constexpr std::int64_t kConnectMs = 5000;      // a joiner's wait for a welcome
+constexpr std::int64_t kMaxAheadFrames = 64;   // what a peer may fix beyond our frame
+constexpr std::size_t kMaxActionsPerFrame = 8; // one side's, a frame
+constexpr std::size_t kMaxUnacked = 1024;      // our inputs the peer has not acknowledged
+
+// The input delay for a measured round trip and its jitter (both in ms): about half the
+// round trip, plus the jitter, plus one frame, in frames from 2 to 12.
+int ChooseDelay(double rttMs, double jitterMs);
+
+class Session {
+  public:
+    enum class State {
+        Listening,  // host: waiting for a joiner
+        Connecting, // joiner: greeting the host
+        Measuring,  // both: round trip, then the start
+        Playing,
+        Ended,
+    };
+    enum class End {
+        None,
+        Cancelled, // this side ended it
+        Left,      // the other side said goodbye
+        Silent,    // nothing heard for kSilenceMs
+        NoAnswer,  // the host never answered
+        Refused,   // the host refused (see refusal())
+        Apart,     // the two games' states differ (see apartFrame())
+    };
+    struct Stats {
+        std::uint64_t packetsSent = 0, bytesSent = 0, packetsReceived = 0, dropped = 0;
+    };
+
+    // The host waits for a joiner on its link; `options` are the match's (seed included).
+    static Session Host(Link& link, const std::string& gameVersion, std::uint64_t assetHash,
+                        std::uint64_t entropy, MatchOptions options);
+    // The joiner greets the host at `host`.
+    static Session Join(Link& link, const Address& host, const std::string& gameVersion,
+                        std::uint64_t assetHash, std::uint64_t entropy);
+
+    // Reads what has arrived, reacts, and sends what is due at `nowMs`.
+    void update(std::int64_t nowMs);
+
+    State state() const { return state_; }
+    End end() const { return end_; }
+    Side side() const { return side_; }
+    Refusal refusal() const { return refusal_; }
+    std::int64_t apartFrame() const { return apartFrame_; }
+    const Address& peer() const { return peer_; }
+    const Stats& stats() const { return stats_; }
+    std::uint64_t token() const { return token_; }
+    // Our inputs the peer has not acknowledged yet.
+    std::size_t unacked() const { return unacked_.size(); }
+    double rttMs() const { return rtt_; }
+    double jitterMs() const { return jitter_; }
+
+    // Once playing: the options both sides play with, and the local moment frame 0 began.
+    const MatchOptions& options() const { return options_; }
+    std::int64_t startMs() const { return startMs_; }
+    // The next frame to run, and whether both sides' inputs for it are known.
+    std::int64_t frame() const { return frame_; }
+    bool ready() const;
+    // A frame's inputs: one side's, in the order given.
+    const std::vector<Action>& inputs(Side s, std::int64_t frame) const;
+    // Fixes a local input for frame() + delay. False when the frame already has as many
+    // inputs as a frame may carry (the input is dropped).
+    bool schedule(const Action& a);
+    // The frame ran; `hash` is the state after it (checked every kHashEvery frames).
+    void ran(std::uint32_t hash);
+    // Sends our frame packet when a frame ran since the last, or a frame's time has passed
+    // (the other side hears from us, and gets our acknowledgements, while we wait).
+    void flush(std::int64_t nowMs);
+    // Whether the last call to update found the next frame due but its inputs missing.
+    std::int64_t waitingSinceMs() const { return waitingSince_; }
+    void setWaiting(bool waiting, std::int64_t nowMs);
+
+    // Ends the session from this side, telling the other.
+    void leave(std::int64_t nowMs);
+
+  private:
+    Session(Link& link, Side side, std::string gameVersion, std::uint64_t assetHash,
+            std::uint64_t entropy);
+    void handle(const Datagram& d, std::int64_t nowMs);
+    void handleFrame(const Packet& p, std::int64_t nowMs);
+    void send(const Packet& p);
+    void sendFrame();
+    void finish(End e, std::int64_t nowMs);
+    void begin(std::int64_t startMs);
+    std::uint64_t random();
+
+    Link* link_;
+    Side side_;
+    State state_;
+    End end_ = End::None;
+    Refusal refusal_ = Refusal::Protocol;
+    std::string gameVersion_;
+    std::uint64_t assetHash_ = 0;
+    std::uint64_t rng_;
+    Address peer_;
+    bool peerKnown_ = false;
+    std::uint64_t nonce_ = 0, token_ = 0;
+    std::int64_t lastHeardMs_ = 0, createdMs_ = -1, lastSentMs_ = -1000000;
+    Stats stats_;
+
+    // Measuring: pings sent (moment by sequence) and round trips seen.
+    std::int64_t pingSentMs_[256] = {};
+    std::vector<double> rtts_;
+    int pings_ = 0;
+    double rtt_ = 0, jitter_ = 0;
+    std::uint8_t startAttempt_ = 0;
+    std::int64_t startSentMs_[256] = {};
+    MatchOptions options_;
+    std::int64_t startMs_ = 0;
+
+    // Playing.
+    std::int64_t frame_ = 0;
+    std::int64_t known_ = -1;   // our inputs are fixed through this frame
+    std::int64_t have_ = -1;    // the peer's inputs are known through this frame
+    std::int64_t peerHas_ = -1; // the peer has ours through this frame
+    std::deque<FrameAction> unacked_;
+    std::map<std::int64_t, std::vector<Action>> mine_, theirs_;
+    std::map<std::int64_t, std::uint32_t> myHashes_, theirHashes_;
+    bool haveHashToSend_ = false;
+    std::int64_t hashFrame_ = 0;
+    std::uint32_t hash_ = 0;
+    std::int64_t apartFrame_ = -1;
+    std::int64_t waitingSince_ = -1;
+    bool dirty_ = false;
+};
+
+} // namespace q2::net

@@ -1,0 +1,93 @@
+// Two games on the headless platform playing one match over a simulated network, in one
+// process and in virtual time: the host (white) on end "a", the joiner (red) on end "b".
+#pragma once
+
+#include "net/Lockstep.h"
+#include "net/Session.h"
+#include "net/SimLink.h"
+#include "platform/headless/Headless.h"
+#include "replay/Recording.h"
+#include "replay/Seam.h"
+#include "wiring/Wiring.h"
+
+#include <memory>
+#include <optional>
+
+namespace q2::test {
+
+// One machine's game window, made when its session starts playing (the seed is the host's).
+struct NetGame {
+    explicit NetGame(std::uint32_t seed) : random(seed) {
+        ss = LoadGameWindow({timers, random, wave, music, dialogs, help, process});
+        seam = std::make_unique<replay::Seam>(*ss, seed);
+    }
+    plat::TimerQueue timers;
+    plat::FixedSeedRandom random;
+    plat::RecordingWavePlayer wave;
+    plat::RecordingMusicDevice music;
+    plat::ScriptedMessageBoxes dialogs;
+    plat::RecordingHelpViewer help;
+    plat::RecordingProcess process;
+    std::unique_ptr<GameWindow> ss;
+    std::unique_ptr<replay::Seam> seam;
+    std::unique_ptr<net::Lockstep> lockstep;
+
+    // A key as the window would give it.
+    void key(plat::Event e, i16 code) {
+        plat::EventArgs a;
+        a.keyCode = code;
+        seam->event(ss->ss, e, a);
+    }
+    void click(plat::Control& c) { seam->event(c, plat::Event::Click, {}); }
+};
+
+struct NetPair {
+    explicit NetPair(net::Faults faults, std::uint64_t seed = 1,
+                     net::MatchOptions options = {1234, 3, 0, 2},
+                     std::string joinerVersion = replay::GameVersion())
+        : net(seed, faults), host(net::Session::Host(net.a(), replay::GameVersion(),
+                                                     replay::AssetHash(), seed * 7 + 1, options)),
+          joiner(net::Session::Join(net.b(), net::SimNet::kA, joinerVersion, replay::AssetHash(),
+                                    seed * 13 + 5)) {}
+
+    // Steps both machines 1 ms at a time until both play (or `limitMs` passes).
+    bool connect(std::int64_t limitMs = 10000) {
+        for (; now < limitMs; ++now) {
+            step();
+            if (a && b)
+                return true;
+            if (host.state() == net::Session::State::Ended ||
+                joiner.state() == net::Session::State::Ended)
+                return false;
+        }
+        return false;
+    }
+
+    // One millisecond on both machines.
+    void step() {
+        net.setNow(now);
+        for (auto [s, g] : {std::pair{&host, &a}, std::pair{&joiner, &b}}) {
+            if (*g && (*g)->lockstep) {
+                (*g)->lockstep->advance(now);
+                continue;
+            }
+            s->update(now);
+            if (s->state() == net::Session::State::Playing) {
+                *g = std::make_unique<NetGame>(s->options().seed);
+                (*g)->lockstep = std::make_unique<net::Lockstep>(*(*g)->ss, *(*g)->seam, *s);
+                (*g)->lockstep->advance(now);
+            }
+        }
+    }
+    void run(std::int64_t ms) {
+        for (std::int64_t end = now + ms; now < end; ++now)
+            step();
+    }
+
+    net::SimNet net;
+    net::Session host, joiner;
+    std::unique_ptr<NetGame> a, b;
+    std::int64_t now = 0;
+};
+
+} // namespace q2::test

@@ -1,0 +1,390 @@
+// Two machines, one match: packets read back as written and bad ones turned away; the
+// greeting, the start and the input delay; both games equal every frame through a poor
+// network; each side's keys reach only its paddle; leaving, silence and a split are told;
+// a hostile peer can neither crash a game nor make it hold unbounded memory.
+#include "game/Game.h"
+#include "net/NetPair.h"
+#include "net/Wire.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace q2::test {
+namespace {
+
+using net::Action;
+using net::ActionKind;
+using net::Packet;
+using net::PacketType;
+using net::Session;
+
+Packet FramePacket() {
+    Packet p;
+    p.type = PacketType::Frame;
+    p.token = 0x1122334455667788ull;
+    p.known = 130;
+    p.have = 120;
+    p.events = {{121, {ActionKind::KeyDown, 1, 0}},
+                {121, {ActionKind::PointerMove, 0, -37}},
+                {125, {ActionKind::Command, 5, 0}},
+                {130, {ActionKind::PointerDown, 3, 0}}};
+    p.hasHash = true;
+    p.hashFrame = 119;
+    p.hash = 0xDEADBEEF;
+    return p;
+}
+
+TEST(Wire, EveryPacketReadsBackAsWritten) {
+    std::vector<Packet> all;
+    Packet hello;
+    hello.type = PacketType::Hello;
+    hello.gameVersion = "2.1.0";
+    hello.assetHash = 99;
+    hello.nonce = 12345;
+    all.push_back(hello);
+    Packet welcome = hello;
+    welcome.type = PacketType::Welcome;
+    welcome.token = 777;
+    all.push_back(welcome);
+    Packet refuse;
+    refuse.type = PacketType::Refuse;
+    refuse.nonce = 5;
+    refuse.refusal = net::Refusal::Assets;
+    all.push_back(refuse);
+    Packet start;
+    start.type = PacketType::Start;
+    start.token = 3;
+    start.seq = 4;
+    start.options = {0xCAFEF00D, 5, 1, 12};
+    all.push_back(start);
+    Packet bye;
+    bye.type = PacketType::Bye;
+    bye.token = 3;
+    bye.reason = net::ByeReason::ApartAt;
+    bye.byeFrame = 1009;
+    all.push_back(bye);
+    all.push_back(FramePacket());
+    for (const Packet& p : all) {
+        std::optional<Packet> q = net::Decode(net::Encode(p));
+        ASSERT_TRUE(q) << int(p.type);
+        EXPECT_EQ(q->gameVersion, p.gameVersion);
+        EXPECT_EQ(q->nonce, p.nonce);
+        EXPECT_EQ(q->token, p.token);
+        EXPECT_EQ(q->options, p.options);
+        EXPECT_EQ(q->known, p.known);
+        EXPECT_EQ(q->have, p.have);
+        ASSERT_EQ(q->events.size(), p.events.size());
+        for (std::size_t i = 0; i < p.events.size(); ++i) {
+            EXPECT_EQ(q->events[i].frame, p.events[i].frame);
+            EXPECT_EQ(q->events[i].action, p.events[i].action);
+        }
+        EXPECT_EQ(q->hash, p.hash);
+        EXPECT_EQ(q->byeFrame, p.byeFrame);
+    }
+}
+
+TEST(Wire, MalformedPacketsAreTurnedAway) {
+    const std::string good = net::Encode(FramePacket());
+    // Every cut of a good packet is short of something.
+    for (std::size_t n = 0; n < good.size(); ++n)
+        EXPECT_FALSE(net::Decode(good.substr(0, n))) << n;
+    auto with = [](auto change) {
+        Packet p = FramePacket();
+        change(p);
+        return net::Encode(p);
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"a byte too many", good + '\0'},
+        {"oversized", std::string(net::kMaxPacket + 1, '\x08')},
+        {"unknown type", std::string("\x0A") + good.substr(1)},
+        {"an event after what the sender fixed", with([](Packet& p) {
+             p.events.push_back({131, {ActionKind::KeyUp, 0, 0}});
+         })},
+        {"an unknown key", with([](Packet& p) { p.events[0].action.arg = 5; })},
+        {"an unknown command", with([](Packet& p) { p.events[2].action.arg = 30; })},
+        {"a pointer off any court", with([](Packet& p) { p.events[1].action.x = 200001; })},
+        {"start: six points to win",
+         [] {
+             Packet p;
+             p.type = PacketType::Start;
+             p.options.winPoints = 6;
+             return net::Encode(p);
+         }()},
+        {"start: a delay of 13 frames",
+         [] {
+             Packet p;
+             p.type = PacketType::Start;
+             p.options.delay = 13;
+             return net::Encode(p);
+         }()},
+        {"a number that never ends",
+         std::string("\x08") + std::string(8, '\x01') + std::string(11, '\xFF')},
+    };
+    for (const Case& c : cases)
+        EXPECT_FALSE(net::Decode(c.bytes)) << c.what;
+}
+
+TEST(NetSession, TheJoinerGetsTheHostsOptionsAndASmallDelayOnAFastLink) {
+    NetPair pair({1, 0, 0, 0, 0}, 3, {4242, 5, 1, 2});
+    ASSERT_TRUE(pair.connect());
+    EXPECT_EQ(pair.host.side(), net::Side::White);
+    EXPECT_EQ(pair.joiner.side(), net::Side::Red);
+    EXPECT_EQ(pair.joiner.options(), pair.host.options());
+    EXPECT_EQ(pair.joiner.options().seed, 4242u);
+    EXPECT_EQ(pair.host.options().delay, 2);
+    pair.run(100);
+    for (NetGame* g : {pair.a.get(), pair.b.get()}) {
+        EXPECT_EQ(g->ss->stage, 0) << "the two-player match";
+        EXPECT_EQ(g->ss->winPoints, 5);
+        EXPECT_EQ(g->ss->local.speedSwitch, 1) << "the speed switch as the host left it";
+        EXPECT_EQ(g->ss->Timer1.interval(), 50);
+    }
+    EXPECT_EQ(net::MatchHash(*pair.a->ss), net::MatchHash(*pair.b->ss));
+}
+
+TEST(NetSession, TheDelayFollowsTheRoundTrip) {
+    struct {
+        double rtt, jitter;
+        int frames;
+    } cases[] = {{0.3, 0.1, 2}, {20, 2, 3}, {100, 20, 8}, {100, 40, 10}, {400, 100, 12}};
+    for (auto c : cases)
+        EXPECT_EQ(net::ChooseDelay(c.rtt, c.jitter), c.frames) << c.rtt << " " << c.jitter;
+    NetPair pair({50, 20, 0, 0, 0});
+    ASSERT_TRUE(pair.connect());
+    EXPECT_NEAR(pair.host.rttMs(), 100, 25);
+    EXPECT_GE(pair.host.options().delay, 8);
+    EXPECT_LE(pair.host.options().delay, 12);
+}
+
+TEST(NetSession, AnotherVersionIsRefused) {
+    NetPair pair({1, 0, 0, 0, 0}, 1, {1, 3, 0, 2}, "0.0.1");
+    EXPECT_FALSE(pair.connect(2000));
+    EXPECT_EQ(pair.joiner.end(), Session::End::Refused);
+    EXPECT_EQ(pair.joiner.refusal(), net::Refusal::GameVersion);
+    EXPECT_EQ(pair.host.state(), Session::State::Listening) << "the host waits on";
+}
+
+TEST(NetSession, NoHostMeansNoAnswerAfterFiveSeconds) {
+    NetPair pair({1, 0, 1.0, 0, 0});
+    EXPECT_FALSE(pair.connect(20000));
+    EXPECT_EQ(pair.joiner.end(), Session::End::NoAnswer);
+    EXPECT_LE(pair.now, net::kConnectMs + 10);
+}
+
+// Both players' keys: the host holds Right, the joiner holds Left; each moves only its own
+// paddle, white right and red left, the same on both machines.
+TEST(NetMatch, EachSidesKeysMoveOnlyItsPaddle) {
+    NetPair pair({5, 2, 0.05, 0.02, 0.1});
+    ASSERT_TRUE(pair.connect());
+    pair.a->click(pair.a->ss->Mstart); // F1 on the host starts the match on both
+    pair.run(60);
+    ASSERT_TRUE(pair.a->ss->Timer1.enabled());
+    ASSERT_TRUE(pair.b->ss->Timer1.enabled());
+    const i16 white0 = pair.a->ss->whiteX, red0 = pair.a->ss->redX;
+    pair.a->key(plat::Event::KeyDown, kKeypad6); // Right on the host
+    pair.b->key(plat::Event::KeyDown, kKeypad4); // Left (an arrow) on the joiner
+    pair.a->key(plat::Event::KeyDown, kKeyS);    // red's letter on the host: nothing
+    pair.run(120);                               // the ball is still in play
+    for (NetGame* g : {pair.a.get(), pair.b.get()}) {
+        EXPECT_GT(g->ss->whiteX, white0);
+        EXPECT_LT(g->ss->redX, red0);
+        EXPECT_TRUE(isSet(g->ss->whiteRight) && !isSet(g->ss->whiteLeft));
+        EXPECT_TRUE(isSet(g->ss->redLeft) && !isSet(g->ss->redRight));
+    }
+    EXPECT_EQ(net::MatchHash(*pair.a->ss), net::MatchHash(*pair.b->ss));
+    // The joiner's pointer over the court moves nothing.
+    pair.a->key(plat::Event::KeyUp, kKeypad6);
+    pair.run(50);
+    plat::EventArgs at;
+    at.x = 3;
+    const i16 whiteNow = pair.b->ss->whiteX;
+    pair.b->seam->event(pair.b->ss->Picture1, plat::Event::MouseMove, at);
+    pair.run(100);
+    EXPECT_EQ(pair.b->ss->whiteX, whiteNow);
+    EXPECT_EQ(net::MatchHash(*pair.a->ss), net::MatchHash(*pair.b->ss));
+}
+
+TEST(NetMatch, BothPausingInOneFrameIsOnePause) {
+    NetPair pair({1, 0, 0, 0, 0});
+    ASSERT_TRUE(pair.connect());
+    pair.a->click(pair.a->ss->Mstart);
+    pair.run(200);
+    pair.a->click(pair.a->ss->Mstop);
+    pair.b->click(pair.b->ss->Mstop);
+    pair.run(100);
+    EXPECT_TRUE(isSet(pair.a->ss->paused));
+    EXPECT_TRUE(isSet(pair.b->ss->paused));
+    // Local things stay local and the games stay equal: the about window, the music switch.
+    pair.b->click(pair.b->ss->VER);
+    pair.b->click(pair.b->ss->Mbgm);
+    pair.run(100);
+    EXPECT_TRUE(pair.b->ss->version);
+    EXPECT_FALSE(pair.a->ss->version);
+    EXPECT_NE(pair.a->ss->Mbgm.checked(), pair.b->ss->Mbgm.checked());
+    EXPECT_EQ(net::MatchHash(*pair.a->ss), net::MatchHash(*pair.b->ss));
+    // What would act for both outside the rules does nothing: the panel's paddle, the level.
+    const std::uint32_t before = net::MatchHash(*pair.b->ss);
+    pair.b->click(pair.b->ss->baseW);
+    pair.b->click(pair.b->ss->Command3);
+    EXPECT_EQ(net::MatchHash(*pair.b->ss), before);
+}
+
+// The game both machines play, compared frame by frame; random keys on both sides and
+// every shared control now and then.
+void PlayRandomly(NetPair& pair, std::int64_t frames, std::uint64_t seed) {
+    // Whichever side runs a frame first leaves its hash for the other to compare.
+    std::map<std::int64_t, std::uint32_t> first[2];
+    std::int64_t compared = 0;
+    auto check = [&](int me, NetGame& g, std::int64_t f) {
+        const std::uint32_t h = net::MatchHash(*g.ss);
+        auto it = first[1 - me].find(f);
+        if (it == first[1 - me].end()) {
+            first[me][f] = h;
+            return;
+        }
+        EXPECT_EQ(it->second, h) << "frame " << f;
+        first[1 - me].erase(first[1 - me].begin(), std::next(it));
+        ++compared;
+    };
+    pair.a->lockstep->afterFrame = [&](std::int64_t f) { check(0, *pair.a, f); };
+    pair.b->lockstep->afterFrame = [&](std::int64_t f) { check(1, *pair.b, f); };
+    std::uint64_t r = seed;
+    auto next = [&r](std::uint64_t n) {
+        r = r * 6364136223846793005ull + 1442695040888963407ull;
+        return (r >> 33) % n;
+    };
+    const i16 keys[] = {kKeypad4, kKeypad6, kKeypad8, kKeypad2, kKeyReturn};
+    while (pair.b->lockstep->framesRun() < frames) {
+        for (NetGame* g : {pair.a.get(), pair.b.get()}) {
+            std::uint64_t what = next(1000);
+            if (what < 12)
+                g->key(what % 2 ? plat::Event::KeyDown : plat::Event::KeyUp, keys[next(5)]);
+            else if (what < 13)
+                g->click(*net::SharedControls(*g->ss)[next(20)]);
+            else if (what < 20 && g == pair.a.get()) {
+                plat::EventArgs at;
+                at.x = static_cast<double>(next(300));
+                g->seam->event(g->ss->Picture1, plat::Event::MouseMove, at);
+            }
+        }
+        pair.step();
+        ++pair.now;
+        ASSERT_EQ(pair.host.state(), Session::State::Playing);
+        ASSERT_EQ(pair.joiner.state(), Session::State::Playing);
+    }
+    EXPECT_GE(compared, frames - 20);
+}
+
+TEST(NetMatch, TheGamesStayEqualEveryFrameThroughAPoorNetwork) {
+    NetPair pair({50, 20, 0.05, 0.01, 0.10}, 17);
+    ASSERT_TRUE(pair.connect());
+    PlayRandomly(pair, 30000, 99);
+    const double played = static_cast<double>(pair.b->lockstep->framesRun() * net::kFrameMs);
+    EXPECT_LT(pair.a->lockstep->waitedMs() / played, 0.001);
+    EXPECT_LT(pair.b->lockstep->waitedMs() / played, 0.001);
+}
+
+TEST(NetMatch, LeavingIsToldAndSilenceEndsTheSession) {
+    {
+        NetPair pair({20, 5, 0.05, 0, 0});
+        ASSERT_TRUE(pair.connect());
+        bool left = false;
+        pair.b->lockstep->onLeave = [&] {
+            left = true;
+            pair.joiner.leave(pair.now);
+        };
+        pair.run(500);
+        pair.b->click(pair.b->ss->gotitle); // F4 on the joiner
+        EXPECT_TRUE(left);
+        EXPECT_TRUE(pair.b->ss->Picture5.visible()) << "the joiner is back at the title";
+        pair.run(200);
+        EXPECT_EQ(pair.host.end(), Session::End::Left);
+    }
+    {
+        NetPair pair({20, 5, 0, 0, 0});
+        ASSERT_TRUE(pair.connect());
+        pair.run(500);
+        pair.net.faults.loss = 1.0; // the joiner's machine goes away
+        const std::int64_t gone = pair.now;
+        while (pair.host.state() == Session::State::Playing && pair.now < gone + 10000)
+            pair.step(), ++pair.now;
+        EXPECT_EQ(pair.host.end(), Session::End::Silent);
+        EXPECT_LE(pair.now - gone, net::kSilenceMs + 100);
+    }
+}
+
+TEST(NetMatch, ASplitIsFoundAtItsFrameOnBothSides) {
+    NetPair pair({5, 1, 0, 0, 0});
+    ASSERT_TRUE(pair.connect());
+    pair.a->click(pair.a->ss->Mstart);
+    pair.run(300);
+    pair.b->ss->pointsW = 2; // not the game's doing
+    const std::int64_t at = pair.b->lockstep->framesRun();
+    pair.run(300);
+    EXPECT_EQ(pair.host.end(), Session::End::Apart);
+    EXPECT_EQ(pair.joiner.end(), Session::End::Apart);
+    EXPECT_EQ(pair.host.apartFrame(), pair.joiner.apartFrame());
+    EXPECT_GE(pair.host.apartFrame(), at);
+    EXPECT_LT(pair.host.apartFrame(), at + 2 * net::kHashEvery);
+}
+
+TEST(NetMatch, AHostilePeerCannotCrashOrSwellAGame) {
+    NetPair pair({5, 1, 0, 0, 0});
+    ASSERT_TRUE(pair.connect());
+    pair.run(200);
+    const std::uint64_t dropped = pair.host.stats().dropped;
+    const std::uint32_t before = net::MatchHash(*pair.a->ss);
+    // Junk from the peer's address, and well-formed frames from a stranger who has the token.
+    Packet stranger = FramePacket();
+    stranger.token = pair.host.token();
+    for (int i = 0; i < 2000; ++i) {
+        std::string junk(static_cast<std::size_t>(i % 1500), static_cast<char>(i * 7));
+        pair.net.inject(net::SimNet::kB, net::SimNet::kA, junk);
+        pair.net.inject("sim:x", net::SimNet::kA, net::Encode(stranger));
+    }
+    // From the peer with the token, what a well-behaved peer cannot say.
+    auto fromPeer = [&](auto change) {
+        Packet p;
+        p.type = PacketType::Frame;
+        p.token = pair.host.token();
+        p.known = pair.host.frame() + 5;
+        p.have = pair.host.frame();
+        change(p);
+        pair.net.inject(net::SimNet::kB, net::SimNet::kA, net::Encode(p));
+    };
+    fromPeer([](Packet& p) { p.known += 100000; }); // far ahead
+    fromPeer([](Packet& p) { p.have += 1000; });    // acks the future
+    fromPeer([](Packet& p) {                        // white's pointer
+        p.events = {{p.known, {ActionKind::PointerMove, 0, 10}}};
+    });
+    fromPeer([](Packet& p) { // a flood in a frame
+        for (int i = 0; i < 20; ++i)
+            p.events.push_back({p.known, {ActionKind::KeyDown, 0, 0}});
+    });
+    pair.net.setNow(pair.now);
+    pair.host.update(pair.now);
+    EXPECT_EQ(pair.host.stats().dropped, dropped + 4004);
+    EXPECT_EQ(pair.host.state(), Session::State::Playing);
+    EXPECT_EQ(net::MatchHash(*pair.a->ss), before);
+    pair.run(100);
+    EXPECT_EQ(net::MatchHash(*pair.a->ss), net::MatchHash(*pair.b->ss));
+    // The joiner stops answering while the host keeps pressing keys: what the host keeps for
+    // resending stays bounded, and the silence ends the session.
+    pair.net.faults.loss = 1.0;
+    std::size_t most = 0;
+    for (int i = 0; i < 6000 && pair.host.state() == Session::State::Playing; ++i) {
+        pair.a->key(i % 2 ? plat::Event::KeyUp : plat::Event::KeyDown, kKeypad6);
+        pair.step();
+        ++pair.now;
+        most = std::max(most, pair.host.unacked());
+    }
+    EXPECT_LE(most, net::kMaxUnacked);
+    EXPECT_EQ(pair.host.end(), Session::End::Silent);
+}
+
+} // namespace
+} // namespace q2::test
