@@ -1,6 +1,9 @@
 // Quendle 2: the program. Builds the real platform (Qt window, SDL audio), loads the game
 // window and runs it.
+#include "app/NetPlay.h"
 #include "app/Probes.h"
+#include "net/Address.h"
+#include "net/Wire.h"
 #include "platform/qt/Language.h"
 #include "platform/qt/Pacer.h"
 #include "platform/qt/QtServices.h"
@@ -36,8 +39,9 @@
 namespace {
 
 const char* kUsage =
-    "Usage: quendle2 [--scale N] [--lang en|ja] [--record FILE | --replay FILE |\n"
-    "                --check-replay FILE] [--help] [--version]\n"
+    "Usage: quendle2 [--scale N] [--lang en|ja] [--host [PORT] | --join HOST[:PORT]]\n"
+    "                [--record FILE | --replay FILE | --check-replay FILE]\n"
+    "                [--help] [--version]\n"
     "\n"
     "A two-paddle arcade ball game: win five stages against the computer, or play a\n"
     "friend on the same keyboard.\n"
@@ -46,7 +50,14 @@ const char* kUsage =
     "  --lang L    the language of the window: en (English) or ja (Japanese); by default\n"
     "              Japanese when the desktop's languages (LANGUAGE, LC_ALL, LC_MESSAGES,\n"
     "              LANG) put Japanese before English, English otherwise\n"
-    "  --record FILE        play as usual and write the run to FILE\n"
+    "  --host [PORT]        wait for the other player of a network match on PORT (UDP,\n"
+    "                       default 47521; open it on your router to play over the\n"
+    "                       internet); you play white, and the window shows the addresses\n"
+    "                       to give the other player\n"
+    "  --join HOST[:PORT]   join the match the other player hosts: a name, an IPv4\n"
+    "                       address or [IPv6]:PORT; you play red with your usual keys\n"
+    "  --record FILE        play as usual and write the run to FILE (a network match's\n"
+    "                       window to FILE.net1, FILE.net2, ...)\n"
     "  --replay FILE        show a recorded run at its own speed (F3 pauses, F5 ends)\n"
     "  --check-replay FILE  play a recorded run headless and say whether it plays the same:\n"
     "                       exit 0 exact, 1 diverged, 2 unreadable or of another version\n"
@@ -73,6 +84,8 @@ bool HasDisplay() {
 
 struct RunFiles {
     std::string record, replay, check;
+    std::optional<quint16> host;
+    QString join;
 };
 
 // A recording's bytes, bounded before anything is read; nothing when it cannot be read.
@@ -104,6 +117,14 @@ int ReadCommandLine(int argc, char** argv, RunFiles& files) {
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
+    // --host takes its port only when one follows: a bare --host waits on the default.
+    for (qsizetype i = 1; i < args.size(); ++i)
+        if (args[i] == QStringLiteral("--host")) {
+            if (i + 1 < args.size() && !args[i + 1].startsWith(QLatin1Char('-')))
+                args[i] = QStringLiteral("--host=") + args.takeAt(i + 1);
+            else
+                args[i] = QStringLiteral("--host=%1").arg(q2::net::kDefaultPort);
+        }
     QCommandLineParser parser;
     QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     QCommandLineOption version(QStringLiteral("version"));
@@ -112,7 +133,9 @@ int ReadCommandLine(int argc, char** argv, RunFiles& files) {
     QCommandLineOption record(QStringLiteral("record"), QString(), QStringLiteral("FILE"));
     QCommandLineOption replay(QStringLiteral("replay"), QString(), QStringLiteral("FILE"));
     QCommandLineOption check(QStringLiteral("check-replay"), QString(), QStringLiteral("FILE"));
-    parser.addOptions({help, version, scale, lang, record, replay, check});
+    QCommandLineOption host(QStringLiteral("host"), QString(), QStringLiteral("PORT"));
+    QCommandLineOption join(QStringLiteral("join"), QString(), QStringLiteral("HOST"));
+    parser.addOptions({help, version, scale, lang, record, replay, check, host, join});
     auto usageError = [](const QString& what) {
         std::fprintf(stderr, "quendle2: %s\n%s", qPrintable(what), kUsage);
         return 2;
@@ -124,6 +147,8 @@ int ReadCommandLine(int argc, char** argv, RunFiles& files) {
                 return usageError(QStringLiteral("--scale needs a whole number from 1 to 4"));
             if (args.contains(QStringLiteral("--lang")))
                 return usageError(QStringLiteral("--lang needs a language: en or ja"));
+            if (args.contains(QStringLiteral("--join")))
+                return usageError(QStringLiteral("--join needs the host: HOST or HOST:PORT"));
             for (const char* o : {"--record", "--replay", "--check-replay"})
                 if (args.contains(QString::fromLatin1(o)))
                     return usageError(QStringLiteral("%1 needs a file").arg(QLatin1String(o)));
@@ -154,6 +179,27 @@ int ReadCommandLine(int argc, char** argv, RunFiles& files) {
     }
     if (parser.isSet(record) + parser.isSet(replay) + parser.isSet(check) > 1)
         return usageError(QStringLiteral("--record, --replay and --check-replay go one at a time"));
+    if (parser.isSet(host) && parser.isSet(join))
+        return usageError(QStringLiteral("--host and --join go one at a time"));
+    if ((parser.isSet(host) || parser.isSet(join)) && (parser.isSet(replay) || parser.isSet(check)))
+        return usageError(QStringLiteral("a network match is played, not replayed"));
+    if (parser.isSet(host)) {
+        std::uint16_t port = 0;
+        // 0 asks for any free port (the window and the output say which).
+        if (parser.value(host) != QStringLiteral("0") &&
+            !q2::net::ParsePort(parser.value(host).toStdString(), port))
+            return usageError(QStringLiteral("--host takes a port from 1 to 65535"));
+        files.host = port;
+    }
+    if (parser.isSet(join)) {
+        q2::net::HostPort hp;
+        std::string why;
+        if (!q2::net::ParseHostPort(parser.value(join).toStdString(), q2::net::kDefaultPort, hp,
+                                    why))
+            return usageError(QStringLiteral("--join %1: %2")
+                                  .arg(parser.value(join), QString::fromStdString(why)));
+        files.join = parser.value(join);
+    }
     files.record = parser.value(record).toStdString();
     files.replay = parser.value(replay).toStdString();
     files.check = parser.value(check).toStdString();
@@ -319,14 +365,32 @@ int main(int argc, char** argv) {
     view.setSeam(seam);
     qtDialogs.parent = &view;
     qtDialogs.afterAnswer = [&] { pacer.sync(); };
+    // A network match gets a window of its own; pads, boxes and the clock follow it.
+    app::NetPlay netplay({wave, music, qtDialogs, help, process, files.record}, view, *ss, [&] {
+        pacer.stop();
+        view.hide();
+    });
+    netplay.addMenuItem(view, *ss);
+    qtDialogs.afterAnswer = [&] {
+        if (netplay.window().ss.visible() && &netplay.view() != &view) {
+            if (qtv::Pacer* p = netplay.pacer())
+                p->sync();
+        } else {
+            pacer.sync();
+        }
+    };
     // Game pads, read on the game's thread between its ticks (a poll costs a few
     // microseconds).
-    sdla::Gamepads pads([&](const sdla::PadAction& a) { view.padInput(a); });
+    sdla::Gamepads pads([&](const sdla::PadAction& a) { netplay.view().padInput(a); });
     QTimer padTimer;
     QObject::connect(&padTimer, &QTimer::timeout, [&] { pads.poll(); });
     if (pads.available())
         padTimer.start(8);
     view.onDeactivated = [&] { pads.releaseAll(); };
+    netplay.onWindowChanged = [&](qtv::GameView& v) {
+        qtDialogs.parent = &v;
+        v.onDeactivated = [&] { pads.releaseAll(); };
+    };
     app::Probes probes(*ss, view.widgetFor(ss->Picture1));
 
     // A recorded run is shown at its own speed: its clock follows the wall clock, less the
@@ -366,6 +430,10 @@ int main(int argc, char** argv) {
         replayTimer.start(5);
     }
     view.show();
+    if (files.host)
+        netplay.host(*files.host);
+    else if (!files.join.isEmpty())
+        netplay.join(files.join);
     int rc = process.ended() ? 0 : app.exec();
     pacer.stop();
     replayTimer.stop();

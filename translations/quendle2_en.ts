@@ -436,5 +436,93 @@ Start (F1)</translation>
         <source>STORY(&amp;S)</source>
         <translation>&amp;Story</translation>
     </message>
+    <message>
+        <source>白</source>
+        <translation>WHITE</translation>
+    </message>
+    <message>
+        <source>赤</source>
+        <translation>RED</translation>
+    </message>
+    <message>
+        <source>ネットワーク対戦(&amp;N)...</source>
+        <translation>&amp;Network match...</translation>
+    </message>
+    <message>
+        <source>ネットワーク対戦</source>
+        <translation>Network match</translation>
+    </message>
+    <message>
+        <source>相手を待つ (白)</source>
+        <translation>Host: wait for the other player (white)</translation>
+    </message>
+    <message>
+        <source>相手に接続する (赤)</source>
+        <translation>Join the other player (red)</translation>
+    </message>
+    <message>
+        <source>ホスト名か IP アドレス (:ポート)</source>
+        <translation>host name or IP address (:port)</translation>
+    </message>
+    <message>
+        <source>ポート:</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>アドレス:</source>
+        <translation>Address:</translation>
+    </message>
+    <message>
+        <source>待つ側はこのポート (UDP) をルーターで開けてください。</source>
+        <translation>To play over the internet, the host opens this UDP port on its router.</translation>
+    </message>
+    <message>
+        <source>ポート %1 で待てません: %2</source>
+        <translation>Cannot wait on port %1: %2</translation>
+    </message>
+    <message>
+        <source>ポート %1 で相手を待っています</source>
+        <translation>Waiting for the other player on port %1</translation>
+    </message>
+    <message>
+        <source>アドレスが正しくありません: %1</source>
+        <translation>Not an address: %1</translation>
+    </message>
+    <message>
+        <source>%1 に接続しています…</source>
+        <translation>Connecting to %1…</translation>
+    </message>
+    <message>
+        <source>%1 が見つかりません</source>
+        <translation>Cannot find %1</translation>
+    </message>
+    <message>
+        <source>相手が去りました</source>
+        <translation>The other player left</translation>
+    </message>
+    <message>
+        <source>二つのゲームが %1 でずれました</source>
+        <translation>The two games went apart at %1</translation>
+    </message>
+    <message>
+        <source>フレーム %1 (%2 秒)</source>
+        <translation>frame %1 (%2 s)</translation>
+    </message>
+    <message>
+        <source>%1 から応答がありません</source>
+        <translation>No answer from %1</translation>
+    </message>
+    <message>
+        <source>相手のゲームは別のバージョンです</source>
+        <translation>The other player's game is another version</translation>
+    </message>
+    <message>
+        <source>%1を待っています…</source>
+        <translation>Waiting for %1…</translation>
+    </message>
+    <message>
+        <source>あなた: %1　入力遅延 %2 フレーム (%3 ms)</source>
+        <translation>You: %1 · input delay %2 frames (%3 ms)</translation>
+    </message>
 </context>
 </TS>

@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QShortcut>
 #include <QShortcutEvent>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 
@@ -633,6 +634,33 @@ void GameView::buildMenu(plat::MenuItem& item, QMenu* into) {
         plat::EventArgs args;
         fire(item, plat::Event::Click, args);
     });
+}
+
+QAction* GameView::addMenuAction(const plat::MenuItem& menu, const QString& text) {
+    auto it = menus_.find(&menu);
+    if (it == menus_.end())
+        return nullptr;
+    it->second->addSeparator();
+    return it->second->addAction(text);
+}
+
+void GameView::setStatus(const QString& text) {
+    if (!status_) {
+        if (text.isEmpty())
+            return;
+        status_ = new QLabel(this);
+        status_->setObjectName(QStringLiteral("status"));
+        statusBar()->addWidget(status_, 1);
+        statusBar()->setSizeGripEnabled(false);
+        statusBar()->setFixedHeight(kStatusHeight);
+    }
+    status_->setText(text);
+    status_->setToolTip(text);
+    statusBar()->setVisible(!text.isEmpty());
+}
+
+QString GameView::status() const {
+    return status_ ? status_->text() : QString();
 }
 
 void GameView::refreshMenuStates(plat::MenuItem& item) {

@@ -16,6 +16,7 @@
 #include <set>
 
 class QAction;
+class QLabel;
 class QKeySequence;
 class QMenu;
 
@@ -43,6 +44,14 @@ class GameView : public QMainWindow {
 
     // Runs when the window is deactivated: the pads let go of what they hold, as the keys do.
     std::function<void()> onDeactivated;
+
+    // The program's own additions beside the game's window: an item at the end of one of the
+    // game's menus (no game control: the program handles it), and a status line under the
+    // court, hidden while it has nothing to say.
+    QAction* addMenuAction(const plat::MenuItem& menu, const QString& text);
+    void setStatus(const QString& text);
+    QString status() const;
+    static constexpr int kStatusHeight = 22;
 
     // The door into the game: every input the window takes goes through it. The view has
     // one of its own; the program gives it the one a recording listens at.
@@ -72,6 +81,7 @@ class GameView : public QMainWindow {
     std::map<const plat::MenuItem*, QAction*> actions_;
     std::map<const plat::MenuItem*, QMenu*> menus_;
     QWidget* versionWindow_ = nullptr;
+    QLabel* status_ = nullptr;
     bool closing_ = false;
     std::set<std::int16_t> heldKeys_; // keys down through the keyboard, not yet up
 };

@@ -1,0 +1,108 @@
+// A network match as the program runs it: the socket, the session, and the session's own
+// game window (made fresh with the host's seed when both sides are ready, at virtual time 0).
+// Before that the player's current window says what is happening; after it the session's
+// window plays on alone, back at its title.
+#pragma once
+
+#include "net/Lockstep.h"
+#include "net/Session.h"
+#include "platform/qt/Pacer.h"
+#include "platform/qt/QtServices.h"
+#include "platform/qt/QtView.h"
+#include "platform/qt/UdpLink.h"
+#include "replay/Recording.h"
+#include "replay/Seam.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace app {
+
+// What every game window of the program is made with.
+struct Machine {
+    plat::WavePlayer& wave;
+    plat::MusicDevice& music;
+    qtv::QtMessageBoxes& dialogs;
+    plat::HelpViewer& help;
+    plat::Process& process;
+    std::string recordPath; // empty: nothing recorded
+};
+
+// One game window with all that drives it: its clock, seam, recording and view.
+struct SessionWindow {
+    SessionWindow(Machine& m, std::uint32_t seed, const std::string& recordPath);
+    ~SessionWindow();
+    plat::TimerQueue timers;
+    plat::FixedSeedRandom random;
+    q2::replay::SeamMessageBoxes dialogs;
+    std::unique_ptr<q2::GameWindow> ss;
+    std::unique_ptr<q2::replay::Seam> seam;
+    std::FILE* file = nullptr;
+    std::unique_ptr<q2::replay::Writer> writer;
+    std::unique_ptr<q2::replay::Recorder> recorder;
+    std::unique_ptr<qtv::Pacer> pacer; // none while a session's frames bring the clock
+    std::unique_ptr<qtv::GameView> view;
+};
+
+class NetPlay : public QObject {
+    Q_OBJECT
+  public:
+    // The program's first window, seen until a session's window replaces it; `retireFirst`
+    // stops its clock and hides it then.
+    NetPlay(Machine machine, qtv::GameView& firstView, q2::GameWindow& firstWindow,
+            std::function<void()> retireFirst);
+    ~NetPlay() override;
+
+    // Waits for the other player on `port`; false when the port cannot be had (said in the
+    // status line and on stderr).
+    bool host(quint16 port);
+    // Connects to "host[:port]"; false when the text is no address.
+    bool join(const QString& text);
+    // Adds the settings menu's item that opens the dialog to a window.
+    void addMenuItem(qtv::GameView& view, q2::GameWindow& ss);
+
+    bool active() const { return session_.has_value(); }
+    // The window the player sees and plays now, and its clock (none while frames run it).
+    qtv::GameView& view() const;
+    q2::GameWindow& window() const;
+    qtv::Pacer* pacer() const;
+
+    // Pads, message boxes and probes follow the current window.
+    std::function<void(qtv::GameView&)> onWindowChanged;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+  private:
+    void tick();
+    void begin();
+    void finish();
+    void cancel();
+    void status(const QString& text);
+    void openLink(quint16 port, bool hosting);
+    std::int64_t now() const { return clock_.elapsed(); }
+
+    Machine m_;
+    qtv::GameView& firstView_;
+    q2::GameWindow& firstWindow_;
+    std::function<void()> retireFirst_;
+    bool firstRetired_ = false;
+    std::unique_ptr<qtv::UdpLink> link_;
+    std::optional<q2::net::Session> session_;
+    std::unique_ptr<SessionWindow> win_;
+    std::unique_ptr<q2::net::Lockstep> lockstep_;
+    QElapsedTimer clock_;
+    QTimer timer_;
+    QString peerText_, lastAddress_;
+    quint16 lastPort_;
+    int sessions_ = 0;
+    bool shownPlaying_ = false, shownWaiting_ = false;
+};
+
+} // namespace app

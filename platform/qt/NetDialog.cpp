@@ -1,0 +1,69 @@
+#include "platform/qt/NetDialog.h"
+
+#include "platform/qt/Language.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace qtv {
+
+std::optional<NetChoice> AskNetworkMatch(QWidget* parent, quint16 port,
+                                         const QString& lastAddress) {
+    QDialog d(parent);
+    d.setObjectName(QStringLiteral("netDialog"));
+    d.setWindowTitle(Tr("ネットワーク対戦"));
+    auto* layout = new QVBoxLayout(&d);
+    auto* host = new QRadioButton(Tr("相手を待つ (白)"), &d);
+    host->setObjectName(QStringLiteral("host"));
+    auto* portBox = new QSpinBox(&d);
+    portBox->setObjectName(QStringLiteral("port"));
+    portBox->setRange(1, 65535);
+    portBox->setValue(port);
+    auto* join = new QRadioButton(Tr("相手に接続する (赤)"), &d);
+    join->setObjectName(QStringLiteral("join"));
+    auto* address = new QLineEdit(lastAddress, &d);
+    address->setObjectName(QStringLiteral("address"));
+    address->setPlaceholderText(Tr("ホスト名か IP アドレス (:ポート)"));
+    address->setMaxLength(300);
+    auto* hostForm = new QFormLayout;
+    hostForm->addRow(Tr("ポート:"), portBox);
+    auto* joinForm = new QFormLayout;
+    joinForm->addRow(Tr("アドレス:"), address);
+    auto* note = new QLabel(Tr("待つ側はこのポート (UDP) をルーターで開けてください。"), &d);
+    note->setWordWrap(true);
+    layout->addWidget(host);
+    layout->addLayout(hostForm);
+    layout->addWidget(note);
+    layout->addWidget(join);
+    layout->addLayout(joinForm);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    auto update = [=] {
+        portBox->setEnabled(host->isChecked());
+        address->setEnabled(join->isChecked());
+        buttons->button(QDialogButtonBox::Ok)
+            ->setEnabled(host->isChecked() || !address->text().trimmed().isEmpty());
+    };
+    QObject::connect(host, &QRadioButton::toggled, &d, update);
+    QObject::connect(address, &QLineEdit::textChanged, &d, update);
+    (lastAddress.isEmpty() ? host : join)->setChecked(true);
+    update();
+    if (d.exec() != QDialog::Accepted)
+        return std::nullopt;
+    NetChoice c;
+    c.host = host->isChecked();
+    c.port = static_cast<quint16>(portBox->value());
+    c.address = address->text().trimmed();
+    return c;
+}
+
+} // namespace qtv

@@ -1,0 +1,75 @@
+#include "platform/qt/UdpLink.h"
+
+#include "net/Wire.h"
+
+#include <QNetworkDatagram>
+#include <QNetworkInterface>
+
+namespace qtv {
+
+UdpLink::UdpLink(QObject* parent) : QObject(parent) {
+    connect(&socket_, &QUdpSocket::readyRead, this, &UdpLink::arrived);
+}
+
+bool UdpLink::open(quint16 port, QString& why) {
+    // Any: both IPv4 and IPv6 where the system has both.
+    if (socket_.bind(QHostAddress::Any, port)) // no address reuse: one game a port
+        return true;
+    why = socket_.errorString();
+    return false;
+}
+
+q2::net::Address UdpLink::addressOf(const QHostAddress& host, quint16 port) {
+    QHostAddress h = host;
+    bool v4 = false;
+    quint32 ip4 = h.toIPv4Address(&v4);
+    if (v4)
+        h = QHostAddress(ip4);
+    return h.protocol() == QAbstractSocket::IPv6Protocol
+               ? "[" + h.toString().toStdString() + "]:" + std::to_string(port)
+               : h.toString().toStdString() + ":" + std::to_string(port);
+}
+
+void UdpLink::send(const q2::net::Address& to, std::string_view bytes) {
+    // The address back from its own text (only ever one this link wrote).
+    const QString text = QString::fromStdString(to);
+    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return;
+    QString host = text.left(colon);
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+        host = host.mid(1, host.size() - 2);
+    bool ok = false;
+    const uint port = text.mid(colon + 1).toUInt(&ok);
+    QHostAddress address(host);
+    if (!ok || port == 0 || port > 65535 || address.isNull())
+        return;
+    socket_.writeDatagram(bytes.data(), static_cast<qint64>(bytes.size()), address,
+                          static_cast<quint16>(port));
+}
+
+std::optional<q2::net::Datagram> UdpLink::receive() {
+    while (socket_.hasPendingDatagrams()) {
+        // One byte over the largest packet: an oversized datagram reads as oversized.
+        QNetworkDatagram d = socket_.receiveDatagram(q2::net::kMaxPacket + 1);
+        if (!d.isValid())
+            continue;
+        q2::net::Datagram out;
+        out.from = addressOf(d.senderAddress(), static_cast<quint16>(d.senderPort()));
+        out.bytes = d.data().toStdString();
+        return out;
+    }
+    return std::nullopt;
+}
+
+QStringList ReachableAddresses() {
+    QStringList v4, v6;
+    for (const QHostAddress& a : QNetworkInterface::allAddresses()) {
+        if (a.isLoopback() || a.isLinkLocal() || a.isMulticast())
+            continue;
+        (a.protocol() == QAbstractSocket::IPv4Protocol ? v4 : v6) << a.toString();
+    }
+    return v4 + v6;
+}
+
+} // namespace qtv

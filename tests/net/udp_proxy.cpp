@@ -1,0 +1,104 @@
+// A UDP relay on this machine for the network tests: datagrams to its port go to a target
+// port on 127.0.0.1, the answers go back to whoever wrote last, each held for a delay and
+// some lost, from a seed. It binds and sends on 127.0.0.1 only and ends by itself.
+//
+//   udp_proxy TARGET_PORT DELAY_MS LOSS_PERCENT SECONDS [SEED]
+// prints "port N" (the port it listens on) and runs for SECONDS.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <random>
+#include <string>
+
+namespace {
+
+struct Held {
+    std::chrono::steady_clock::time_point at;
+    bool toTarget;
+    std::string bytes;
+};
+
+sockaddr_in Loopback(unsigned short port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: udp_proxy TARGET_PORT DELAY_MS LOSS_PERCENT SECONDS [SEED]\n");
+        return 2;
+    }
+    const int target = std::atoi(argv[1]);
+    const int delayMs = std::atoi(argv[2]);
+    const double loss = std::atof(argv[3]) / 100.0;
+    const int seconds = std::atoi(argv[4]);
+    std::mt19937 rng(argc > 5 ? static_cast<unsigned>(std::atoi(argv[5])) : 1u);
+    std::uniform_real_distribution<double> uniform(0, 1);
+    if (target <= 0 || target > 65535 || delayMs < 0 || seconds <= 0 || seconds > 600)
+        return 2;
+
+    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in self = Loopback(0);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&self), sizeof self) != 0)
+        return 1;
+    socklen_t len = sizeof self;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &len);
+    std::printf("port %d\n", ntohs(self.sin_port));
+    std::fflush(stdout);
+
+    const sockaddr_in to = Loopback(static_cast<unsigned short>(target));
+    sockaddr_in client{};
+    bool haveClient = false;
+    std::deque<Held> held;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    char buf[2048];
+    while (std::chrono::steady_clock::now() < end) {
+        pollfd p{fd, POLLIN, 0};
+        ::poll(&p, 1, 1);
+        const auto now = std::chrono::steady_clock::now();
+        while (p.revents & POLLIN) {
+            sockaddr_in from{};
+            socklen_t fl = sizeof from;
+            ssize_t n = ::recvfrom(fd, buf, sizeof buf, MSG_DONTWAIT,
+                                   reinterpret_cast<sockaddr*>(&from), &fl);
+            if (n < 0)
+                break;
+            // Only this machine's datagrams are relayed.
+            if (from.sin_addr.s_addr != htonl(INADDR_LOOPBACK))
+                continue;
+            const bool fromTarget = from.sin_port == to.sin_port;
+            if (!fromTarget) {
+                client = from;
+                haveClient = true;
+            }
+            if (uniform(rng) < loss)
+                continue;
+            held.push_back({now + std::chrono::milliseconds(delayMs), !fromTarget,
+                            std::string(buf, static_cast<std::size_t>(n))});
+        }
+        while (!held.empty() && held.front().at <= now) {
+            const Held& h = held.front();
+            if (h.toTarget || haveClient) {
+                const sockaddr_in& dest = h.toTarget ? to : client;
+                ::sendto(fd, h.bytes.data(), h.bytes.size(), 0,
+                         reinterpret_cast<const sockaddr*>(&dest), sizeof dest);
+            }
+            held.pop_front();
+        }
+    }
+    ::close(fd);
+    return 0;
+}

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Two real programs play one match over UDP on 127.0.0.1, each on an X server of its own (two
+# machines), through a relay that delays every datagram and loses some. The host holds Right
+# and the joiner holds Left: on both screens white moves right and red moves left. After F3
+# both courts are the same to the pixel. Killing the joiner makes the host say the other
+# player left, within 6 s, and go back to its title; the host's recording of the match
+# replays exact.
+set -euo pipefail
+bin="$1"
+proxy="$2"
+work=$(mktemp -d)
+. "$(dirname "$0")/lib.sh"
+
+start_xvfb
+host_display=$DISPLAY
+rm -f "$work/displayfd" "$work/bus"
+start_xvfb
+join_display=$DISPLAY
+
+# The host on any free port, recording; the relay in front of it; the joiner through it.
+DISPLAY=$host_display start_game "$work/host.out" "$bin" --lang en --host 0 --record "$work/host.q2r"
+host=$game
+for _ in $(seq 100); do grep -q "on port [0-9]" "$work/host.out" 2>/dev/null && break; sleep 0.1; done
+port=$(sed -n 's/.*on port \([0-9]*\).*/\1/p' "$work/host.out" | head -n 1)
+[ -n "$port" ] || fail "the host did not say its port: $(cat "$work/host.out")"
+"$proxy" "$port" 15 5 90 7 >"$work/proxy.out" &
+pids+=($!)
+for _ in $(seq 50); do [ -s "$work/proxy.out" ] && break; sleep 0.1; done
+relay=$(sed -n 's/^port //p' "$work/proxy.out")
+[ -n "$relay" ] || fail "the relay did not start"
+DISPLAY=$join_display start_game "$work/join.out" "$bin" --lang en --join "127.0.0.1:$relay"
+joiner=$game
+
+for out in host join; do
+  for _ in $(seq 100); do grep -q "playing" "$work/$out.out" 2>/dev/null && break; sleep 0.1; done
+  grep -q "playing" "$work/$out.out" || fail "$out never began: $(cat "$work/$out.out")"
+done
+grep -q "playing white" "$work/host.out" || fail "the host does not play white"
+grep -q "playing red" "$work/join.out" || fail "the joiner does not play red"
+
+# The match's window on each display (the first window hides when the match begins).
+match_window() {
+  DISPLAY=$1 timeout 20 xdotool search --sync --onlyvisible --name '^Quendle2$' | head -n 1
+}
+hwin=$(match_window "$host_display") || fail "no host window"
+jwin=$(match_window "$join_display") || fail "no joiner window"
+height=$(DISPLAY=$host_display xwininfo -id "$hwin" | awk '/Height:/ {print $2}')
+# Window: the menu bar, the 425-pixel client area, the status line.
+menu=$((height - 425 - 22))
+
+shot() { # display window name
+  DISPLAY=$1 import -window "$2" "$work/$3.png"
+}
+court() { # name
+  convert "$work/$1.png" -crop "280x420+0+$menu" +repage "$work/$1-court.png"
+}
+
+DISPLAY=$host_display focus "$hwin"
+DISPLAY=$join_display focus "$jwin"
+# The slow ball (the panel's speed switch, a shared control), then F1 on the host.
+DISPLAY=$host_display xdotool mousemove --window "$hwin" 304 $((menu + 156)) click 1
+DISPLAY=$host_display xdotool mousemove --window "$hwin" 350 $((menu + 400))
+DISPLAY=$host_display xdotool key F1
+sleep 0.3
+shot "$host_display" "$hwin" h0
+shot "$join_display" "$jwin" j0
+DISPLAY=$host_display xdotool keydown Right
+DISPLAY=$join_display xdotool keydown Left
+sleep 0.4
+shot "$host_display" "$hwin" h1
+shot "$join_display" "$jwin" j1
+for s in h j; do
+  w0=$(paddle_x "$work/${s}0.png" 395 white)
+  w1=$(paddle_x "$work/${s}1.png" 395 white)
+  r0=$(paddle_x "$work/${s}0.png" 25 red)
+  r1=$(paddle_x "$work/${s}1.png" 25 red)
+  [ -n "$w0" ] && [ -n "$w1" ] && [ -n "$r0" ] && [ -n "$r1" ] || fail "$s: paddles not found"
+  [ "$w1" -gt "$w0" ] || fail "$s: white did not move right ($w0 -> $w1)"
+  [ "$r1" -lt "$r0" ] || fail "$s: red did not move left ($r0 -> $r1)"
+done
+
+# F3 on the host pauses both at one frame: the two courts are the same.
+DISPLAY=$host_display xdotool key F3
+sleep 0.5
+DISPLAY=$host_display xdotool keyup Right
+DISPLAY=$join_display xdotool keyup Left
+shot "$host_display" "$hwin" hp
+shot "$join_display" "$jwin" jp
+court hp
+court jp
+differ=$(compare -metric AE "$work/hp-court.png" "$work/jp-court.png" null: 2>&1 || true)
+[ "$differ" = 0 ] || fail "the paused courts differ in $differ pixels"
+
+# The joiner's machine goes away: the host says so within 6 s and shows its title.
+kill -9 -- "-$joiner"
+gone=$(date +%s%N)
+for _ in $(seq 70); do grep -q "The other player left" "$work/host.out" && break; sleep 0.1; done
+grep -q "The other player left" "$work/host.out" || fail "the host did not notice: $(cat "$work/host.out")"
+took=$((($(date +%s%N) - gone) / 1000000))
+[ "$took" -le 6000 ] || fail "the host took $took ms to notice"
+sleep 0.3
+shot "$host_display" "$hwin" title
+court title
+covered=$(compare -metric AE "$work/title-court.png" "$work/hp-court.png" null: 2>&1 || true)
+[ "$covered" -gt 50000 ] || fail "the host is not back at its title ($covered pixels changed)"
+game=$host
+DISPLAY=$host_display end_game "$hwin" || fail "the host's exit code $?"
+out=$("$bin" --check-replay "$work/host.q2r.net1") || fail "the host's match does not replay: $out"
+echo "network: both screens agreed (white right, red left, paused courts equal); the host noticed the loss in $took ms; $out"
