@@ -3,8 +3,9 @@
 // in the same run:
 //   text    a letter typed into the focused text box, then erased (the program's floor:
 //           a repaint that waits for no tick);
-//   paddle  keypad 6 / 4 during a rally: the white paddle's first move on screen.
-// Usage: x_latency text|paddle WINDOW MENU_HEIGHT COUNT
+//   paddle  keypad 6 / 4 during a rally: the white paddle's first move on screen;
+//   red     the same keys on the machine that joined a network match: red's first move.
+// Usage: x_latency text|paddle|red WINDOW MENU_HEIGHT COUNT
 // Prints one line per sample ("text 1.234" in ms) and, on stderr, how many went unseen.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -62,11 +63,12 @@ Shot Grab(Display* d, Window win, const Rect& r) {
     return s;
 }
 
-// The white paddle's left edge in a one-row shot, or -1.
-int WhiteEdge(const Shot& s) {
+// A paddle's left edge in a one-row shot, or -1: white, or red.
+int PaddleEdge(const Shot& s, bool red) {
     for (int x = 0; x < s.w; ++x) {
         unsigned long p = s.at(x, 0);
-        if (((p >> 16) & 0xff) > 170 && ((p >> 8) & 0xff) > 170 && (p & 0xff) > 170)
+        unsigned long r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+        if (red ? (r > 150 && g < 110) : (r > 170 && g > 170 && b > 170))
             return x;
     }
     return -1;
@@ -122,9 +124,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     Damage damage = XDamageCreate(d, win, XDamageReportRawRectangles);
-    const bool text = mode == "text";
-    // The password box, inside its border; or the white paddle's row of the court.
-    const Rect area = text ? Rect{339, menu + 331, 59, 19} : Rect{0, menu + 395, 280, 1};
+    const bool text = mode == "text", red = mode == "red";
+    // The password box, inside its border; or the paddle's row of the court.
+    const Rect area = text  ? Rect{339, menu + 331, 59, 19}
+                      : red ? Rect{0, menu + 25, 280, 1}
+                            : Rect{0, menu + 395, 280, 1};
     std::mt19937 random(2026);
     std::uniform_int_distribution<int> pause(15, 45);
     int unseen = 0;
@@ -140,7 +144,8 @@ int main(int argc, char** argv) {
         Shot before = Grab(d, win, area);
         KeySym k = text ? (i % 2 ? XK_BackSpace : XK_z) : (i % 2 ? XK_KP_4 : XK_KP_6);
         std::function<bool(const Shot&)> moved = [&](const Shot& now) {
-            return text ? ColumnsChanged(before, now) > 3 : WhiteEdge(now) != WhiteEdge(before);
+            return text ? ColumnsChanged(before, now) > 3
+                        : PaddleEdge(now, red) != PaddleEdge(before, red);
         };
         double t0 = NowMs();
         Key(d, k, true);

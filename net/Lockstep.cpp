@@ -214,6 +214,7 @@ void Lockstep::apply(Side s, const Action& a, bool& paused) {
 
 void Lockstep::advance(std::int64_t nowMs, int maxFrames) {
     session_.update(nowMs);
+    session_.keepPace(nowMs);
     for (int n = 0; n < maxFrames && session_.state() == Session::State::Playing; ++n) {
         const std::int64_t f = session_.frame();
         // Frame f ends at (f + 1) * 10 ms after the start.

@@ -10,7 +10,8 @@ namespace {
 constexpr std::int64_t kHelloEveryMs = 100;
 constexpr std::int64_t kPingEveryMs = 25;
 constexpr int kPingsWanted = 8;
-constexpr int kMaxPings = 200;
+// Fewer answers than wanted after this many pings (a lossy link): start with what came.
+constexpr int kEnoughPings = 40;
 constexpr std::int64_t kStartEveryMs = 100;
 constexpr std::size_t kMaxEventsSent = 100;
 // A sender that floods is read this many datagrams an update; the rest wait in the socket.
@@ -109,7 +110,8 @@ void Session::update(std::int64_t nowMs) {
     case State::Measuring:
         if (side_ != Side::White)
             break;
-        if (static_cast<int>(rtts_.size()) < kPingsWanted && pings_ < kMaxPings) {
+        if (static_cast<int>(rtts_.size()) < kPingsWanted &&
+            (rtts_.empty() || pings_ < kEnoughPings)) {
             if (nowMs - lastSentMs_ >= kPingEveryMs) {
                 Packet p;
                 p.type = PacketType::Ping;
@@ -127,6 +129,7 @@ void Session::update(std::int64_t nowMs) {
                 rtt_ = r[r.size() / 2];
                 jitter_ = (r.back() - r.front()) / 2;
                 options_.delay = static_cast<std::uint8_t>(ChooseDelay(rtt_, jitter_));
+                options_.rttMs = static_cast<std::uint16_t>(std::min(rtt_, 60000.0));
             }
             Packet p;
             p.type = PacketType::Start;
@@ -139,10 +142,8 @@ void Session::update(std::int64_t nowMs) {
             lastSentMs_ = nowMs;
         }
         break;
-    case State::Playing:
-        flush(nowMs);
-        break;
-    default:
+    default: // playing: the caller flushes after running the frames
+
         break;
     }
 }
@@ -249,6 +250,7 @@ void Session::handle(const Datagram& d, std::int64_t nowMs) {
             break;
         if (state_ == State::Measuring) {
             options_ = p->options;
+            rtt_ = options_.rttMs;
             begin(nowMs);
         }
         if (state_ == State::Playing && p->options == options_) {
@@ -308,6 +310,14 @@ bool Session::schedule(const Action& a) {
         return false;
     std::int64_t target = known_ + 1;
     std::vector<Action>& list = mine_[target];
+    // The pointer moves many times a frame; where it ends is what counts. (The frame is not
+    // fixed yet, so nothing of it has been sent.)
+    if (a.kind == ActionKind::PointerMove && !list.empty() &&
+        list.back().kind == ActionKind::PointerMove && list.back().arg == a.arg) {
+        list.back().x = a.x;
+        unacked_.back().action.x = a.x;
+        return true;
+    }
     if (list.size() >= kMaxActionsPerFrame)
         return false;
     list.push_back(a);
@@ -341,6 +351,15 @@ void Session::ran(std::uint32_t hash) {
     ++frame_;
     known_ = frame_ + options_.delay - 1;
     dirty_ = true; // the frame `delay` ahead is final now: flush sends it
+}
+
+void Session::keepPace(std::int64_t nowMs) {
+    // The side that runs ahead gives way a millisecond at a time, so neither waits for
+    // inputs that the clocks' start put late (the start is only as even as its round trip).
+    if (state_ == State::Playing && advantage_ > 0.5 && nowMs - lastPaceMs_ >= 20) {
+        ++startMs_;
+        lastPaceMs_ = nowMs;
+    }
 }
 
 void Session::flush(std::int64_t nowMs) {
@@ -377,6 +396,11 @@ void Session::handleFrame(const Packet& p, std::int64_t) {
             if (e.frame > have_ && e.frame >= frame_)
                 theirs_[e.frame].push_back(e.action);
         have_ = p.known;
+        // How far ahead of the peer we run: our frame against the peer's when it sent this,
+        // plus the frames it ran on the way. Both sides measure it the same way.
+        const double peerFrame = static_cast<double>(p.known - options_.delay + 1) +
+                                 rtt_ / 2 / static_cast<double>(kFrameMs);
+        advantage_ += (static_cast<double>(frame_) - peerFrame - advantage_) / 16;
     }
     if (p.hasHash && p.hashFrame % kHashEvery == kHashEvery - 1 && p.hashFrame <= p.known &&
         p.hashFrame + std::int64_t(kHashesKept) * kHashEvery >= frame_) {

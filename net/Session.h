@@ -20,12 +20,12 @@
 namespace q2::net {
 
 constexpr std::int64_t kFrameMs = 10;
-constexpr std::int64_t kHashEvery = 10;        // frames
-constexpr std::int64_t kSilenceMs = 5000;      // without a word from the other side: gone
-constexpr std::int64_t kConnectMs = 5000;      // a joiner's wait for a welcome
-constexpr std::int64_t kMaxAheadFrames = 64;   // what a peer may fix beyond our frame
-constexpr std::size_t kMaxActionsPerFrame = 8; // one side's, a frame
-constexpr std::size_t kMaxUnacked = 1024;      // our inputs the peer has not acknowledged
+constexpr std::int64_t kHashEvery = 10;         // frames
+constexpr std::int64_t kSilenceMs = 5000;       // without a word from the other side: gone
+constexpr std::int64_t kConnectMs = 5000;       // a joiner's wait for a welcome
+constexpr std::int64_t kMaxAheadFrames = 64;    // what a peer may fix beyond our frame
+constexpr std::size_t kMaxActionsPerFrame = 16; // one side's, a frame
+constexpr std::size_t kMaxUnacked = 1024;       // our inputs the peer has not acknowledged
 
 // The input delay for a measured round trip and its jitter (both in ms): about half the
 // round trip, plus the jitter, plus one frame, in frames from 2 to 12.
@@ -89,6 +89,10 @@ class Session {
     bool schedule(const Action& a);
     // The frame ran; `hash` is the state after it (checked every kHashEvery frames).
     void ran(std::uint32_t hash);
+    // Moves our start a millisecond later now and then while we run ahead of the other side.
+    void keepPace(std::int64_t nowMs);
+    // Our frame less the other side's, as its packets tell (in frames, smoothed).
+    double advantage() const { return advantage_; }
     // Sends our frame packet when a frame ran since the last, or a frame's time has passed
     // (the other side hears from us, and gets our acknowledgements, while we wait).
     void flush(std::int64_t nowMs);
@@ -148,6 +152,8 @@ class Session {
     std::int64_t apartFrame_ = -1;
     std::int64_t waitingSince_ = -1;
     bool dirty_ = false;
+    double advantage_ = 0;
+    std::int64_t lastPaceMs_ = 0;
 };
 
 } // namespace q2::net

@@ -160,6 +160,8 @@ std::string Encode(const Packet& p) {
         o.u8(p.options.winPoints);
         o.u8(p.options.speedSwitch);
         o.u8(p.options.delay);
+        o.u8(static_cast<std::uint8_t>(p.options.rttMs));
+        o.u8(static_cast<std::uint8_t>(p.options.rttMs >> 8));
         break;
     case PacketType::Frame: {
         o.u64(p.token);
@@ -241,6 +243,7 @@ std::optional<Packet> Decode(std::string_view bytes) {
         p.options.winPoints = in.u8();
         p.options.speedSwitch = in.u8();
         p.options.delay = in.u8();
+        p.options.rttMs = static_cast<std::uint16_t>(in.u8() | in.u8() << 8);
         if (p.options.winPoints < 1 || p.options.winPoints > 5 || p.options.speedSwitch > 1 ||
             p.options.delay < 2 || p.options.delay > 12)
             return std::nullopt;

@@ -52,6 +52,7 @@ struct MatchOptions {
     std::uint8_t winPoints = 3;   // 1..5
     std::uint8_t speedSwitch = 0; // the speed switch as the host left it (0 or 1)
     std::uint8_t delay = 2;       // input delay in frames, 2..12
+    std::uint16_t rttMs = 0;      // the round trip the host measured
     bool operator==(const MatchOptions&) const = default;
 };
 

@@ -15,6 +15,7 @@ QT_QPA_PLATFORM=offscreen ./build/bench/pacing_probe 10 build/data >"$out/pacing
 ./build/bench/pad_probe 2>/dev/null >"$out/pads.txt"
 ./build/bench/replay_probe >"$out/replay.txt"
 ./build/bench/opponent_stats >"$out/stats.txt" || true
+./build/bench/net_probe 1000000 2026 >"$out/net.txt" || echo "  (net_probe: outside its bounds)" >>"$out/net.txt"
 
 # The real program under Xvfb: first paint, peak memory, CPU share during a rally.
 start_xvfb
@@ -110,6 +111,33 @@ end_game "$win" || true
 rec_bytes=$(stat -c %s "$out/run.q2r")
 rec_check=$(./build/quendle2 --check-replay "$out/run.q2r" || true)
 
+# A network match between two real programs on 127.0.0.1, each on an X server of its own:
+# keypad 6/4 on each side until its own paddle moves on its own screen (local latency plus
+# the input delay), the host first, then the joiner.
+host_display=$DISPLAY
+rm -f "$out/displayfd" "$out/bus"
+start_xvfb
+join_display=$DISPLAY
+DISPLAY=$host_display start_game "$out/nethost.txt" ./build/quendle2 --host 0
+nhost=$game
+for _ in $(seq 100); do grep -q "on port [0-9]" "$out/nethost.txt" && break; sleep 0.1; done
+nport=$(sed -n 's/.*on port \([0-9]*\).*/\1/p' "$out/nethost.txt" | head -n 1)
+DISPLAY=$join_display start_game "$out/netjoin.txt" ./build/quendle2 --join "127.0.0.1:$nport"
+for f in nethost netjoin; do
+  for _ in $(seq 100); do grep -q playing "$out/$f.txt" && break; sleep 0.1; done
+done
+ndelay=$(sed -n 's/.*input delay \([0-9]*\) frames.*/\1/p' "$out/nethost.txt")
+hwin=$(DISPLAY=$host_display timeout 20 xdotool search --sync --onlyvisible --name '^Quendle2$' | head -n 1)
+jwin=$(DISPLAY=$join_display timeout 20 xdotool search --sync --onlyvisible --name '^Quendle2$' | head -n 1)
+nmenu=$(($(DISPLAY=$host_display xwininfo -id "$hwin" | awk '/Height:/ {print $2}') - 425 - 22))
+DISPLAY=$host_display focus "$hwin"
+DISPLAY=$join_display focus "$jwin"
+DISPLAY=$host_display xdotool mousemove --window "$hwin" 350 $((nmenu + 400))
+DISPLAY=$host_display ./build/bench/x_latency paddle "$hwin" "$nmenu" 200 >"$out/xnethost.txt" 2>>"$out/xunseen.txt"
+DISPLAY=$join_display ./build/bench/x_latency red "$jwin" "$nmenu" 200 >"$out/xnetjoin.txt" 2>>"$out/xunseen.txt"
+game=$nhost
+DISPLAY=$host_display end_game "$hwin" || true
+
 pct() { # kind quantile
   awk -v k="$1" '$1 == "input-to-screen" && $2 == k {print $3}' "$out/input.txt" | sort -n |
     awk -v q="$2" '{v[NR] = $1} END { if (NR) printf "%.1f", v[int(q * (NR - 1)) + 1] / 1000; else printf "-" }'
@@ -138,11 +166,17 @@ awk -v f50="$(xq "$out/xfloor.txt" 0.5)" -v f99="$(xq "$out/xfloor.txt" 0.99)" \
   -v p50="$(xq "$out/xpaddle.txt" 0.5)" -v p99="$(xq "$out/xpaddle.txt" 0.99)" 'BEGIN {
   printf "  over the floor                     p50 %6.1f ms   p99 %6.1f ms   (goal 6.5 / 11)\n", p50 - f50, p99 - f99 }'
 sed 's/^x_latency /  /' "$out/xunseen.txt"
+printf "  network match on 127.0.0.1 (input delay %s frames): host keypad 6/4 p50 %6s ms   p99 %6s ms\n" \
+  "$ndelay" "$(xq "$out/xnethost.txt" 0.5)" "$(xq "$out/xnethost.txt" 0.99)"
+printf "                                          joiner keypad 6/4 p50 %6s ms   p99 %6s ms\n" \
+  "$(xq "$out/xnetjoin.txt" 0.5)" "$(xq "$out/xnetjoin.txt" 0.99)"
 cat "$out/audio.txt"
 cat "$out/pads.txt"
 cat "$out/replay.txt"
 awk -v b="$rec_bytes" -v ms="$rec_ms" -v c="$rec_check" 'BEGIN {
   printf "  the real program under Xvfb, two players, pointer always moving: %.1f KB per minute (%s)\n",
     b / 1024 / (ms / 60000), c }'
+echo "network match over the simulated link (100 ms round trip, 20 ms jitter, 5 % loss, 10 % reordering)"
+cat "$out/net.txt"
 echo "opponent rules: per-tick firing rates (seeded, 400000 ticks each)"
 cat "$out/stats.txt"

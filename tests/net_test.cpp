@@ -3,6 +3,7 @@
 // network; each side's keys reach only its paddle; leaving, silence and a split are told;
 // a hostile peer can neither crash a game nor make it hold unbounded memory.
 #include "game/Game.h"
+#include "net/Address.h"
 #include "net/NetPair.h"
 #include "net/Wire.h"
 
@@ -128,6 +129,44 @@ TEST(Wire, MalformedPacketsAreTurnedAway) {
         EXPECT_FALSE(net::Decode(c.bytes)) << c.what;
 }
 
+TEST(NetAddress, WhatAPlayerTypesToJoin) {
+    struct {
+        const char* text;
+        const char* host; // nullptr: refused
+        std::uint16_t port;
+    } cases[] = {
+        {"example.org", "example.org", 47521},
+        {"example.org:6000", "example.org", 6000},
+        {"192.0.2.7", "192.0.2.7", 47521},
+        {"192.0.2.7:1", "192.0.2.7", 1},
+        {"[2001:db8::7]:65535", "2001:db8::7", 65535},
+        {"[::1]", "::1", 47521},
+        {"2001:db8::7", "2001:db8::7", 47521},
+        {"fe80::1%eth0", "fe80::1%eth0", 47521},
+        {"", nullptr, 0},
+        {":6000", nullptr, 0},
+        {"host:", nullptr, 0},
+        {"host:0", nullptr, 0},
+        {"host:65536", nullptr, 0},
+        {"host:12ab", nullptr, 0},
+        {"[2001:db8::7", nullptr, 0},
+        {"[::1]6000", nullptr, 0},
+        {"-oProxyCommand=x", nullptr, 0},
+        {"a b", nullptr, 0},
+        {"host/../x", nullptr, 0},
+    };
+    for (auto c : cases) {
+        net::HostPort hp;
+        std::string why;
+        bool ok = net::ParseHostPort(c.text, 47521, hp, why);
+        EXPECT_EQ(ok, c.host != nullptr) << c.text << ": " << why;
+        if (ok && c.host) {
+            EXPECT_EQ(hp.host, c.host) << c.text;
+            EXPECT_EQ(hp.port, c.port) << c.text;
+        }
+    }
+}
+
 TEST(NetSession, TheJoinerGetsTheHostsOptionsAndASmallDelayOnAFastLink) {
     NetPair pair({1, 0, 0, 0, 0}, 3, {4242, 5, 1, 2});
     ASSERT_TRUE(pair.connect());
@@ -206,6 +245,29 @@ TEST(NetMatch, EachSidesKeysMoveOnlyItsPaddle) {
     pair.run(100);
     EXPECT_EQ(pair.b->ss->whiteX, whiteNow);
     EXPECT_EQ(net::MatchHash(*pair.a->ss), net::MatchHash(*pair.b->ss));
+}
+
+// A pointer moves many times a frame: only where it ends travels, and a key in the same
+// frame is not crowded out.
+TEST(NetMatch, ThePointerInAFrameIsWhereItEnds) {
+    NetPair pair({3, 0, 0, 0, 0});
+    ASSERT_TRUE(pair.connect());
+    pair.a->click(pair.a->ss->Mstart);
+    pair.run(60);
+    for (int x = 0; x < 50; ++x) {
+        plat::EventArgs at;
+        at.x = 40 + x;
+        pair.a->seam->event(pair.a->ss->Picture1, plat::Event::MouseMove, at);
+    }
+    pair.b->key(plat::Event::KeyDown, kKeypad4);
+    pair.a->key(plat::Event::KeyDown, kKeypad8);
+    EXPECT_LE(pair.host.unacked(), 2u);
+    pair.run(40);
+    for (NetGame* g : {pair.a.get(), pair.b.get()}) {
+        EXPECT_EQ(g->ss->whiteX, 89);
+        EXPECT_TRUE(isSet(g->ss->whitePush));
+        EXPECT_TRUE(isSet(g->ss->redLeft));
+    }
 }
 
 TEST(NetMatch, BothPausingInOneFrameIsOnePause) {

@@ -25,9 +25,17 @@ q2::net::Address UdpLink::addressOf(const QHostAddress& host, quint16 port) {
     quint32 ip4 = h.toIPv4Address(&v4);
     if (v4)
         h = QHostAddress(ip4);
-    return h.protocol() == QAbstractSocket::IPv6Protocol
-               ? "[" + h.toString().toStdString() + "]:" + std::to_string(port)
-               : h.toString().toStdString() + ":" + std::to_string(port);
+    // Built by appending: GCC 12 at -O3 warns falsely on "[" + std::string.
+    const bool v6 = h.protocol() == QAbstractSocket::IPv6Protocol;
+    std::string name;
+    if (v6)
+        name += '[';
+    name += h.toString().toStdString();
+    if (v6)
+        name += ']';
+    name += ':';
+    name += std::to_string(port);
+    return name;
 }
 
 void UdpLink::send(const q2::net::Address& to, std::string_view bytes) {

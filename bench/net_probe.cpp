@@ -1,0 +1,97 @@
+// Two games over the simulated network for a million frames (2 h 47 min of play): 100 ms
+// round trip, 20 ms jitter, 5 % loss, 10 % reordering, both players pressing keys and the
+// host's pointer moving. Prints whether the two states were equal at every frame, the time
+// spent waiting for the other side, and the traffic each way (with the IPv4 and UDP
+// headers). Exits 1 unless the states were equal at every frame, each side waited under
+// 0.1 % of the time and sent under 8 KB/s. All of it in virtual time: the figures are the
+// same on any machine.
+// Usage: net_probe [FRAMES] [SEED]
+#include "game/Game.h"
+#include "net/NetPair.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+int main(int argc, char** argv) {
+    using namespace q2;
+    const std::int64_t frames = argc > 1 ? std::atoll(argv[1]) : 1000000;
+    const std::uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 2026;
+    const auto t0 = std::chrono::steady_clock::now();
+    test::NetPair pair({50, 20, 0.05, 0, 0.10}, seed);
+    if (!pair.connect()) {
+        std::printf("net_probe: the two never connected\n");
+        return 1;
+    }
+    const std::int64_t startMs = pair.now;
+    std::map<std::int64_t, std::uint32_t> first[2];
+    std::int64_t compared = 0, differing = 0;
+    auto check = [&](int me, test::NetGame& g, std::int64_t f) {
+        const std::uint32_t h = net::MatchHash(*g.ss);
+        auto it = first[1 - me].find(f);
+        if (it == first[1 - me].end()) {
+            first[me][f] = h;
+            return;
+        }
+        differing += it->second != h;
+        first[1 - me].erase(first[1 - me].begin(), std::next(it));
+        ++compared;
+    };
+    pair.a->lockstep->afterFrame = [&](std::int64_t f) { check(0, *pair.a, f); };
+    pair.b->lockstep->afterFrame = [&](std::int64_t f) { check(1, *pair.b, f); };
+    std::uint64_t r = seed;
+    auto next = [&r](std::uint64_t n) {
+        r = r * 6364136223846793005ull + 1442695040888963407ull;
+        return (r >> 33) % n;
+    };
+    const i16 keys[] = {kKeypad4, kKeypad6, kKeypad8, kKeypad2, kKeyReturn};
+    std::uint64_t inputs = 0;
+    while (pair.b->lockstep->framesRun() < frames &&
+           pair.host.state() == net::Session::State::Playing &&
+           pair.joiner.state() == net::Session::State::Playing) {
+        for (test::NetGame* g : {pair.a.get(), pair.b.get()}) {
+            const std::uint64_t what = next(1000);
+            if (what < 6) { // a key about every 170 ms on each side
+                g->key(what % 2 ? plat::Event::KeyDown : plat::Event::KeyUp, keys[next(5)]);
+                ++inputs;
+            } else if (what < 7 && g->ss->resultStep == 0) {
+                g->click(g->ss->Mstart); // a new match now and then
+                ++inputs;
+            } else if (what < 30 && g == pair.a.get()) {
+                plat::EventArgs at;
+                at.x = static_cast<double>(next(280));
+                g->seam->event(g->ss->Picture1, plat::Event::MouseMove, at);
+                ++inputs;
+            }
+        }
+        pair.step();
+        ++pair.now;
+    }
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double playedS = static_cast<double>(pair.now - startMs) / 1000.0;
+    const std::int64_t ran = pair.b->lockstep->framesRun();
+    std::printf("  %lld frames (%.0f s of play), round trip measured %.0f ms, jitter %.0f ms, "
+                "input delay %d frames; %llu inputs\n",
+                static_cast<long long>(ran), playedS, pair.host.rttMs(), pair.host.jitterMs(),
+                pair.host.options().delay, static_cast<unsigned long long>(inputs));
+    std::printf("  states compared at %lld frames: %lld differ%s\n",
+                static_cast<long long>(compared), static_cast<long long>(differing),
+                pair.host.state() == net::Session::State::Playing ? "" : " (the session ended)");
+    bool within = true;
+    for (auto [name, s, g] : {std::tuple{"host", &pair.host, pair.a.get()},
+                              std::tuple{"joiner", &pair.joiner, pair.b.get()}}) {
+        const double waited = static_cast<double>(g->lockstep->waitedMs());
+        const auto& st = s->stats();
+        // On the wire each datagram also carries 28 bytes of IPv4 and UDP headers.
+        const double perS = (static_cast<double>(st.bytesSent) + 28.0 * st.packetsSent) / playedS;
+        std::printf("  %-6s waited %.3f %% of the time (%.0f ms); sent %.0f packets/s, %.2f KB/s "
+                    "with headers (%.1f bytes a packet without)\n",
+                    name, 100 * waited / (playedS * 1000), waited, st.packetsSent / playedS,
+                    perS / 1024, static_cast<double>(st.bytesSent) / st.packetsSent);
+        within = within && waited < 0.001 * playedS * 1000 && perS < 8 * 1024;
+    }
+    std::printf("  %.1f s to run\n", wall);
+    return differing == 0 && compared >= frames - 20 && within ? 0 : 1;
+}
