@@ -152,10 +152,10 @@ void NetPlay::openLink(quint16 port, bool hosting) {
 bool NetPlay::host(quint16 port) {
     if (active())
         return false;
-    lastPort_ = port;
     openLink(port, true);
     if (!link_)
         return false;
+    lastPort_ = link_->port(); // what the dialog offers next time (0 asked for any port)
     q2::GameWindow& ss = window();
     q2::net::MatchOptions o;
     o.seed = static_cast<std::uint32_t>(Entropy());

@@ -453,24 +453,24 @@ Start (F1)</translation>
         <translation>Network match</translation>
     </message>
     <message>
-        <source>相手を待つ (白)</source>
-        <translation>Host: wait for the other player (white)</translation>
+        <source>相手を待つ・白(&amp;H)</source>
+        <translation>&amp;Host: wait for the other player (white)</translation>
     </message>
     <message>
-        <source>相手に接続する (赤)</source>
-        <translation>Join the other player (red)</translation>
+        <source>相手に接続する・赤(&amp;J)</source>
+        <translation>&amp;Join the other player (red)</translation>
     </message>
     <message>
         <source>ホスト名か IP アドレス (:ポート)</source>
         <translation>host name or IP address (:port)</translation>
     </message>
     <message>
-        <source>ポート:</source>
-        <translation>Port:</translation>
+        <source>ポート(&amp;P):</source>
+        <translation>&amp;Port:</translation>
     </message>
     <message>
-        <source>アドレス:</source>
-        <translation>Address:</translation>
+        <source>アドレス(&amp;A):</source>
+        <translation>&amp;Address:</translation>
     </message>
     <message>
         <source>待つ側はこのポート (UDP) をルーターで開けてください。</source>

@@ -94,6 +94,11 @@ tend_dialogs() {
           fi
         fi ;;
       Quendle2) ;;
+      "ネットワーク対戦" | "Network match")
+        # Never host or join: a test talks to no network but this machine's own.
+        focus "$w"
+        x key Escape
+        count "network dialog dismissed" ;;
       *)
         focus "$w"
         if [ -z "$name" ]; then

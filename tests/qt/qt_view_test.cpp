@@ -5,6 +5,7 @@
 #include "game/Texts.h"
 #include "platform/headless/Headless.h"
 #include "platform/qt/Language.h"
+#include "platform/qt/NetDialog.h"
 #include "platform/qt/Pacer.h"
 #include "platform/qt/QtServices.h"
 #include "platform/qt/QtView.h"
@@ -24,6 +25,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -99,6 +101,7 @@ class QtViewTest : public QObject {
     void enterAndPadStartGoOnAfterAResult();
     void heldKeysAreLetGoWhenTheKeyboardGoesElsewhere();
     void winPointDigitsSitBelowTheFramesTopBorder();
+    void networkDialogAndStatusSpeakBothLanguages();
 };
 
 // The English translation as a player gets it: the compiled file beside the data, for as
@@ -1019,6 +1022,89 @@ void QtViewTest::winPointDigitsSitBelowTheFramesTopBorder() {
                                               .arg(english ? "English" : "Japanese")
                                               .arg(border)
                                               .arg(ink)));
+    }
+}
+
+// A network match's dialog and status line, in both languages: the settings menu's item, the
+// statuses the issue names, and the dialog driven by its access keys as a player would.
+void QtViewTest::networkDialogAndStatusSpeakBothLanguages() {
+    struct Want {
+        const char* ja;
+        const char* en;
+    };
+    for (bool english : {true, false}) {
+        std::optional<English> lang;
+        if (english) {
+            lang.emplace();
+            QVERIFY(lang->loaded());
+        }
+        auto pick = [&](Want w) { return QString::fromUtf8(english ? w.en : w.ja); };
+        QtGame g;
+        QVERIFY(QTest::qWaitForWindowActive(&g.view));
+        QAction* item = g.view.addMenuAction(g.ss->Msettei, qtv::Tr("ネットワーク対戦(&N)..."));
+        QVERIFY(item);
+        QCOMPARE(item->text(), pick({"ネットワーク対戦(&N)...", "&Network match..."}));
+        // The status line shows under the client area while it has something to say.
+        const int height = g.view.height();
+        g.view.setStatus(qtv::Tr("ポート %1 で相手を待っています").arg(47521));
+        QTRY_COMPARE(g.view.height(), height + qtv::GameView::kStatusHeight);
+        QCOMPARE(g.view.status(), pick({"ポート 47521 で相手を待っています",
+                                        "Waiting for the other player on port 47521"}));
+        QCOMPARE(
+            qtv::Tr("あなた: %1　入力遅延 %2 フレーム (%3 ms)").arg(qtv::Tr("白")).arg(2).arg(20),
+            pick({"あなた: 白　入力遅延 2 フレーム (20 ms)",
+                  "You: WHITE · input delay 2 frames (20 ms)"}));
+        QCOMPARE(qtv::Tr("%1を待っています…").arg(qtv::Tr("赤")),
+                 pick({"赤を待っています…", "Waiting for RED…"}));
+        QCOMPARE(qtv::Tr("%1 に接続しています…").arg(QStringLiteral("[::1]:6000")),
+                 pick({"[::1]:6000 に接続しています…", "Connecting to [::1]:6000…"}));
+        QCOMPARE(qtv::Tr("相手が去りました"), pick({"相手が去りました", "The other player left"}));
+        QCOMPARE(qtv::Tr("二つのゲームが %1 でずれました")
+                     .arg(qtv::Tr("フレーム %1 (%2 秒)").arg(99).arg(QStringLiteral("1.00"))),
+                 pick({"二つのゲームが フレーム 99 (1.00 秒) でずれました",
+                       "The two games went apart at frame 99 (1.00 s)"}));
+        g.view.setStatus(QString());
+        QTRY_COMPARE(g.view.height(), height);
+
+        // Join an address: pick "join", type it, Enter. (The access keys are the real
+        // program's test: this platform gives the dialog no keyboard focus of its own.)
+        QString title;
+        auto onDialog = [](std::function<void(QWidget*)> act) {
+            auto poll = std::make_shared<std::function<void()>>();
+            *poll = [poll, act] {
+                if (QWidget* d = QApplication::activeModalWidget())
+                    act(d);
+                else
+                    QTimer::singleShot(10, *poll);
+            };
+            QTimer::singleShot(0, *poll);
+        };
+        onDialog([&](QWidget* d) {
+            title = d->windowTitle();
+            QTest::mouseClick(d->findChild<QRadioButton*>(QStringLiteral("join")), Qt::LeftButton);
+            auto* address = d->findChild<QLineEdit*>(QStringLiteral("address"));
+            QTest::keyClicks(address, QStringLiteral("[::1]:6000"));
+            QTest::keyClick(address, Qt::Key_Return);
+        });
+        std::optional<qtv::NetChoice> c = qtv::AskNetworkMatch(&g.view, 47521, QString());
+        QCOMPARE(title, pick({"ネットワーク対戦", "Network match"}));
+        QVERIFY(c);
+        QVERIFY(!c->host);
+        QCOMPARE(c->address, QStringLiteral("[::1]:6000"));
+        // Hosting keeps the port offered; Escape gives up.
+        onDialog([&](QWidget* d) {
+            auto* host = d->findChild<QRadioButton*>(QStringLiteral("host"));
+            QCOMPARE(host->text(),
+                     pick({"相手を待つ・白(&H)", "&Host: wait for the other player (white)"}));
+            QTest::mouseClick(host, Qt::LeftButton);
+            QTest::keyClick(host, Qt::Key_Return);
+        });
+        c = qtv::AskNetworkMatch(&g.view, 50000, QStringLiteral("example.org"));
+        QVERIFY(c);
+        QVERIFY(c->host);
+        QCOMPARE(c->port, quint16(50000));
+        onDialog([](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
+        QVERIFY(!qtv::AskNetworkMatch(&g.view, 47521, QString()));
     }
 }
 

@@ -4,7 +4,8 @@
 # and the joiner holds Left: on both screens white moves right and red moves left. After F3
 # both courts are the same to the pixel. Killing the joiner makes the host say the other
 # player left, within 6 s, and go back to its title; the host's recording of the match
-# replays exact.
+# replays exact. Then both start a match from the settings menu's dialog, with its access
+# keys, and F5 on the joiner ends it for both.
 set -euo pipefail
 bin="$1"
 proxy="$2"
@@ -103,7 +104,52 @@ shot "$host_display" "$hwin" title
 court title
 covered=$(compare -metric AE "$work/title-court.png" "$work/hp-court.png" null: 2>&1 || true)
 [ "$covered" -gt 50000 ] || fail "the host is not back at its title ($covered pixels changed)"
+# Settings > Network match... on both: the host takes its offered port (the last one), the
+# joiner types the address. Xvfb has no window manager: each dialog gets the focus by hand.
+dialog() { # display
+  local w
+  for _ in $(seq 50); do
+    w=$(DISPLAY=$1 xdotool search --onlyvisible --name '^Network match$' 2>/dev/null | head -n 1)
+    [ -n "$w" ] && break
+    sleep 0.1
+  done
+  [ -n "$w" ] || fail "no dialog on $1"
+  DISPLAY=$1 focus "$w"
+}
+DISPLAY=$host_display focus "$hwin"
+DISPLAY=$host_display xdotool key alt+t n
+dialog "$host_display"
+DISPLAY=$host_display xdotool key alt+h
+sleep 0.2
+DISPLAY=$host_display xdotool key Return
+for _ in $(seq 50); do [ "$(grep -c "on port $port" "$work/host.out")" -ge 2 ] && break; sleep 0.1; done
+[ "$(grep -c "on port $port" "$work/host.out")" -ge 2 ] || fail "the host did not wait again on $port"
+DISPLAY=$join_display start_game "$work/join2.out" "$bin" --lang en
+joiner=$game
+jwin=$(match_window "$join_display") || fail "no second joiner window"
+DISPLAY=$join_display focus "$jwin"
+sleep 0.5
+DISPLAY=$join_display xdotool key alt+t n
+dialog "$join_display"
+DISPLAY=$join_display xdotool key alt+j
+sleep 0.2
+DISPLAY=$join_display xdotool key alt+a
+sleep 0.2
+DISPLAY=$join_display xdotool type "127.0.0.1:$port"
+sleep 0.2
+DISPLAY=$join_display xdotool key Return
+for _ in $(seq 100); do grep -q "playing" "$work/join2.out" && break; sleep 0.1; done
+grep -q "playing red" "$work/join2.out" || fail "the dialog's join did not play: $(cat "$work/join2.out")"
+for _ in $(seq 50); do [ "$(grep -c "playing white" "$work/host.out")" = 2 ] && break; sleep 0.1; done
+[ "$(grep -c "playing white" "$work/host.out")" = 2 ] || fail "the host did not play a second match"
+jwin=$(match_window "$join_display") || fail "no joiner match window"
+hwin=$(match_window "$host_display") || fail "no host match window"
+game=$joiner
+DISPLAY=$join_display end_game "$jwin" || fail "the joiner's exit code $?"
+for _ in $(seq 30); do [ "$(grep -c "The other player left" "$work/host.out")" = 2 ] && break; sleep 0.1; done
+[ "$(grep -c "The other player left" "$work/host.out")" = 2 ] || fail "the host missed the goodbye"
 game=$host
 DISPLAY=$host_display end_game "$hwin" || fail "the host's exit code $?"
-out=$("$bin" --check-replay "$work/host.q2r.net1") || fail "the host's match does not replay: $out"
-echo "network: both screens agreed (white right, red left, paused courts equal); the host noticed the loss in $took ms; $out"
+out=$("$bin" --check-replay "$work/host.q2r.net1") || fail "the host's first match does not replay: $out"
+out2=$("$bin" --check-replay "$work/host.q2r.net2") || fail "the host's second match does not replay: $out2"
+echo "network: both screens agreed (white right, red left, paused courts equal); the host noticed the loss in $took ms; $out; a second match from the menus ended for both with F5"
