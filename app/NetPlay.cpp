@@ -246,7 +246,6 @@ void NetPlay::begin() {
     // A fresh window: both machines build the same one from the host's seed.
     const QRect where = view().geometry();
     const bool music = window().Mbgm.checked(), effects = window().Mkoukaon.checked();
-    qtv::GameView* old = &view();
     std::string path;
     if (!m_.recordPath.empty())
         path = m_.recordPath + ".net" + std::to_string(++sessions_);
@@ -256,7 +255,6 @@ void NetPlay::begin() {
         retireFirst_();
         firstRetired_ = true;
     }
-    (void)old;
     win_ = std::make_unique<SessionWindow>(m_, session_->options().seed, path);
     // The player's sound switches come along; they stay this machine's own.
     if (!music)

@@ -372,12 +372,11 @@ int main(int argc, char** argv) {
     });
     netplay.addMenuItem(view, *ss);
     qtDialogs.afterAnswer = [&] {
-        if (netplay.window().ss.visible() && &netplay.view() != &view) {
-            if (qtv::Pacer* p = netplay.pacer())
-                p->sync();
-        } else {
+        // The window on screen brings its clock to the present (a match's frames need not).
+        if (&netplay.view() == &view)
             pacer.sync();
-        }
+        else if (qtv::Pacer* p = netplay.pacer())
+            p->sync();
     };
     // Game pads, read on the game's thread between its ticks (a poll costs a few
     // microseconds).

@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 
 int main(int argc, char** argv) {
     using namespace q2;
@@ -25,21 +24,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::int64_t startMs = pair.now;
-    std::map<std::int64_t, std::uint32_t> first[2];
-    std::int64_t compared = 0, differing = 0;
-    auto check = [&](int me, test::NetGame& g, std::int64_t f) {
-        const std::uint32_t h = net::MatchHash(*g.ss);
-        auto it = first[1 - me].find(f);
-        if (it == first[1 - me].end()) {
-            first[me][f] = h;
-            return;
-        }
-        differing += it->second != h;
-        first[1 - me].erase(first[1 - me].begin(), std::next(it));
-        ++compared;
-    };
-    pair.a->lockstep->afterFrame = [&](std::int64_t f) { check(0, *pair.a, f); };
-    pair.b->lockstep->afterFrame = [&](std::int64_t f) { check(1, *pair.b, f); };
+    test::FrameComparer states;
+    pair.compareEveryFrame(states);
     std::uint64_t r = seed;
     auto next = [&r](std::uint64_t n) {
         r = r * 6364136223846793005ull + 1442695040888963407ull;
@@ -77,7 +63,7 @@ int main(int argc, char** argv) {
                 static_cast<long long>(ran), playedS, pair.host.rttMs(), pair.host.jitterMs(),
                 pair.host.options().delay, static_cast<unsigned long long>(inputs));
     std::printf("  states compared at %lld frames: %lld differ%s\n",
-                static_cast<long long>(compared), static_cast<long long>(differing),
+                static_cast<long long>(states.compared), static_cast<long long>(states.differing),
                 pair.host.state() == net::Session::State::Playing ? "" : " (the session ended)");
     bool within = true;
     for (auto [name, s, g] : {std::tuple{"host", &pair.host, pair.a.get()},
@@ -93,5 +79,5 @@ int main(int argc, char** argv) {
         within = within && waited < 0.001 * playedS * 1000 && perS < 8 * 1024;
     }
     std::printf("  %.1f s to run\n", wall);
-    return differing == 0 && compared >= frames - 20 && within ? 0 : 1;
+    return states.differing == 0 && states.compared >= frames - 20 && within ? 0 : 1;
 }

@@ -68,6 +68,14 @@ void Session::send(const Packet& p) {
     link_->send(peer_, bytes);
 }
 
+void Session::answer(PacketType type, std::uint8_t seq) {
+    Packet r;
+    r.type = type;
+    r.token = token_;
+    r.seq = seq;
+    send(r);
+}
+
 void Session::finish(End e, std::int64_t) {
     if (state_ == State::Ended)
         return;
@@ -231,13 +239,8 @@ void Session::handle(const Datagram& d, std::int64_t nowMs) {
     lastHeardMs_ = nowMs;
     switch (p->type) {
     case PacketType::Ping:
-        if (side_ == Side::Red) {
-            Packet r;
-            r.type = PacketType::Pong;
-            r.token = token_;
-            r.seq = p->seq;
-            send(r);
-        }
+        if (side_ == Side::Red)
+            answer(PacketType::Pong, p->seq);
         break;
     case PacketType::Pong:
         if (side_ == Side::White && state_ == State::Measuring && pingSentMs_[p->seq] >= 0) {
@@ -253,13 +256,8 @@ void Session::handle(const Datagram& d, std::int64_t nowMs) {
             rtt_ = options_.rttMs;
             begin(nowMs);
         }
-        if (state_ == State::Playing && p->options == options_) {
-            Packet r;
-            r.type = PacketType::StartAck;
-            r.token = token_;
-            r.seq = p->seq;
-            send(r);
-        }
+        if (state_ == State::Playing && p->options == options_)
+            answer(PacketType::StartAck, p->seq);
         break;
     case PacketType::StartAck:
         if (side_ == Side::White && state_ == State::Measuring && p->seq < startAttempt_ &&

@@ -109,6 +109,7 @@ class Session {
     void handle(const Datagram& d, std::int64_t nowMs);
     void handleFrame(const Packet& p, std::int64_t nowMs);
     void send(const Packet& p);
+    void answer(PacketType type, std::uint8_t seq); // a Pong or StartAck
     void sendFrame();
     void finish(End e, std::int64_t nowMs);
     void begin(std::int64_t startMs);

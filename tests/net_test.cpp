@@ -298,22 +298,8 @@ TEST(NetMatch, BothPausingInOneFrameIsOnePause) {
 // The game both machines play, compared frame by frame; random keys on both sides and
 // every shared control now and then.
 void PlayRandomly(NetPair& pair, std::int64_t frames, std::uint64_t seed) {
-    // Whichever side runs a frame first leaves its hash for the other to compare.
-    std::map<std::int64_t, std::uint32_t> first[2];
-    std::int64_t compared = 0;
-    auto check = [&](int me, NetGame& g, std::int64_t f) {
-        const std::uint32_t h = net::MatchHash(*g.ss);
-        auto it = first[1 - me].find(f);
-        if (it == first[1 - me].end()) {
-            first[me][f] = h;
-            return;
-        }
-        EXPECT_EQ(it->second, h) << "frame " << f;
-        first[1 - me].erase(first[1 - me].begin(), std::next(it));
-        ++compared;
-    };
-    pair.a->lockstep->afterFrame = [&](std::int64_t f) { check(0, *pair.a, f); };
-    pair.b->lockstep->afterFrame = [&](std::int64_t f) { check(1, *pair.b, f); };
+    FrameComparer states;
+    pair.compareEveryFrame(states);
     std::uint64_t r = seed;
     auto next = [&r](std::uint64_t n) {
         r = r * 6364136223846793005ull + 1442695040888963407ull;
@@ -338,7 +324,8 @@ void PlayRandomly(NetPair& pair, std::int64_t frames, std::uint64_t seed) {
         ASSERT_EQ(pair.host.state(), Session::State::Playing);
         ASSERT_EQ(pair.joiner.state(), Session::State::Playing);
     }
-    EXPECT_GE(compared, frames - 20);
+    EXPECT_EQ(states.differing, 0) << "first at frame " << states.firstDiffering;
+    EXPECT_GE(states.compared, frames - 20);
 }
 
 TEST(NetMatch, TheGamesStayEqualEveryFrameThroughAPoorNetwork) {

@@ -10,6 +10,7 @@
 #include "replay/Seam.h"
 #include "wiring/Wiring.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -39,6 +40,26 @@ struct NetGame {
         seam->event(ss->ss, e, a);
     }
     void click(plat::Control& c) { seam->event(c, plat::Event::Click, {}); }
+};
+
+// Compares the two games' states at every frame: whichever side runs a frame first leaves its
+// hash for the other.
+struct FrameComparer {
+    std::map<std::int64_t, std::uint32_t> first[2];
+    std::int64_t compared = 0, differing = 0, firstDiffering = -1;
+    void ran(int side, const GameWindow& ss, std::int64_t frame) {
+        const std::uint32_t h = net::MatchHash(ss);
+        auto& other = first[1 - side];
+        auto it = other.find(frame);
+        if (it == other.end()) {
+            first[side][frame] = h;
+            return;
+        }
+        if (it->second != h && differing++ == 0)
+            firstDiffering = frame;
+        other.erase(other.begin(), std::next(it));
+        ++compared;
+    }
 };
 
 struct NetPair {
@@ -78,6 +99,11 @@ struct NetPair {
                 (*g)->lockstep->advance(now);
             }
         }
+    }
+    // Both games' states compared at every frame from now on.
+    void compareEveryFrame(FrameComparer& c) {
+        a->lockstep->afterFrame = [this, &c](std::int64_t f) { c.ran(0, *a->ss, f); };
+        b->lockstep->afterFrame = [this, &c](std::int64_t f) { c.ran(1, *b->ss, f); };
     }
     void run(std::int64_t ms) {
         for (std::int64_t end = now + ms; now < end; ++now)
