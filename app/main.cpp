@@ -364,7 +364,6 @@ int main(int argc, char** argv) {
         *ss, [&] { pacer.sync(); }, [&] { pacer.kick(); });
     view.setSeam(seam);
     qtDialogs.parent = &view;
-    qtDialogs.afterAnswer = [&] { pacer.sync(); };
     // A network match gets a window of its own; pads, boxes and the clock follow it.
     app::NetPlay netplay({wave, music, qtDialogs, help, process, files.record}, view, *ss, [&] {
         pacer.stop();
