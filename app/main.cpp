@@ -70,7 +70,14 @@ const char* kUsage =
     "Game pad: d-pad or left stick moves, A (bottom) pushes, B (right) draws back, Start is F1\n"
     "(or Enter after a result), Back is F3; a second pad plays red in a two-player match.\n"
     "Enter: \"Try again\" or \"Go to next stage\" after a result.\n"
-    "F1 start, F2 retry, F3 pause, F4 title, F5 quit, F6 help.\n";
+    "F1 start, F2 retry, F3 pause, F4 title, F5 quit, F6 help.\n"
+    "\n"
+    "Network match (also Settings > Network match... on the title screen): each player\n"
+    "plays with the keys above; F1, F2, F3, the speed and the points to win act on both\n"
+    "machines, F4, F5 or closing end the match for both. The status line says \"You: WHITE\"\n"
+    "or \"You: RED\" with the input delay; \"Waiting for RED...\" when the other side is\n"
+    "late (the game waits for it); \"The other player left\" after a goodbye or 5 s of\n"
+    "silence; \"The two games went apart at ...\" if the two games disagree (a fault).\n";
 
 bool HasDisplay() {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
