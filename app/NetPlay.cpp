@@ -318,6 +318,8 @@ void NetPlay::finish() {
     }
     if (!say.isEmpty())
         std::cerr << "quendle2: " << say.toStdString() << "\n";
+    else if (end == Session::End::Cancelled && !played)
+        std::cout << "quendle2: gave up the network match" << std::endl;
     session_.reset();
     timer_.stop();
     qApp->removeEventFilter(this);

@@ -4,8 +4,9 @@
 # and the joiner holds Left: on both screens white moves right and red moves left. After F3
 # both courts are the same to the pixel. Killing the joiner makes the host say the other
 # player left, within 6 s, and go back to its title; the host's recording of the match
-# replays exact. Then both start a match from the settings menu's dialog, with its access
-# keys, and F5 on the joiner ends it for both.
+# replays exact. Then the host waits from the settings menu's dialog and gives up with
+# Escape; then both start a match from the dialog, with its access keys, and F5 on the
+# joiner ends it for both.
 set -euo pipefail
 bin="$1"
 proxy="$2"
@@ -116,14 +117,24 @@ dialog() { # display
   [ -n "$w" ] || fail "no dialog on $1"
   DISPLAY=$1 focus "$w"
 }
-DISPLAY=$host_display focus "$hwin"
-DISPLAY=$host_display xdotool key alt+t n
-dialog "$host_display"
-DISPLAY=$host_display xdotool key alt+h
-sleep 0.2
-DISPLAY=$host_display xdotool key Return
-for _ in $(seq 50); do [ "$(grep -c "on port $port" "$work/host.out")" -ge 2 ] && break; sleep 0.1; done
-[ "$(grep -c "on port $port" "$work/host.out")" -ge 2 ] || fail "the host did not wait again on $port"
+host_again() {
+  DISPLAY=$host_display focus "$hwin"
+  DISPLAY=$host_display xdotool key alt+t n
+  dialog "$host_display"
+  DISPLAY=$host_display xdotool key alt+h
+  sleep 0.2
+  DISPLAY=$host_display xdotool key Return
+  sleep 0.3
+  DISPLAY=$host_display focus "$hwin"
+}
+# Escape gives up waiting; then the host waits again.
+host_again
+DISPLAY=$host_display xdotool key Escape
+for _ in $(seq 30); do grep -q "gave up" "$work/host.out" && break; sleep 0.1; done
+grep -q "gave up" "$work/host.out" || fail "Escape did not give up the wait"
+host_again
+for _ in $(seq 50); do [ "$(grep -c "on port $port" "$work/host.out")" -ge 3 ] && break; sleep 0.1; done
+[ "$(grep -c "on port $port" "$work/host.out")" -ge 3 ] || fail "the host did not wait again on $port"
 DISPLAY=$join_display start_game "$work/join2.out" "$bin" --lang en
 joiner=$game
 jwin=$(match_window "$join_display") || fail "no second joiner window"
