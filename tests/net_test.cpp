@@ -359,6 +359,14 @@ TEST(NetMatch, LeavingIsToldAndSilenceEndsTheSession) {
         pair.run(500);
         pair.net.faults.loss = 1.0; // the joiner's machine goes away
         const std::int64_t gone = pair.now;
+        // The host waits rather than guess: no frame runs, and after 100 ms it is waiting
+        // long enough for the window to say so.
+        pair.run(300);
+        const std::int64_t frames = pair.a->lockstep->framesRun();
+        EXPECT_TRUE(pair.a->lockstep->waiting());
+        EXPECT_GE(pair.now - pair.host.waitingSinceMs(), 100);
+        pair.run(100);
+        EXPECT_EQ(pair.a->lockstep->framesRun(), frames);
         while (pair.host.state() == Session::State::Playing && pair.now < gone + 10000)
             pair.step(), ++pair.now;
         EXPECT_EQ(pair.host.end(), Session::End::Silent);

@@ -135,6 +135,9 @@ grep -q "gave up" "$work/host.out" || fail "Escape did not give up the wait"
 host_again
 for _ in $(seq 50); do [ "$(grep -c "on port $port" "$work/host.out")" -ge 3 ] && break; sleep 0.1; done
 [ "$(grep -c "on port $port" "$work/host.out")" -ge 3 ] || fail "the host did not wait again on $port"
+# Over IPv6 where this machine has its loopback (the host's one socket takes both).
+loopback=127.0.0.1
+grep -qi '^0\{31\}1 ' /proc/net/if_inet6 2>/dev/null && loopback='[::1]'
 DISPLAY=$join_display start_game "$work/join2.out" "$bin" --lang en
 joiner=$game
 jwin=$(match_window "$join_display") || fail "no second joiner window"
@@ -146,7 +149,7 @@ DISPLAY=$join_display xdotool key alt+j
 sleep 0.2
 DISPLAY=$join_display xdotool key alt+a
 sleep 0.2
-DISPLAY=$join_display xdotool type "127.0.0.1:$port"
+DISPLAY=$join_display xdotool type "$loopback:$port"
 sleep 0.2
 DISPLAY=$join_display xdotool key Return
 for _ in $(seq 100); do grep -q "playing" "$work/join2.out" && break; sleep 0.1; done
@@ -163,4 +166,4 @@ game=$host
 DISPLAY=$host_display end_game "$hwin" || fail "the host's exit code $?"
 out=$("$bin" --check-replay "$work/host.q2r.net1") || fail "the host's first match does not replay: $out"
 out2=$("$bin" --check-replay "$work/host.q2r.net2") || fail "the host's second match does not replay: $out2"
-echo "network: both screens agreed (white right, red left, paused courts equal); the host noticed the loss in $took ms; $out; a second match from the menus ended for both with F5"
+echo "network: both screens agreed (white right, red left, paused courts equal); the host noticed the loss in $took ms; $out; a second match from the menus (joined at $loopback) ended for both with F5"
