@@ -135,21 +135,23 @@ TEST(NetAddress, WhatAPlayerTypesToJoin) {
         const char* host; // nullptr: refused
         std::uint16_t port;
     } cases[] = {
-        {"example.org", "example.org", 47521},
-        {"example.org:6000", "example.org", 6000},
-        {"192.0.2.7", "192.0.2.7", 47521},
-        {"192.0.2.7:1", "192.0.2.7", 1},
-        {"[2001:db8::7]:65535", "2001:db8::7", 65535},
+        // Parsing only: nothing here is looked up or sent to, and every address is this
+        // machine's own.
+        {"localhost", "localhost", 47521},
+        {"localhost:6000", "localhost", 6000},
+        {"127.0.0.1", "127.0.0.1", 47521},
+        {"127.0.0.1:1", "127.0.0.1", 1},
+        {"[::1]:65535", "::1", 65535},
         {"[::1]", "::1", 47521},
-        {"2001:db8::7", "2001:db8::7", 47521},
-        {"fe80::1%eth0", "fe80::1%eth0", 47521},
+        {"0:0:0:0:0:0:0:1", "0:0:0:0:0:0:0:1", 47521},
+        {"::1%lo", "::1%lo", 47521},
         {"", nullptr, 0},
         {":6000", nullptr, 0},
         {"host:", nullptr, 0},
         {"host:0", nullptr, 0},
         {"host:65536", nullptr, 0},
         {"host:12ab", nullptr, 0},
-        {"[2001:db8::7", nullptr, 0},
+        {"[::1", nullptr, 0},
         {"[::1]6000", nullptr, 0},
         {"-oProxyCommand=x", nullptr, 0},
         {"a b", nullptr, 0},

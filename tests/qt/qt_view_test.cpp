@@ -1099,7 +1099,7 @@ void QtViewTest::networkDialogAndStatusSpeakBothLanguages() {
             QTest::mouseClick(host, Qt::LeftButton);
             QTest::keyClick(host, Qt::Key_Return);
         });
-        c = qtv::AskNetworkMatch(&g.view, 50000, QStringLiteral("example.org"));
+        c = qtv::AskNetworkMatch(&g.view, 50000, QStringLiteral("localhost"));
         QVERIFY(c);
         QVERIFY(c->host);
         QCOMPARE(c->port, quint16(50000));
