@@ -89,7 +89,7 @@ NetPlay::NetPlay(Machine machine, qtv::GameView& firstView, q2::GameWindow& firs
 NetPlay::~NetPlay() {
     // Leaving (the program ends): the other side hears it at once.
     if (session_)
-        session_->leave(now());
+        session_->leave();
     lockstep_.reset();
     win_.reset();
 }
@@ -226,7 +226,7 @@ bool NetPlay::join(const QString& text) {
 
 void NetPlay::cancel() {
     if (session_)
-        session_->leave(now());
+        session_->leave();
     tick();
 }
 
@@ -262,7 +262,7 @@ void NetPlay::begin() {
     if (!effects)
         win_->seam->event(win_->ss->Mkoukaon, plat::Event::Click, {});
     lockstep_ = std::make_unique<q2::net::Lockstep>(*win_->ss, *win_->seam, *session_);
-    lockstep_->onLeave = [this] { session_->leave(now()); };
+    lockstep_->onLeave = [this] { session_->leave(); };
     addMenuItem(*win_->view, *win_->ss);
     win_->view->setGeometry(where);
     win_->view->show();
@@ -346,7 +346,7 @@ void NetPlay::tick() {
                       << session_->peer() << ", input delay " << delay << " frames ("
                       << delay * q2::net::kFrameMs << " ms)" << std::endl;
         }
-        const bool late = lockstep_->waiting() && t - session_->waitingSinceMs() >= kSayWaitingMs;
+        const bool late = lockstep_->waiting() && t - lockstep_->waitingSinceMs() >= kSayWaitingMs;
         if (late != shownWaiting_ || !shownPlaying_) {
             shownPlaying_ = true;
             shownWaiting_ = late;

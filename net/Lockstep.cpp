@@ -52,22 +52,13 @@ std::vector<plat::Control*> SharedControls(GameWindow& ss) {
 Lockstep::Lockstep(GameWindow& ss, replay::Seam& seam, Session& session)
     : ss_(ss), seam_(seam), session_(session), shared_(SharedControls(ss)) {
     static_assert(kCommandCount >= 20);
-    // The match as the host set it, the same on both machines at virtual time 0.
+    // The match as the host set it, the same on both machines at virtual time 0 (the seam
+    // is not diverted yet: these apply at once).
     const MatchOptions& o = session.options();
-    auto click = [&](plat::Control& c, plat::Event e = plat::Event::Click) {
-        replay::Input in;
-        in.kind = replay::InputKind::Event;
-        in.event = e;
-        in.control = static_cast<std::uint16_t>(seam.indexOf(c));
-        seam.input(in);
-    };
-    click(ss.manvsman);
-    replay::Input points;
-    points.kind = replay::InputKind::Option;
-    points.control = static_cast<std::uint16_t>(seam.indexOf(ss.Owinpoint(o.winPoints)));
-    seam.input(points);
+    seam.event(ss.manvsman, plat::Event::Click, {});
+    seam.option(ss.Owinpoint(o.winPoints));
     if (o.speedSwitch)
-        click(ss.Command4);
+        seam.event(ss.Command4, plat::Event::Click, {});
     seam.divert = [this](replay::Input& in) { return local(in); };
 }
 
@@ -97,13 +88,17 @@ bool Lockstep::local(replay::Input& in) {
             onLeave();
         return false;
     };
+    // A shared control travels by its number; false when `c` is none.
+    auto shared = [&] {
+        auto it = std::find(shared_.begin(), shared_.end(), &c);
+        if (it == shared_.end())
+            return false;
+        a.kind = ActionKind::Command;
+        a.arg = static_cast<std::uint8_t>(it - shared_.begin());
+        return fix();
+    };
     if (in.kind == InputKind::Option) {
-        for (std::size_t i = 0; i < shared_.size(); ++i)
-            if (shared_[i] == &c) {
-                a.kind = ActionKind::Command;
-                a.arg = static_cast<std::uint8_t>(i);
-                return fix();
-            }
+        shared();
         return true;
     }
     if (in.kind != InputKind::Event)
@@ -151,12 +146,8 @@ bool Lockstep::local(replay::Input& in) {
         return false;
     if (in.event != plat::Event::Click)
         return true;
-    for (std::size_t i = 0; i < shared_.size(); ++i)
-        if (shared_[i] == &c) {
-            a.kind = ActionKind::Command;
-            a.arg = static_cast<std::uint8_t>(i);
-            return fix();
-        }
+    if (shared())
+        return true;
     if (IsOneOf(c, {&ss_.gotitle, &ss_.Command2, &ss_.Mend, &ss_.Cend}))
         return leave();
     if (IsOneOf(c, {&ss_.HELPmokuji, &ss_.VER, &ss_.Mbgm, &ss_.Mkoukaon}))
@@ -177,9 +168,7 @@ void Lockstep::apply(Side s, const Action& a, bool& paused) {
         in.keyCode = (s == Side::White ? kWhiteKeys : kRedKeys)[a.arg];
         break;
     case ActionKind::PointerMove:
-    case ActionKind::PointerDown:
-        if (s != Side::White)
-            return;
+    case ActionKind::PointerDown: // white's only: the session drops red's
         in.event =
             a.kind == ActionKind::PointerMove ? plat::Event::MouseMove : plat::Event::MouseDown;
         in.control = static_cast<std::uint16_t>(
@@ -221,14 +210,14 @@ void Lockstep::advance(std::int64_t nowMs, int maxFrames) {
         if (nowMs - session_.startMs() < (f + 1) * kFrameMs)
             break;
         if (!session_.ready()) {
+            // Waiting since the frame fell due, or since we last looked if that was later.
             if (!waiting())
-                session_.setWaiting(true,
-                                    std::max(lastNow_, session_.startMs() + (f + 1) * kFrameMs));
+                waitingSince_ = std::max(lastNow_, session_.startMs() + (f + 1) * kFrameMs);
             break;
         }
         if (waiting()) {
-            waitedMs_ += nowMs - session_.waitingSinceMs();
-            session_.setWaiting(false, nowMs);
+            waitedMs_ += nowMs - waitingSince_;
+            waitingSince_ = -1;
         }
         bool paused = false;
         for (Side s : {Side::White, Side::Red})
@@ -238,7 +227,8 @@ void Lockstep::advance(std::int64_t nowMs, int maxFrames) {
         clock.kind = replay::InputKind::Clock;
         clock.at = (f + 1) * kFrameMs;
         seam_.input(clock);
-        session_.ran(MatchHash(ss_));
+        // The state is compared every kHashEvery frames: hashed only then.
+        session_.ran(session_.hashDue() ? MatchHash(ss_) : 0);
         ++framesRun_;
         if (afterFrame)
             afterFrame(f);

@@ -40,7 +40,10 @@ class Lockstep {
     // How long frames have waited for the other side, in total, and the frames run.
     std::int64_t waitedMs() const { return waitedMs_; }
     std::int64_t framesRun() const { return framesRun_; }
-    bool waiting() const { return session_.waitingSinceMs() >= 0; }
+    // Whether the next frame is due but the other side's inputs for it are missing, and
+    // since when (-1 when not).
+    bool waiting() const { return waitingSince_ >= 0; }
+    std::int64_t waitingSinceMs() const { return waitingSince_; }
 
     // Told when a local input ends the session (F4, F5, closing), before it is applied.
     std::function<void()> onLeave;
@@ -55,6 +58,7 @@ class Lockstep {
     Session& session_;
     std::vector<plat::Control*> shared_;
     std::int64_t lastNow_ = 0;
+    std::int64_t waitingSince_ = -1;
     std::int64_t waitedMs_ = 0, framesRun_ = 0;
 };
 

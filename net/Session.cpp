@@ -61,11 +61,31 @@ std::uint64_t Session::random() {
     return z ^ (z >> 31);
 }
 
-void Session::send(const Packet& p) {
+void Session::sendTo(const Address& to, const Packet& p) {
     std::string bytes = Encode(p);
     ++stats_.packetsSent;
     stats_.bytesSent += bytes.size();
-    link_->send(peer_, bytes);
+    link_->send(to, bytes);
+}
+
+void Session::send(const Packet& p) {
+    sendTo(peer_, p);
+}
+
+void Session::goodbye(ByeReason reason, std::int64_t frame) {
+    Packet b;
+    b.type = PacketType::Bye;
+    b.token = token_;
+    b.reason = reason;
+    b.byeFrame = frame;
+    for (int i = 0; i < 3; ++i) // three times: one is likely to get through
+        send(b);
+}
+
+void Session::apartAt(std::int64_t frame) {
+    apartFrame_ = frame;
+    goodbye(ByeReason::ApartAt, frame);
+    finish(End::Apart);
 }
 
 void Session::answer(PacketType type, std::uint8_t seq) {
@@ -76,7 +96,7 @@ void Session::answer(PacketType type, std::uint8_t seq) {
     send(r);
 }
 
-void Session::finish(End e, std::int64_t) {
+void Session::finish(End e) {
     if (state_ == State::Ended)
         return;
     state_ = State::Ended;
@@ -96,13 +116,13 @@ void Session::update(std::int64_t nowMs) {
         return;
     if ((state_ == State::Measuring || state_ == State::Playing) &&
         nowMs - lastHeardMs_ > kSilenceMs) {
-        finish(End::Silent, nowMs);
+        finish(End::Silent);
         return;
     }
     switch (state_) {
     case State::Connecting:
         if (nowMs - createdMs_ > kConnectMs) {
-            finish(End::NoAnswer, nowMs);
+            finish(End::NoAnswer);
             return;
         }
         if (nowMs - lastSentMs_ >= kHelloEveryMs) {
@@ -131,7 +151,8 @@ void Session::update(std::int64_t nowMs) {
                 lastSentMs_ = nowMs;
             }
         } else if (!rtts_.empty() && nowMs - lastSentMs_ >= kStartEveryMs) {
-            if (startAttempt_ == 0) {
+            if (!measured_) {
+                measured_ = true;
                 std::vector<double> r = rtts_;
                 std::sort(r.begin(), r.end());
                 rtt_ = r[r.size() / 2];
@@ -145,13 +166,14 @@ void Session::update(std::int64_t nowMs) {
             p.seq = startAttempt_;
             p.options = options_;
             startSentMs_[startAttempt_] = nowMs;
-            startAttempt_ = static_cast<std::uint8_t>(startAttempt_ + 1);
+            // After 255 attempts the last number is sent again (its time renewed).
+            if (startAttempt_ < 255)
+                ++startAttempt_;
             send(p);
             lastSentMs_ = nowMs;
         }
         break;
     default: // playing: the caller flushes after running the frames
-
         break;
     }
 }
@@ -182,10 +204,7 @@ void Session::handle(const Datagram& d, std::int64_t nowMs) {
                 r.refusal = p->protocol != kProtocolVersion  ? Refusal::Protocol
                             : p->gameVersion != gameVersion_ ? Refusal::GameVersion
                                                              : Refusal::Assets;
-                std::string bytes = Encode(r);
-                ++stats_.packetsSent;
-                stats_.bytesSent += bytes.size();
-                link_->send(d.from, bytes);
+                sendTo(d.from, r);
                 return;
             }
             peer_ = d.from;
@@ -225,7 +244,7 @@ void Session::handle(const Datagram& d, std::int64_t nowMs) {
             return;
         }
         refusal_ = p->refusal;
-        finish(End::Refused, nowMs);
+        finish(End::Refused);
         return;
     default:
         break;
@@ -260,8 +279,7 @@ void Session::handle(const Datagram& d, std::int64_t nowMs) {
             answer(PacketType::StartAck, p->seq);
         break;
     case PacketType::StartAck:
-        if (side_ == Side::White && state_ == State::Measuring && p->seq < startAttempt_ &&
-            startSentMs_[p->seq] >= 0) {
+        if (side_ == Side::White && state_ == State::Measuring && startSentMs_[p->seq] >= 0) {
             // The joiner began when the start reached it: half this exchange's round trip
             // after it left here.
             std::int64_t sent = startSentMs_[p->seq];
@@ -270,14 +288,14 @@ void Session::handle(const Datagram& d, std::int64_t nowMs) {
         break;
     case PacketType::Frame:
         if (state_ == State::Playing)
-            handleFrame(*p, nowMs);
+            handleFrame(*p);
         break;
     case PacketType::Bye:
         if (p->reason == ByeReason::ApartAt) {
             apartFrame_ = p->byeFrame;
-            finish(End::Apart, nowMs);
+            finish(End::Apart);
         } else {
-            finish(End::Left, nowMs);
+            finish(End::Left);
         }
         break;
     default:
@@ -326,23 +344,14 @@ bool Session::schedule(const Action& a) {
 void Session::ran(std::uint32_t hash) {
     mine_.erase(frame_);
     theirs_.erase(frame_);
-    if ((frame_ + 1) % kHashEvery == 0) {
+    if (hashDue()) {
         myHashes_[frame_] = hash;
         haveHashToSend_ = true;
         hashFrame_ = frame_;
         hash_ = hash;
         auto it = theirHashes_.find(frame_);
-        if (it != theirHashes_.end() && it->second != hash) {
-            apartFrame_ = frame_;
-            Packet b;
-            b.type = PacketType::Bye;
-            b.token = token_;
-            b.reason = ByeReason::ApartAt;
-            b.byeFrame = frame_;
-            for (int i = 0; i < 3; ++i)
-                send(b);
-            finish(End::Apart, 0);
-        }
+        if (it != theirHashes_.end() && it->second != hash)
+            apartAt(frame_);
         while (myHashes_.size() > kHashesKept)
             myHashes_.erase(myHashes_.begin());
     }
@@ -368,7 +377,7 @@ void Session::flush(std::int64_t nowMs) {
     }
 }
 
-void Session::handleFrame(const Packet& p, std::int64_t) {
+void Session::handleFrame(const Packet& p) {
     // What a well-behaved peer cannot say: fixed inputs far beyond ours (it needs ours to
     // go on), an acknowledgement of inputs we have not fixed, the other side's input.
     if (p.known > known_ + kMaxAheadFrames || p.have > known_) {
@@ -404,17 +413,8 @@ void Session::handleFrame(const Packet& p, std::int64_t) {
         p.hashFrame + std::int64_t(kHashesKept) * kHashEvery >= frame_) {
         auto mine = myHashes_.find(p.hashFrame);
         if (mine != myHashes_.end()) {
-            if (mine->second != p.hash) {
-                apartFrame_ = p.hashFrame;
-                Packet b;
-                b.type = PacketType::Bye;
-                b.token = token_;
-                b.reason = ByeReason::ApartAt;
-                b.byeFrame = p.hashFrame;
-                for (int i = 0; i < 3; ++i)
-                    send(b);
-                finish(End::Apart, 0);
-            }
+            if (mine->second != p.hash)
+                apartAt(p.hashFrame);
         } else if (p.hashFrame >= frame_) {
             theirHashes_[p.hashFrame] = p.hash;
             while (theirHashes_.size() > kHashesKept)
@@ -448,24 +448,12 @@ void Session::sendFrame() {
     send(p);
 }
 
-void Session::setWaiting(bool waiting, std::int64_t nowMs) {
-    if (!waiting)
-        waitingSince_ = -1;
-    else if (waitingSince_ < 0)
-        waitingSince_ = nowMs;
-}
-
-void Session::leave(std::int64_t nowMs) {
+void Session::leave() {
     if (state_ == State::Ended)
         return;
-    if (token_ != 0 && (state_ == State::Measuring || state_ == State::Playing)) {
-        Packet b;
-        b.type = PacketType::Bye;
-        b.token = token_;
-        for (int i = 0; i < 3; ++i) // three times: one is likely to get through
-            send(b);
-    }
-    finish(End::Cancelled, nowMs);
+    if (token_ != 0 && (state_ == State::Measuring || state_ == State::Playing))
+        goodbye(ByeReason::Left, 0);
+    finish(End::Cancelled);
 }
 
 } // namespace q2::net

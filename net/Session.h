@@ -87,7 +87,9 @@ class Session {
     // Fixes a local input for frame() + delay. False when the frame already has as many
     // inputs as a frame may carry (the input is dropped).
     bool schedule(const Action& a);
-    // The frame ran; `hash` is the state after it (checked every kHashEvery frames).
+    // Whether the state after the next frame is compared (every kHashEvery frames).
+    bool hashDue() const { return (frame_ + 1) % kHashEvery == 0; }
+    // The frame ran; `hash` is the state after it (used when hashDue()).
     void ran(std::uint32_t hash);
     // Moves our start a millisecond later now and then while we run ahead of the other side.
     void keepPace(std::int64_t nowMs);
@@ -96,22 +98,22 @@ class Session {
     // Sends our frame packet when a frame ran since the last, or a frame's time has passed
     // (the other side hears from us, and gets our acknowledgements, while we wait).
     void flush(std::int64_t nowMs);
-    // Whether the last call to update found the next frame due but its inputs missing.
-    std::int64_t waitingSinceMs() const { return waitingSince_; }
-    void setWaiting(bool waiting, std::int64_t nowMs);
 
     // Ends the session from this side, telling the other.
-    void leave(std::int64_t nowMs);
+    void leave();
 
   private:
     Session(Link& link, Side side, std::string gameVersion, std::uint64_t assetHash,
             std::uint64_t entropy);
     void handle(const Datagram& d, std::int64_t nowMs);
-    void handleFrame(const Packet& p, std::int64_t nowMs);
-    void send(const Packet& p);
+    void handleFrame(const Packet& p);
+    void sendTo(const Address& to, const Packet& p);
+    void send(const Packet& p); // to the peer
+    void goodbye(ByeReason reason, std::int64_t frame);
+    void apartAt(std::int64_t frame);               // the states differ there: both sides stop
     void answer(PacketType type, std::uint8_t seq); // a Pong or StartAck
     void sendFrame();
-    void finish(End e, std::int64_t nowMs);
+    void finish(End e);
     void begin(std::int64_t startMs);
     std::uint64_t random();
 
@@ -134,6 +136,7 @@ class Session {
     std::vector<double> rtts_;
     int pings_ = 0;
     double rtt_ = 0, jitter_ = 0;
+    bool measured_ = false; // the round trip and the delay are chosen
     std::uint8_t startAttempt_ = 0;
     std::int64_t startSentMs_[256] = {};
     MatchOptions options_;
@@ -151,7 +154,6 @@ class Session {
     std::int64_t hashFrame_ = 0;
     std::uint32_t hash_ = 0;
     std::int64_t apartFrame_ = -1;
-    std::int64_t waitingSince_ = -1;
     bool dirty_ = false;
     double advantage_ = 0;
     std::int64_t lastPaceMs_ = 0;

@@ -346,7 +346,7 @@ TEST(NetMatch, LeavingIsToldAndSilenceEndsTheSession) {
         bool left = false;
         pair.b->lockstep->onLeave = [&] {
             left = true;
-            pair.joiner.leave(pair.now);
+            pair.joiner.leave();
         };
         pair.run(500);
         pair.b->click(pair.b->ss->gotitle); // F4 on the joiner
@@ -366,7 +366,7 @@ TEST(NetMatch, LeavingIsToldAndSilenceEndsTheSession) {
         pair.run(300);
         const std::int64_t frames = pair.a->lockstep->framesRun();
         EXPECT_TRUE(pair.a->lockstep->waiting());
-        EXPECT_GE(pair.now - pair.host.waitingSinceMs(), 100);
+        EXPECT_GE(pair.now - pair.a->lockstep->waitingSinceMs(), 100);
         pair.run(100);
         EXPECT_EQ(pair.a->lockstep->framesRun(), frames);
         while (pair.host.state() == Session::State::Playing && pair.now < gone + 10000)
