@@ -39,19 +39,10 @@ SessionWindow::SessionWindow(Machine& m, std::uint32_t seed, const std::string& 
     seam = std::make_unique<q2::replay::Seam>(*ss, seed);
     dialogs.seam = seam.get();
     if (!recordPath.empty()) {
-        file = std::fopen(recordPath.c_str(), "wb");
-        if (!file)
+        if (std::FILE* f = std::fopen(recordPath.c_str(), "wb"))
+            recording = std::make_unique<q2::replay::FileRecording>(f, *ss, *seam, seed);
+        else
             std::cerr << "quendle2: cannot write " << recordPath << "\n";
-    }
-    if (file) {
-        std::FILE* f = file;
-        writer = std::make_unique<q2::replay::Writer>(
-            q2::replay::Header{q2::replay::GameVersion(), q2::replay::AssetHash(), seed},
-            [f](std::string_view b) {
-                std::fwrite(b.data(), 1, b.size(), f);
-                std::fflush(f);
-            });
-        recorder = std::make_unique<q2::replay::Recorder>(*ss, *seam, *writer);
     }
     view = std::make_unique<qtv::GameView>(
         *ss,
@@ -69,12 +60,7 @@ SessionWindow::SessionWindow(Machine& m, std::uint32_t seed, const std::string& 
 SessionWindow::~SessionWindow() {
     view.reset();
     pacer.reset();
-    if (writer) {
-        recorder.reset();
-        writer->end(q2::replay::RunHash(*ss, *seam, false));
-    }
-    if (file)
-        std::fclose(file);
+    recording.reset(); // the end mark, with the final state's hash
 }
 
 NetPlay::NetPlay(Machine machine, qtv::GameView& firstView, q2::GameWindow& firstWindow,
@@ -123,8 +109,6 @@ void NetPlay::addMenuItem(qtv::GameView& v, q2::GameWindow& ss) {
         if (active() || !ss.Picture5.visible())
             return;
         std::optional<qtv::NetChoice> c = qtv::AskNetworkMatch(&v, lastPort_, lastAddress_);
-        if (pacer())
-            pacer()->sync();
         if (!c)
             return;
         if (c->host)

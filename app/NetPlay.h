@@ -43,9 +43,7 @@ struct SessionWindow {
     q2::replay::SeamMessageBoxes dialogs;
     std::unique_ptr<q2::GameWindow> ss;
     std::unique_ptr<q2::replay::Seam> seam;
-    std::FILE* file = nullptr;
-    std::unique_ptr<q2::replay::Writer> writer;
-    std::unique_ptr<q2::replay::Recorder> recorder;
+    std::unique_ptr<q2::replay::FileRecording> recording;
     std::unique_ptr<qtv::Pacer> pacer; // none while a session's frames bring the clock
     std::unique_ptr<qtv::GameView> view;
 };

@@ -354,17 +354,9 @@ int main(int argc, char** argv) {
     // Every input enters through the seam, the clock included; a recording listens there.
     q2::replay::Seam seam(*ss, seed);
     liveDialogs.seam = &seam;
-    std::unique_ptr<q2::replay::Writer> writer;
-    std::unique_ptr<q2::replay::Recorder> recorder;
-    if (recordFile) {
-        writer = std::make_unique<q2::replay::Writer>(
-            q2::replay::Header{q2::replay::GameVersion(), q2::replay::AssetHash(), seed},
-            [recordFile](std::string_view b) {
-                std::fwrite(b.data(), 1, b.size(), recordFile);
-                std::fflush(recordFile);
-            });
-        recorder = std::make_unique<q2::replay::Recorder>(*ss, seam, *writer);
-    }
+    std::unique_ptr<q2::replay::FileRecording> recording;
+    if (recordFile)
+        recording = std::make_unique<q2::replay::FileRecording>(recordFile, *ss, seam, seed);
     qtv::Pacer pacer(timers);
     pacer.setAdvance([&](std::int64_t t) { seam.clock(t); });
     qtv::GameView view(
@@ -442,10 +434,6 @@ int main(int argc, char** argv) {
     int rc = process.ended() ? 0 : app.exec();
     pacer.stop();
     replayTimer.stop();
-    if (writer) {
-        recorder.reset();
-        writer->end(q2::replay::RunHash(*ss, seam, false));
-        std::fclose(recordFile);
-    }
+    recording.reset(); // the end mark
     return rc != 0 ? rc : replayRc;
 }

@@ -630,6 +630,20 @@ Recorder::~Recorder() {
 
 // ---- Checking ----
 
+FileRecording::FileRecording(std::FILE* file, GameWindow& ss, Seam& seam, std::uint32_t seed)
+    : file_(file), ss_(ss), seam_(seam), writer_(Header{GameVersion(), AssetHash(), seed},
+                                                 [file](std::string_view b) {
+                                                     std::fwrite(b.data(), 1, b.size(), file);
+                                                     std::fflush(file);
+                                                 }),
+      recorder_(std::make_unique<Recorder>(ss, seam, writer_)) {}
+
+FileRecording::~FileRecording() {
+    recorder_.reset();
+    writer_.end(RunHash(ss_, seam_, false));
+    std::fclose(file_);
+}
+
 int CheckReplay(const std::string& bytes, std::string& line) {
     Reader reader(bytes);
     if (!reader.header({GameVersion(), AssetHash(), 0})) {

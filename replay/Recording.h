@@ -10,7 +10,9 @@
 #include "replay/Seam.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -157,6 +159,23 @@ class Recorder {
     GameWindow& ss_;
     Seam& seam_;
     HashSchedule schedule_;
+};
+
+// A run written to an open file as it goes; the end mark (with the final state's hash) is
+// written and the file closed when this goes. The file is flushed at every hash.
+class FileRecording {
+  public:
+    FileRecording(std::FILE* file, GameWindow& ss, Seam& seam, std::uint32_t seed);
+    ~FileRecording();
+    FileRecording(const FileRecording&) = delete;
+    FileRecording& operator=(const FileRecording&) = delete;
+
+  private:
+    std::FILE* file_;
+    GameWindow& ss_;
+    Seam& seam_;
+    Writer writer_;
+    std::unique_ptr<Recorder> recorder_;
 };
 
 // Checks a recording headless at full speed. Returns 0 exact, 1 diverged, 2 unreadable,
