@@ -159,9 +159,13 @@ bool NetPlay::host(quint16 port) {
               << (addresses.isEmpty() ? std::string("none found")
                                       : addresses.join(QStringLiteral(", ")).toStdString())
               << std::endl;
+    started();
+    return true;
+}
+
+void NetPlay::started() {
     shownPlaying_ = shownWaiting_ = false;
     tick();
-    return true;
 }
 
 bool NetPlay::join(const QString& text) {
@@ -185,8 +189,7 @@ bool NetPlay::join(const QString& text) {
         session_.emplace(Session::Join(*link_, qtv::UdpLink::addressOf(a, port),
                                        q2::replay::GameVersion(), q2::replay::AssetHash(),
                                        Entropy()));
-        shownPlaying_ = shownWaiting_ = false;
-        tick();
+        started();
     };
     QHostAddress literal;
     if (literal.setAddress(QString::fromStdString(hp.host))) {
@@ -230,16 +233,16 @@ void NetPlay::begin() {
     // A fresh window: both machines build the same one from the host's seed.
     const QRect where = view().geometry();
     const bool music = window().Mbgm.checked(), effects = window().Mkoukaon.checked();
-    std::string path;
+    matchRecording_.clear();
     if (!m_.recordPath.empty())
-        path = m_.recordPath + ".net" + std::to_string(++sessions_);
+        matchRecording_ = m_.recordPath + ".net" + std::to_string(++sessions_);
     // The previous session's window goes before the new one is wired to the music device.
     win_.reset();
     if (!firstRetired_) {
         retireFirst_();
         firstRetired_ = true;
     }
-    win_ = std::make_unique<SessionWindow>(m_, session_->options().seed, path);
+    win_ = std::make_unique<SessionWindow>(m_, session_->options().seed, matchRecording_);
     // The player's sound switches come along; they stay this machine's own.
     if (!music)
         win_->seam->event(win_->ss->Mbgm, plat::Event::Click, {});
@@ -271,9 +274,8 @@ void NetPlay::finish() {
                            .arg(f)
                            .arg(static_cast<double>((f + 1) * q2::net::kFrameMs) / 1000.0, 0, 'f',
                                 2));
-        if (!m_.recordPath.empty())
-            say += QStringLiteral(" — ") + QString::fromStdString(m_.recordPath) +
-                   QStringLiteral(".net") + QString::number(sessions_);
+        if (!matchRecording_.empty())
+            say += QStringLiteral(" — ") + QString::fromStdString(matchRecording_);
         break;
     }
     case Session::End::NoAnswer:
@@ -288,14 +290,12 @@ void NetPlay::finish() {
     lockstep_.reset();
     if (played && win_) {
         // The match is over here too: back to the title, as this window's own input.
-        if (end != Session::End::Cancelled) {
-            for (plat::Control* c : {static_cast<plat::Control*>(&win_->ss->gotitle),
-                                     static_cast<plat::Control*>(&win_->ss->Command2)})
-                if (c->reachable()) {
-                    win_->seam->event(*c, plat::Event::Click, {});
-                    break;
-                }
-        }
+        q2::GameWindow& ss = *win_->ss;
+        plat::Control* back = ss.gotitle.reachable()    ? static_cast<plat::Control*>(&ss.gotitle)
+                              : ss.Command2.reachable() ? &ss.Command2
+                                                        : nullptr;
+        if (end != Session::End::Cancelled && back)
+            win_->seam->event(*back, plat::Event::Click, {});
         win_->pacer = std::make_unique<qtv::Pacer>(win_->timers);
         q2::replay::Seam* seam = win_->seam.get();
         win_->pacer->setAdvance([seam](std::int64_t t) { seam->clock(t); });

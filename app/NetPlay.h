@@ -79,6 +79,7 @@ class NetPlay : public QObject {
 
   private:
     void tick();
+    void started(); // a session exists: show its state from scratch
     void begin();
     void finish();
     void cancel();
@@ -100,6 +101,7 @@ class NetPlay : public QObject {
     QString peerText_, lastAddress_;
     quint16 lastPort_;
     int sessions_ = 0;
+    std::string matchRecording_; // this match's recording, if any
     bool shownPlaying_ = false, shownWaiting_ = false;
 };
 

@@ -158,7 +158,7 @@ void Session::update(std::int64_t nowMs) {
                 rtt_ = r[r.size() / 2];
                 jitter_ = (r.back() - r.front()) / 2;
                 options_.delay = static_cast<std::uint8_t>(ChooseDelay(rtt_, jitter_));
-                options_.rttMs = static_cast<std::uint16_t>(std::min(rtt_, 60000.0));
+                options_.rttMs = static_cast<std::uint16_t>(std::min(rtt_, double(kMaxRttMs)));
             }
             Packet p;
             p.type = PacketType::Start;

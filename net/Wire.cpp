@@ -245,7 +245,7 @@ std::optional<Packet> Decode(std::string_view bytes) {
         p.options.delay = in.u8();
         p.options.rttMs = static_cast<std::uint16_t>(in.u8() | in.u8() << 8);
         if (p.options.winPoints < 1 || p.options.winPoints > 5 || p.options.speedSwitch > 1 ||
-            p.options.delay < 2 || p.options.delay > 12)
+            p.options.delay < 2 || p.options.delay > 12 || p.options.rttMs > kMaxRttMs)
             return std::nullopt;
         break;
     case PacketType::Frame: {

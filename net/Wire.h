@@ -19,6 +19,7 @@ constexpr std::size_t kMaxEventsPerPacket = 160;
 constexpr std::size_t kMaxVersionText = 32;
 constexpr std::int64_t kMaxFrame = std::int64_t(1) << 40;
 constexpr std::int32_t kMaxPointer = 100000;
+constexpr std::uint16_t kMaxRttMs = 60000;
 
 enum class Side : std::uint8_t { White, Red };
 

@@ -115,6 +115,13 @@ TEST(Wire, MalformedPacketsAreTurnedAway) {
              p.options.winPoints = 6;
              return net::Encode(p);
          }()},
+        {"start: a round trip over a minute",
+         [] {
+             Packet p;
+             p.type = PacketType::Start;
+             p.options.rttMs = 60001;
+             return net::Encode(p);
+         }()},
         {"start: a delay of 13 frames",
          [] {
              Packet p;
