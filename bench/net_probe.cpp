@@ -26,31 +26,15 @@ int main(int argc, char** argv) {
     const std::int64_t startMs = pair.now;
     test::FrameComparer states;
     pair.compareEveryFrame(states);
-    std::uint64_t r = seed;
-    auto next = [&r](std::uint64_t n) {
-        r = r * 6364136223846793005ull + 1442695040888963407ull;
-        return (r >> 33) % n;
-    };
-    const i16 keys[] = {kKeypad4, kKeypad6, kKeypad8, kKeypad2, kKeyReturn};
-    std::uint64_t inputs = 0;
+    // A key about every 170 ms on each side, a new match now and then, the host's pointer.
+    test::RandomHands hands(seed);
+    hands.keys = 6;
+    hands.pointer = 23;
+    hands.onlyStart = true;
     while (pair.b->lockstep->framesRun() < frames &&
            pair.host.state() == net::Session::State::Playing &&
            pair.joiner.state() == net::Session::State::Playing) {
-        for (test::NetGame* g : {pair.a.get(), pair.b.get()}) {
-            const std::uint64_t what = next(1000);
-            if (what < 6) { // a key about every 170 ms on each side
-                g->key(what % 2 ? plat::Event::KeyDown : plat::Event::KeyUp, keys[next(5)]);
-                ++inputs;
-            } else if (what < 7 && g->ss->resultStep == 0) {
-                g->click(g->ss->Mstart); // a new match now and then
-                ++inputs;
-            } else if (what < 30 && g == pair.a.get()) {
-                plat::EventArgs at;
-                at.x = static_cast<double>(next(280));
-                g->seam->event(g->ss->Picture1, plat::Event::MouseMove, at);
-                ++inputs;
-            }
-        }
+        hands.act(pair);
         pair.step();
         ++pair.now;
     }
@@ -61,7 +45,7 @@ int main(int argc, char** argv) {
     std::printf("  %lld frames (%.0f s of play), round trip measured %.0f ms, jitter %.0f ms, "
                 "input delay %d frames; %llu inputs\n",
                 static_cast<long long>(ran), playedS, pair.host.rttMs(), pair.host.jitterMs(),
-                pair.host.options().delay, static_cast<unsigned long long>(inputs));
+                pair.host.options().delay, static_cast<unsigned long long>(hands.inputs));
     std::printf("  states compared at %lld frames: %lld differ%s\n",
                 static_cast<long long>(states.compared), static_cast<long long>(states.differing),
                 pair.host.state() == net::Session::State::Playing ? "" : " (the session ended)");

@@ -309,25 +309,9 @@ TEST(NetMatch, BothPausingInOneFrameIsOnePause) {
 void PlayRandomly(NetPair& pair, std::int64_t frames, std::uint64_t seed) {
     FrameComparer states;
     pair.compareEveryFrame(states);
-    std::uint64_t r = seed;
-    auto next = [&r](std::uint64_t n) {
-        r = r * 6364136223846793005ull + 1442695040888963407ull;
-        return (r >> 33) % n;
-    };
-    const i16 keys[] = {kKeypad4, kKeypad6, kKeypad8, kKeypad2, kKeyReturn};
+    RandomHands hands(seed);
     while (pair.b->lockstep->framesRun() < frames) {
-        for (NetGame* g : {pair.a.get(), pair.b.get()}) {
-            std::uint64_t what = next(1000);
-            if (what < 12)
-                g->key(what % 2 ? plat::Event::KeyDown : plat::Event::KeyUp, keys[next(5)]);
-            else if (what < 13)
-                g->click(*net::SharedControls(*g->ss)[next(20)]);
-            else if (what < 20 && g == pair.a.get()) {
-                plat::EventArgs at;
-                at.x = static_cast<double>(next(300));
-                g->seam->event(g->ss->Picture1, plat::Event::MouseMove, at);
-            }
-        }
+        hands.act(pair);
         pair.step();
         ++pair.now;
         ASSERT_EQ(pair.host.state(), Session::State::Playing);

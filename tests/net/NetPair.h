@@ -2,6 +2,7 @@
 // process and in virtual time: the host (white) on end "a", the joiner (red) on end "b".
 #pragma once
 
+#include "game/Game.h"
 #include "net/Lockstep.h"
 #include "net/Session.h"
 #include "net/SimLink.h"
@@ -114,6 +115,45 @@ struct NetPair {
     net::Session host, joiner;
     std::unique_ptr<NetGame> a, b;
     std::int64_t now = 0;
+};
+
+// Hands that press at random on both machines each millisecond: the paddle keys, now and
+// then a shared control (any, or only the start), and the host's pointer over the court.
+// The rates are per thousand milliseconds, each side.
+struct RandomHands {
+    explicit RandomHands(std::uint64_t seed) : r(seed) {}
+    int keys = 12, controls = 1, pointer = 7;
+    bool onlyStart = false; // the start, when no result is showing: the match goes on
+    std::uint64_t inputs = 0;
+
+    void act(NetPair& pair) {
+        const i16 paddleKeys[] = {kKeypad4, kKeypad6, kKeypad8, kKeypad2, kKeyReturn};
+        for (NetGame* g : {pair.a.get(), pair.b.get()}) {
+            const int what = static_cast<int>(next(1000));
+            if (what < keys) {
+                g->key(what % 2 ? plat::Event::KeyDown : plat::Event::KeyUp, paddleKeys[next(5)]);
+            } else if (what < keys + controls) {
+                if (!onlyStart)
+                    g->click(*net::SharedControls(*g->ss)[next(20)]);
+                else if (g->ss->resultStep == 0)
+                    g->click(g->ss->Mstart);
+            } else if (what < keys + controls + pointer && g == pair.a.get()) {
+                plat::EventArgs at;
+                at.x = static_cast<double>(next(300));
+                g->seam->event(g->ss->Picture1, plat::Event::MouseMove, at);
+            } else {
+                continue;
+            }
+            ++inputs;
+        }
+    }
+
+  private:
+    std::uint64_t next(std::uint64_t n) {
+        r = r * 6364136223846793005ull + 1442695040888963407ull;
+        return (r >> 33) % n;
+    }
+    std::uint64_t r;
 };
 
 } // namespace q2::test
