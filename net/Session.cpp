@@ -47,7 +47,6 @@ Session Session::Join(Link& link, const Address& host, const std::string& gameVe
                       std::uint64_t assetHash, std::uint64_t entropy) {
     Session s(link, Side::Red, gameVersion, assetHash, entropy);
     s.peer_ = host;
-    s.peerKnown_ = true;
     s.nonce_ = s.random() | 1;
     return s;
 }
@@ -182,7 +181,7 @@ void Session::handle(const Datagram& d, std::int64_t nowMs) {
     ++stats_.packetsReceived;
     std::optional<Packet> p = Decode(d.bytes);
     // Only the peer, once known, is heard; before it, only a greeting.
-    if (!p || (peerKnown_ && d.from != peer_)) {
+    if (!p || (!peer_.empty() && d.from != peer_)) {
         ++stats_.dropped;
         return;
     }
@@ -208,7 +207,6 @@ void Session::handle(const Datagram& d, std::int64_t nowMs) {
                 return;
             }
             peer_ = d.from;
-            peerKnown_ = true;
             nonce_ = p->nonce;
             token_ = random() | 1;
             state_ = State::Measuring;

@@ -125,8 +125,7 @@ class Session {
     std::string gameVersion_;
     std::uint64_t assetHash_ = 0;
     std::uint64_t rng_;
-    Address peer_;
-    bool peerKnown_ = false;
+    Address peer_; // empty until known
     std::uint64_t nonce_ = 0, token_ = 0;
     std::int64_t lastHeardMs_ = 0, createdMs_ = -1, lastSentMs_ = -1000000;
     Stats stats_;
