@@ -1,6 +1,7 @@
 #include "app/NetPlay.h"
 
 #include "net/Address.h"
+#include "net/Fingerprint.h"
 #include "platform/qt/Language.h"
 #include "platform/qt/NetDialog.h"
 #include "wiring/Wiring.h"
@@ -66,7 +67,10 @@ SessionWindow::~SessionWindow() {
 NetPlay::NetPlay(Machine machine, qtv::GameView& firstView, q2::GameWindow& firstWindow,
                  std::function<void()> retireFirst)
     : m_(std::move(machine)), firstView_(firstView), firstWindow_(firstWindow),
-      retireFirst_(std::move(retireFirst)), lastPort_(q2::net::kDefaultPort) {
+      retireFirst_(std::move(retireFirst)), build_{q2::replay::GameVersion(),
+                                                   q2::replay::AssetHash(),
+                                                   q2::net::BuildFingerprint()},
+      lastPort_(q2::net::kDefaultPort) {
     clock_.start();
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &NetPlay::tick);
@@ -146,8 +150,7 @@ bool NetPlay::host(quint16 port) {
     o.winPoints =
         static_cast<std::uint8_t>(ss.winPoints >= 1 && ss.winPoints <= 5 ? ss.winPoints : 3);
     o.speedSwitch = ss.local.speedSwitch ? 1 : 0;
-    session_.emplace(
-        Session::Host(*link_, q2::replay::GameVersion(), q2::replay::AssetHash(), Entropy(), o));
+    session_.emplace(Session::Host(*link_, build_, Entropy(), o));
     const QStringList addresses = qtv::ReachableAddresses();
     QString text = qtv::Tr("ポート %1 で相手を待っています").arg(link_->port());
     if (!addresses.isEmpty())
@@ -186,9 +189,8 @@ bool NetPlay::join(const QString& text) {
         openLink(0, false);
         if (!link_)
             return;
-        session_.emplace(Session::Join(*link_, qtv::UdpLink::addressOf(a, port),
-                                       q2::replay::GameVersion(), q2::replay::AssetHash(),
-                                       Entropy()));
+        session_.emplace(
+            Session::Join(*link_, qtv::UdpLink::addressOf(a, port), build_, Entropy()));
         started();
     };
     QHostAddress literal;

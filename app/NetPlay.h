@@ -92,6 +92,7 @@ class NetPlay : public QObject {
     q2::GameWindow& firstWindow_;
     std::function<void()> retireFirst_;
     bool firstRetired_ = false;
+    q2::net::Build build_;
     std::unique_ptr<qtv::UdpLink> link_;
     std::optional<q2::net::Session> session_;
     std::unique_ptr<SessionWindow> win_;

@@ -1,5 +1,7 @@
 #include "net/Session.h"
 
+#include "net/Cookie.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -28,24 +30,23 @@ int ChooseDelay(double rttMs, double jitterMs) {
     return std::clamp(frames, 2, 12);
 }
 
-Session::Session(Link& link, Side side, std::string gameVersion, std::uint64_t assetHash,
-                 std::uint64_t entropy)
+Session::Session(Link& link, Side side, Build build, std::uint64_t entropy)
     : link_(&link), side_(side), state_(side == Side::White ? State::Listening : State::Connecting),
-      gameVersion_(std::move(gameVersion)), assetHash_(assetHash), rng_(entropy) {
+      build_(std::move(build)), rng_(entropy) {
     std::fill(std::begin(pingSentMs_), std::end(pingSentMs_), -1);
     std::fill(std::begin(startSentMs_), std::end(startSentMs_), -1);
+    cookies_.k0 = random();
+    cookies_.k1 = random();
 }
 
-Session Session::Host(Link& link, const std::string& gameVersion, std::uint64_t assetHash,
-                      std::uint64_t entropy, MatchOptions options) {
-    Session s(link, Side::White, gameVersion, assetHash, entropy);
+Session Session::Host(Link& link, const Build& build, std::uint64_t entropy, MatchOptions options) {
+    Session s(link, Side::White, build, entropy);
     s.options_ = options;
     return s;
 }
 
-Session Session::Join(Link& link, const Address& host, const std::string& gameVersion,
-                      std::uint64_t assetHash, std::uint64_t entropy) {
-    Session s(link, Side::Red, gameVersion, assetHash, entropy);
+Session Session::Join(Link& link, const Address& host, const Build& build, std::uint64_t entropy) {
+    Session s(link, Side::Red, build, entropy);
     s.peer_ = host;
     s.nonce_ = s.random() | 1;
     return s;
@@ -69,6 +70,35 @@ void Session::sendTo(const Address& to, const Packet& p) {
 
 void Session::send(const Packet& p) {
     sendTo(peer_, p);
+}
+
+void Session::sendToStranger(const Address& to, const Packet& p, std::size_t received) {
+    if (Encode(p).size() <= received)
+        sendTo(to, p);
+}
+
+void Session::sendHello() {
+    Packet p;
+    p.type = PacketType::Hello;
+    p.gameVersion = build_.gameVersion;
+    p.assetHash = build_.assetHash;
+    p.fingerprint = build_.fingerprint;
+    p.nonce = nonce_;
+    p.cookie = cookie_;
+    send(p);
+}
+
+void Session::backToListening() {
+    peer_.clear();
+    nonce_ = token_ = 0;
+    rtts_.clear();
+    pings_ = 0;
+    measured_ = false;
+    startAttempt_ = 0;
+    std::fill(std::begin(pingSentMs_), std::end(pingSentMs_), -1);
+    std::fill(std::begin(startSentMs_), std::end(startSentMs_), -1);
+    state_ = State::Listening;
+    ++reopened_;
 }
 
 void Session::goodbye(ByeReason reason, std::int64_t frame) {
@@ -115,6 +145,11 @@ void Session::update(std::int64_t nowMs) {
         return;
     if ((state_ == State::Measuring || state_ == State::Playing) &&
         nowMs - lastHeardMs_ > kSilenceMs) {
+        // A joiner that went quiet before the match began is as if it never came.
+        if (side_ == Side::White && state_ == State::Measuring) {
+            backToListening();
+            return;
+        }
         finish(End::Silent);
         return;
     }
@@ -125,12 +160,7 @@ void Session::update(std::int64_t nowMs) {
             return;
         }
         if (nowMs - lastSentMs_ >= kHelloEveryMs) {
-            Packet p;
-            p.type = PacketType::Hello;
-            p.gameVersion = gameVersion_;
-            p.assetHash = assetHash_;
-            p.nonce = nonce_;
-            send(p);
+            sendHello();
             lastSentMs_ = nowMs;
         }
         break;
@@ -180,51 +210,39 @@ void Session::update(std::int64_t nowMs) {
 void Session::handle(const Datagram& d, std::int64_t nowMs) {
     ++stats_.packetsReceived;
     std::optional<Packet> p = Decode(d.bytes);
-    // Only the peer, once known, is heard; before it, only a greeting.
-    if (!p || (!peer_.empty() && d.from != peer_)) {
+    if (!p) {
+        ++stats_.dropped;
+        return;
+    }
+    // A host hears every greeting (a taken host says so); otherwise only the peer, once
+    // known, is heard.
+    if (p->type == PacketType::Hello && side_ == Side::White) {
+        greet(d, *p, nowMs);
+        return;
+    }
+    if (!peer_.empty() && d.from != peer_) {
         ++stats_.dropped;
         return;
     }
     auto versionsMatch = [&] {
-        return p->protocol == kProtocolVersion && p->gameVersion == gameVersion_ &&
-               p->assetHash == assetHash_;
+        return p->protocol == kProtocolVersion && p->gameVersion == build_.gameVersion &&
+               p->assetHash == build_.assetHash;
     };
     switch (p->type) {
-    case PacketType::Hello: {
-        if (side_ != Side::White) {
-            ++stats_.dropped;
-            return;
-        }
-        if (state_ == State::Listening) {
-            if (!versionsMatch()) {
-                Packet r;
-                r.type = PacketType::Refuse;
-                r.nonce = p->nonce;
-                r.refusal = p->protocol != kProtocolVersion  ? Refusal::Protocol
-                            : p->gameVersion != gameVersion_ ? Refusal::GameVersion
-                                                             : Refusal::Assets;
-                sendTo(d.from, r);
-                return;
-            }
-            peer_ = d.from;
-            nonce_ = p->nonce;
-            token_ = random() | 1;
-            state_ = State::Measuring;
-            lastSentMs_ = nowMs - kPingEveryMs; // the first ping goes with the welcome
-        } else if (p->nonce != nonce_ || state_ != State::Measuring) {
-            ++stats_.dropped;
-            return;
-        }
-        lastHeardMs_ = nowMs;
-        Packet w;
-        w.type = PacketType::Welcome;
-        w.gameVersion = gameVersion_;
-        w.assetHash = assetHash_;
-        w.nonce = nonce_;
-        w.token = token_;
-        send(w);
+    case PacketType::Hello: // a host's: greet() has it
+        ++stats_.dropped;
         return;
-    }
+    case PacketType::Cookie:
+        // The host asks us to show that we receive here: the next greeting echoes it.
+        if (side_ != Side::Red || state_ != State::Connecting || p->nonce != nonce_ ||
+            p->cookie == cookie_) {
+            ++stats_.dropped;
+            return;
+        }
+        cookie_ = p->cookie;
+        sendHello();
+        lastSentMs_ = nowMs;
+        return;
     case PacketType::Welcome:
         if (side_ != Side::Red || p->nonce != nonce_ || !versionsMatch() || p->token == 0) {
             ++stats_.dropped;
@@ -301,6 +319,51 @@ void Session::handle(const Datagram& d, std::int64_t nowMs) {
     }
 }
 
+void Session::greet(const Datagram& d, const Packet& p, std::int64_t nowMs) {
+    const bool fromPeer = !peer_.empty() && d.from == peer_;
+    if (!fromPeer) {
+        // A stranger: every answer is smaller than its greeting, and nothing is kept.
+        Packet r;
+        r.type = PacketType::Refuse;
+        r.nonce = p.nonce;
+        r.refusal = p.protocol != kProtocolVersion        ? Refusal::Protocol
+                    : p.gameVersion != build_.gameVersion ? Refusal::GameVersion
+                    : p.assetHash != build_.assetHash     ? Refusal::Assets
+                    : p.fingerprint != build_.fingerprint ? Refusal::Computes
+                    : state_ != State::Listening          ? Refusal::Busy
+                                                          : Refusal{};
+        if (r.refusal != Refusal{}) {
+            sendToStranger(d.from, r, d.bytes.size());
+            return;
+        }
+        if (!cookies_.good(d.from, p.nonce, p.cookie, nowMs)) {
+            Packet c;
+            c.type = PacketType::Cookie;
+            c.nonce = p.nonce;
+            c.cookie = cookies_.make(d.from, p.nonce, nowMs);
+            sendToStranger(d.from, c, d.bytes.size());
+            return;
+        }
+        // It receives where it says: taken.
+        peer_ = d.from;
+        nonce_ = p.nonce;
+        token_ = random() | 1;
+        state_ = State::Measuring;
+        lastSentMs_ = nowMs - kPingEveryMs; // the first ping goes with the welcome
+    } else if (p.nonce != nonce_ || state_ != State::Measuring) {
+        ++stats_.dropped;
+        return;
+    }
+    lastHeardMs_ = nowMs;
+    Packet w;
+    w.type = PacketType::Welcome;
+    w.gameVersion = build_.gameVersion;
+    w.assetHash = build_.assetHash;
+    w.nonce = nonce_;
+    w.token = token_;
+    send(w);
+}
+
 void Session::begin(std::int64_t startMs) {
     state_ = State::Playing;
     startMs_ = startMs;
@@ -319,18 +382,43 @@ const std::vector<Action>& Session::inputs(Side s, std::int64_t frame) const {
     return it == m.end() ? kNoActions : it->second;
 }
 
-bool Session::schedule(const Action& a) {
-    if (state_ != State::Playing || unacked_.size() >= kMaxUnacked)
+void Session::schedule(const Action& a) {
+    if (state_ != State::Playing)
+        return;
+    // Once one waits, the rest wait behind it: the order is kept.
+    if (pending_.empty() && place(a))
+        return;
+    if (!pending_.empty()) {
+        Action& last = pending_.back();
+        if (a.kind == ActionKind::PointerMove && last.kind == ActionKind::PointerMove &&
+            last.arg == a.arg) {
+            last.x = a.x;
+            return;
+        }
+        if (a.kind == ActionKind::KeyDown && last == a)
+            return;
+    }
+    if (pending_.size() < kMaxPending)
+        pending_.push_back(a);
+}
+
+bool Session::place(const Action& a) {
+    if (unacked_.size() >= kMaxUnacked)
         return false;
     std::int64_t target = known_ + 1;
     std::vector<Action>& list = mine_[target];
-    // The pointer moves many times a frame; where it ends is what counts. (The frame is not
-    // fixed yet, so nothing of it has been sent.)
-    if (a.kind == ActionKind::PointerMove && !list.empty() &&
-        list.back().kind == ActionKind::PointerMove && list.back().arg == a.arg) {
-        list.back().x = a.x;
-        unacked_.back().action.x = a.x;
-        return true;
+    if (!list.empty()) {
+        // The pointer moves many times a frame; where it ends is what counts. (The frame is
+        // not fixed yet, so nothing of it has been sent.)
+        if (a.kind == ActionKind::PointerMove && list.back().kind == ActionKind::PointerMove &&
+            list.back().arg == a.arg) {
+            list.back().x = a.x;
+            unacked_.back().action.x = a.x;
+            return true;
+        }
+        // A held key's repeat right after its press changes nothing in the game.
+        if (a.kind == ActionKind::KeyDown && list.back() == a)
+            return true;
     }
     if (list.size() >= kMaxActionsPerFrame)
         return false;
@@ -356,6 +444,25 @@ void Session::ran(std::uint32_t hash) {
     ++frame_;
     known_ = frame_ + options_.delay - 1;
     dirty_ = true; // the frame `delay` ahead is final now: flush sends it
+    // A new frame takes inputs: those that waited go first.
+    while (!pending_.empty() && place(pending_.front()))
+        pending_.pop_front();
+}
+
+std::int64_t Session::nextDueMs() const {
+    const std::int64_t silence = lastHeardMs_ + kSilenceMs + 1;
+    switch (state_) {
+    case State::Connecting:
+        return std::min(lastSentMs_ + kHelloEveryMs, createdMs_ + kConnectMs + 1);
+    case State::Measuring:
+        if (side_ != Side::White)
+            return silence;
+        return std::min(silence, lastSentMs_ + kPingEveryMs); // a ping or a start
+    case State::Playing:
+        return std::min(silence, lastSentMs_ + kFrameMs);
+    default:
+        return kNever;
+    }
 }
 
 void Session::keepPace(std::int64_t nowMs) {

@@ -8,9 +8,11 @@
 // token comes from the entropy it is given.
 #pragma once
 
+#include "net/Cookie.h"
 #include "net/Link.h"
 #include "net/Wire.h"
 
+#include <climits>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -26,6 +28,18 @@ constexpr std::int64_t kConnectMs = 5000;       // a joiner's wait for a welcome
 constexpr std::int64_t kMaxAheadFrames = 64;    // what a peer may fix beyond our frame
 constexpr std::size_t kMaxActionsPerFrame = 16; // one side's, a frame
 constexpr std::size_t kMaxUnacked = 1024;       // our inputs the peer has not acknowledged
+// Our inputs waiting for a frame with room (a stall fills the frame being fixed): far more
+// than hands can press in the seconds before silence ends a session.
+constexpr std::size_t kMaxPending = 4096;
+// No moment is due: nothing happens until a datagram arrives.
+constexpr std::int64_t kNever = INT64_MAX;
+
+// What a side is: two sides play only when all three agree.
+struct Build {
+    std::string gameVersion;
+    std::uint64_t assetHash = 0;
+    std::uint32_t fingerprint = 0; // how this build computes the game (a short run's hash)
+};
 
 // The input delay for a measured round trip and its jitter (both in ms): about half the
 // round trip, plus the jitter, plus one frame, in frames from 2 to 12.
@@ -46,7 +60,7 @@ class Session {
         Left,      // the other side said goodbye
         Silent,    // nothing heard for kSilenceMs
         NoAnswer,  // the host never answered
-        Refused,   // the host refused (see refusal())
+        Refused,   // the host refused (see refusal()): another version, or busy
         Apart,     // the two games' states differ (see apartFrame())
     };
     struct Stats {
@@ -54,11 +68,12 @@ class Session {
     };
 
     // The host waits for a joiner on its link; `options` are the match's (seed included).
-    static Session Host(Link& link, const std::string& gameVersion, std::uint64_t assetHash,
-                        std::uint64_t entropy, MatchOptions options);
+    // A joiner is taken only once it has echoed the host's cookie (it receives where it
+    // says it is); until then the host answers an address with no more bytes than it sent.
+    static Session Host(Link& link, const Build& build, std::uint64_t entropy,
+                        MatchOptions options);
     // The joiner greets the host at `host`.
-    static Session Join(Link& link, const Address& host, const std::string& gameVersion,
-                        std::uint64_t assetHash, std::uint64_t entropy);
+    static Session Join(Link& link, const Address& host, const Build& build, std::uint64_t entropy);
 
     // Reads what has arrived, reacts, and sends what is due at `nowMs`.
     void update(std::int64_t nowMs);
@@ -84,17 +99,24 @@ class Session {
     bool ready() const;
     // A frame's inputs: one side's, in the order given.
     const std::vector<Action>& inputs(Side s, std::int64_t frame) const;
-    // Fixes a local input for frame() + delay. False when the frame already has as many
-    // inputs as a frame may carry (the input is dropped).
-    bool schedule(const Action& a);
+    // Fixes a local input for the first frame not yet sent. A key pressed again while its
+    // press is the frame's last input adds nothing (a held key's repeat); what does not fit
+    // a frame waits, in order, for the next.
+    void schedule(const Action& a);
+    // Our inputs waiting for room in a frame.
+    std::size_t pending() const { return pending_.size(); }
     // Whether the state after the next frame is compared (every kHashEvery frames).
     bool hashDue() const { return (frame_ + 1) % kHashEvery == 0; }
     // The frame ran; `hash` is the state after it (used when hashDue()).
     void ran(std::uint32_t hash);
     // Moves our start a millisecond later now and then while we run ahead of the other side.
     void keepPace(std::int64_t nowMs);
-    // Our frame less the other side's, as its packets tell (in frames, smoothed).
-    double advantage() const { return advantage_; }
+    // The next moment `update` (or, playing, `flush`) has something to do if nothing
+    // arrives: a greeting, ping or start to repeat, a frame packet, a silence to end.
+    std::int64_t nextDueMs() const;
+    // How many times a host took a joiner that then went quiet before the match began, and
+    // went back to waiting.
+    int reopened() const { return reopened_; }
     // Sends our frame packet when a frame ran since the last, or a frame's time has passed
     // (the other side hears from us, and gets our acknowledgements, while we wait).
     void flush(std::int64_t nowMs);
@@ -103,9 +125,14 @@ class Session {
     void leave();
 
   private:
-    Session(Link& link, Side side, std::string gameVersion, std::uint64_t assetHash,
-            std::uint64_t entropy);
+    Session(Link& link, Side side, Build build, std::uint64_t entropy);
     void handle(const Datagram& d, std::int64_t nowMs);
+    void greet(const Datagram& d, const Packet& p, std::int64_t nowMs); // host: a Hello
+    // Sends to an address that has not proven it receives there: never more than it sent.
+    void sendToStranger(const Address& to, const Packet& p, std::size_t received);
+    void sendHello();
+    bool place(const Action& a); // into the frame being fixed; false when it has no room
+    void backToListening();
     void handleFrame(const Packet& p);
     void sendTo(const Address& to, const Packet& p);
     void send(const Packet& p); // to the peer
@@ -122,9 +149,11 @@ class Session {
     State state_;
     End end_ = End::None;
     Refusal refusal_ = Refusal::Protocol;
-    std::string gameVersion_;
-    std::uint64_t assetHash_ = 0;
+    Build build_;
     std::uint64_t rng_;
+    CookieJar cookies_;        // the host's
+    std::uint64_t cookie_ = 0; // the joiner's, as the host gave it
+    int reopened_ = 0;
     Address peer_; // empty until known
     std::uint64_t nonce_ = 0, token_ = 0;
     std::int64_t lastHeardMs_ = 0, createdMs_ = -1, lastSentMs_ = -1000000;
@@ -147,6 +176,7 @@ class Session {
     std::int64_t have_ = -1;    // the peer's inputs are known through this frame
     std::int64_t peerHas_ = -1; // the peer has ours through this frame
     std::deque<FrameAction> unacked_;
+    std::deque<Action> pending_;
     std::map<std::int64_t, std::vector<Action>> mine_, theirs_;
     std::map<std::int64_t, std::uint32_t> myHashes_, theirHashes_;
     bool haveHashToSend_ = false;
@@ -154,7 +184,7 @@ class Session {
     std::uint32_t hash_ = 0;
     std::int64_t apartFrame_ = -1;
     bool dirty_ = false;
-    double advantage_ = 0;
+    double advantage_ = 0; // our frame less the other side's, as its packets tell (smoothed)
     std::int64_t lastPaceMs_ = 0;
 };
 

@@ -5,7 +5,7 @@
 namespace q2::net {
 
 SimNet::SimNet(std::uint64_t seed, Faults f) : faults(f), rng_(seed) {
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 3; ++i) {
         ends_[i].net = this;
         ends_[i].index = i;
     }
@@ -20,8 +20,14 @@ double SimNet::uniform() {
 }
 
 void SimNet::post(int from, const Address& to, std::string_view bytes) {
-    int dest = to == kA ? 0 : to == kB ? 1 : -1;
-    if (dest < 0 || uniform() < faults.loss)
+    const int dest = to == kA ? 0 : to == kB ? 1 : to == kC ? 2 : -1;
+    if (dest < 0) {
+        Tally& t = elsewhere[to];
+        ++t.packets;
+        t.bytes += bytes.size();
+        return;
+    }
+    if (uniform() < faults.loss)
         return;
     int copies = uniform() < faults.duplicate ? 2 : 1;
     for (int c = 0; c < copies; ++c) {
@@ -29,13 +35,17 @@ void SimNet::post(int from, const Address& to, std::string_view bytes) {
         if (uniform() < faults.reorder)
             delay += 2 * faults.jitterMs * uniform() + 1;
         Flight f{now_ + static_cast<std::int64_t>(std::llround(std::max(0.0, delay))), order_++,
-                 dest, Datagram{from == 0 ? kA : kB, std::string(bytes)}};
+                 dest,
+                 Datagram{from == 0   ? kA
+                          : from == 1 ? kB
+                                      : kC,
+                          std::string(bytes)}};
         inFlight_[dest].push(std::move(f));
     }
 }
 
 void SimNet::inject(const Address& from, const Address& to, std::string bytes) {
-    int dest = to == kA ? 0 : 1;
+    const int dest = to == kA ? 0 : to == kB ? 1 : 2;
     inFlight_[dest].push(Flight{now_, order_++, dest, Datagram{from, std::move(bytes)}});
 }
 

@@ -6,6 +6,7 @@
 #include "net/Link.h"
 
 #include <cstdint>
+#include <map>
 #include <queue>
 #include <vector>
 
@@ -22,14 +23,22 @@ struct Faults {
 class SimNet {
   public:
     SimNet(std::uint64_t seed, Faults faults);
-    // The two endpoints, "a" and "b"; a third address can be written to as a stranger.
+    // The endpoints "a", "b" and "c" (a third player); any other address can be written to
+    // as a stranger, and what is sent there is only counted.
     Link& a() { return ends_[0]; }
     Link& b() { return ends_[1]; }
+    Link& c() { return ends_[2]; }
     static constexpr const char* kA = "sim:a";
     static constexpr const char* kB = "sim:b";
+    static constexpr const char* kC = "sim:c";
+    struct Tally {
+        std::uint64_t packets = 0, bytes = 0;
+    };
+    // What was sent to each address that is no endpoint.
+    std::map<Address, Tally> elsewhere;
     // Datagrams due by now can be received.
     void setNow(std::int64_t ms) { now_ = ms; }
-    // A datagram that arrives at `to` (kA or kB) now, from `from`.
+    // A datagram that arrives at `to` (kA, kB or kC) now, from `from`.
     void inject(const Address& from, const Address& to, std::string bytes);
     Faults faults;
 
@@ -53,8 +62,8 @@ class SimNet {
     std::uint64_t rng_;
     std::int64_t now_ = 0;
     std::uint64_t order_ = 0;
-    End ends_[2];
-    std::priority_queue<Flight, std::vector<Flight>, std::greater<>> inFlight_[2];
+    End ends_[3];
+    std::priority_queue<Flight, std::vector<Flight>, std::greater<>> inFlight_[3];
 };
 
 } // namespace q2::net

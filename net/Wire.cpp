@@ -139,8 +139,17 @@ std::string Encode(const Packet& p) {
         o.text(p.gameVersion.substr(0, kMaxVersionText));
         o.u64(p.assetHash);
         o.u64(p.nonce);
-        if (p.type == PacketType::Welcome)
+        if (p.type == PacketType::Welcome) {
             o.u64(p.token);
+        } else {
+            o.u32(p.fingerprint);
+            o.u64(p.cookie);
+        }
+        break;
+    case PacketType::Cookie:
+        o.s.append(kMagic, 4);
+        o.u64(p.nonce);
+        o.u64(p.cookie);
         break;
     case PacketType::Refuse:
         o.s.append(kMagic, 4);
@@ -199,7 +208,7 @@ std::optional<Packet> Decode(std::string_view bytes) {
     Packet p;
     std::uint8_t type = in.u8();
     if (type < static_cast<std::uint8_t>(PacketType::Hello) ||
-        type > static_cast<std::uint8_t>(PacketType::Bye))
+        type > static_cast<std::uint8_t>(PacketType::Cookie))
         return std::nullopt;
     p.type = static_cast<PacketType>(type);
     auto magic = [&] {
@@ -217,15 +226,29 @@ std::optional<Packet> Decode(std::string_view bytes) {
         p.gameVersion = in.text(kMaxVersionText);
         p.assetHash = in.u64();
         p.nonce = in.u64();
-        if (p.type == PacketType::Welcome)
+        if (p.type == PacketType::Welcome) {
             p.token = in.u64();
+        } else if (p.protocol == kProtocolVersion) {
+            p.fingerprint = in.u32();
+            p.cookie = in.u64();
+        } else if (p.protocol != 1) {
+            return std::nullopt;
+        }
+        // A first-version greeting is read as far as its nonce, so that it can be told
+        // that it speaks another protocol.
+        break;
+    case PacketType::Cookie:
+        if (!magic())
+            return std::nullopt;
+        p.nonce = in.u64();
+        p.cookie = in.u64();
         break;
     case PacketType::Refuse: {
         if (!magic())
             return std::nullopt;
         p.nonce = in.u64();
         std::uint8_t r = in.u8();
-        if (r < 1 || r > static_cast<std::uint8_t>(Refusal::Busy))
+        if (r < 1 || r > static_cast<std::uint8_t>(Refusal::Computes))
             return std::nullopt;
         p.refusal = static_cast<Refusal>(r);
         break;

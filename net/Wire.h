@@ -11,7 +11,9 @@
 
 namespace q2::net {
 
-constexpr std::uint8_t kProtocolVersion = 1;
+// 2: a greeting carries the build's fingerprint and the echoed cookie; the host proves a
+// joiner's address with a cookie before it commits.
+constexpr std::uint8_t kProtocolVersion = 2;
 constexpr std::uint16_t kDefaultPort = 47521;
 // Bounds a packet must keep; a datagram over the size is dropped unread.
 constexpr std::size_t kMaxPacket = 1200;
@@ -45,7 +47,7 @@ struct FrameAction {
     Action action;
 };
 
-enum class Refusal : std::uint8_t { Protocol = 1, GameVersion, Assets, Busy };
+enum class Refusal : std::uint8_t { Protocol = 1, GameVersion, Assets, Busy, Computes };
 enum class ByeReason : std::uint8_t { Left = 0, ApartAt = 1 };
 
 struct MatchOptions {
@@ -67,6 +69,7 @@ enum class PacketType : std::uint8_t {
     StartAck,
     Frame, // both ways: inputs, acknowledgement, the latest state hash
     Bye,
+    Cookie, // host -> an unproven joiner: echo this in your greeting
 };
 
 struct Packet {
@@ -75,8 +78,10 @@ struct Packet {
     std::uint8_t protocol = kProtocolVersion;
     std::string gameVersion;
     std::uint64_t assetHash = 0;
-    std::uint64_t nonce = 0; // the joiner's, echoed by Welcome and Refuse
-    std::uint64_t token = 0; // every packet from Ping on
+    std::uint32_t fingerprint = 0; // Hello: how this build computes the game
+    std::uint64_t nonce = 0;       // the joiner's, echoed by Welcome, Refuse and Cookie
+    std::uint64_t cookie = 0;      // Hello (0: none yet), Cookie
+    std::uint64_t token = 0;       // every packet from Ping on
     Refusal refusal = Refusal::Protocol;
     std::uint8_t seq = 0; // Ping, Pong; Start and StartAck: the attempt
     MatchOptions options; // Start

@@ -4,6 +4,8 @@
 // a hostile peer can neither crash a game nor make it hold unbounded memory.
 #include "game/Game.h"
 #include "net/Address.h"
+#include "net/Cookie.h"
+#include "net/Fingerprint.h"
 #include "net/NetPair.h"
 #include "net/Wire.h"
 
@@ -43,10 +45,19 @@ TEST(Wire, EveryPacketReadsBackAsWritten) {
     hello.gameVersion = "2.1.0";
     hello.assetHash = 99;
     hello.nonce = 12345;
+    hello.fingerprint = 0xA5A5F00D;
+    hello.cookie = 0x0123456789ABCDEFull;
     all.push_back(hello);
+    Packet cookie;
+    cookie.type = PacketType::Cookie;
+    cookie.nonce = 12345;
+    cookie.cookie = 0xFEDCBA9876543211ull;
+    all.push_back(cookie);
     Packet welcome = hello;
     welcome.type = PacketType::Welcome;
     welcome.token = 777;
+    welcome.fingerprint = 0;
+    welcome.cookie = 0;
     all.push_back(welcome);
     Packet refuse;
     refuse.type = PacketType::Refuse;
@@ -71,6 +82,8 @@ TEST(Wire, EveryPacketReadsBackAsWritten) {
         ASSERT_TRUE(q) << int(p.type);
         EXPECT_EQ(q->gameVersion, p.gameVersion);
         EXPECT_EQ(q->nonce, p.nonce);
+        EXPECT_EQ(q->fingerprint, p.fingerprint);
+        EXPECT_EQ(q->cookie, p.cookie);
         EXPECT_EQ(q->token, p.token);
         EXPECT_EQ(q->options, p.options);
         EXPECT_EQ(q->known, p.known);
@@ -101,7 +114,7 @@ TEST(Wire, MalformedPacketsAreTurnedAway) {
     } cases[] = {
         {"a byte too many", good + '\0'},
         {"oversized", std::string(net::kMaxPacket + 1, '\x08')},
-        {"unknown type", std::string("\x0A") + good.substr(1)},
+        {"unknown type", std::string("\x0B") + good.substr(1)},
         {"an event after what the sender fixed", with([](Packet& p) {
              p.events.push_back({131, {ActionKind::KeyUp, 0, 0}});
          })},
@@ -209,7 +222,7 @@ TEST(NetSession, TheDelayFollowsTheRoundTrip) {
 }
 
 TEST(NetSession, AnotherVersionIsRefused) {
-    NetPair pair({1, 0, 0, 0, 0}, 1, {1, 3, 0, 2}, "0.0.1");
+    NetPair pair({1, 0, 0, 0, 0}, 1, {1, 3, 0, 2}, {"0.0.1", replay::AssetHash(), 0xF1A7});
     EXPECT_FALSE(pair.connect(2000));
     EXPECT_EQ(pair.joiner.end(), Session::End::Refused);
     EXPECT_EQ(pair.joiner.refusal(), net::Refusal::GameVersion);
@@ -221,6 +234,154 @@ TEST(NetSession, NoHostMeansNoAnswerAfterFiveSeconds) {
     EXPECT_FALSE(pair.connect(20000));
     EXPECT_EQ(pair.joiner.end(), Session::End::NoAnswer);
     EXPECT_LE(pair.now, net::kConnectMs + 10);
+}
+
+// A greeting as a joiner of this build would send it, from any address.
+Packet Greeting(std::uint64_t nonce, std::uint64_t cookie = 0) {
+    Packet p;
+    p.type = PacketType::Hello;
+    p.gameVersion = replay::GameVersion();
+    p.assetHash = replay::AssetHash();
+    p.fingerprint = ThisBuild().fingerprint;
+    p.nonce = nonce;
+    p.cookie = cookie;
+    return p;
+}
+
+// Someone who writes from an address it does not receive at (a forged sender) can neither
+// take the host nor make it send more than it was sent; the real joiner still plays.
+TEST(NetSession, AStrangersGreetingIsAnsweredSmallAndTakesNothing) {
+    NetPair pair({2, 0, 0, 0, 0});
+    pair.host.update(0);
+    std::uint64_t sentBytes = 0;
+    // A greeting every 100 ms for ten seconds, each with a guessed cookie after the first.
+    for (int i = 0; i < 100; ++i) {
+        const std::string bytes = net::Encode(Greeting(99, i == 0 ? 0 : 0x1234567 + i));
+        sentBytes += bytes.size();
+        pair.net.inject("sim:victim", net::SimNet::kA, bytes);
+        pair.net.setNow(pair.now += 100);
+        pair.host.update(pair.now);
+        ASSERT_EQ(pair.host.state(), Session::State::Listening) << i;
+        ASSERT_TRUE(pair.host.peer().empty());
+    }
+    const net::SimNet::Tally back = pair.net.elsewhere["sim:victim"];
+    EXPECT_EQ(back.packets, 100u) << "each greeting gets one small answer";
+    EXPECT_LE(back.bytes, sentBytes);
+    EXPECT_LT(back.bytes, sentBytes * 3 / 4);
+    // A cookie given to one address is no proof for another.
+    pair.net.inject(net::SimNet::kC, net::SimNet::kA, net::Encode(Greeting(99)));
+    pair.host.update(pair.now);
+    pair.net.setNow(pair.now += 10);
+    std::optional<net::Datagram> given = pair.net.c().receive();
+    ASSERT_TRUE(given);
+    std::optional<Packet> cookie = net::Decode(given->bytes);
+    ASSERT_TRUE(cookie && cookie->type == PacketType::Cookie);
+    pair.net.inject("sim:victim", net::SimNet::kA, net::Encode(Greeting(99, cookie->cookie)));
+    pair.host.update(pair.now);
+    EXPECT_EQ(pair.host.state(), Session::State::Listening);
+    // The real joiner proves its address and plays.
+    ASSERT_TRUE(pair.connect(pair.now + 2000));
+    EXPECT_EQ(pair.host.peer(), net::SimNet::kB);
+}
+
+TEST(NetSession, ACookieIsBoundToItsAddressNonceAndTime) {
+    net::CookieJar jar{0x0706050403020100ull, 0x0F0E0D0C0B0A0908ull};
+    const std::uint64_t c = jar.make("sim:b", 5, 1000);
+    EXPECT_TRUE(jar.good("sim:b", 5, c, 1000));
+    EXPECT_TRUE(jar.good("sim:b", 5, c, net::kCookiePeriodMs + 10)) << "the next period too";
+    EXPECT_FALSE(jar.good("sim:b", 5, c, 2 * net::kCookiePeriodMs + 10)) << "then it is stale";
+    EXPECT_FALSE(jar.good("sim:c", 5, c, 1000));
+    EXPECT_FALSE(jar.good("sim:b", 6, c, 1000));
+    EXPECT_FALSE(jar.good("sim:b", 5, 0, 1000));
+    // SipHash-2-4's published vector: the key 00..0F, the message 00..0E.
+    std::string m;
+    for (int i = 0; i < 15; ++i)
+        m.push_back(static_cast<char>(i));
+    EXPECT_EQ(net::SipHash24(0x0706050403020100ull, 0x0F0E0D0C0B0A0908ull, m),
+              0xa129ca6149be45e5ull);
+}
+
+// A joiner that proved its address and then went quiet before the start: the host waits
+// again as if it had never come, and the next joiner plays.
+TEST(NetSession, AJoinerThatGoesQuietBeforeTheStartFreesTheHost) {
+    NetPair pair({2, 0, 0, 0, 0});
+    for (; pair.now < 3000 && pair.joiner.state() != Session::State::Measuring; ++pair.now)
+        pair.step();
+    ASSERT_EQ(pair.host.state(), Session::State::Measuring);
+    pair.net.faults.loss = 1.0; // the joiner's machine goes away
+    const std::int64_t gone = pair.now;
+    while (pair.host.state() != Session::State::Listening && pair.now < gone + 10000)
+        pair.step(), ++pair.now;
+    EXPECT_EQ(pair.host.state(), Session::State::Listening);
+    EXPECT_LE(pair.now - gone, net::kSilenceMs + 100);
+    EXPECT_EQ(pair.host.reopened(), 1);
+    pair.net.faults.loss = 0;
+    Session next = Session::Join(pair.net.c(), net::SimNet::kA, ThisBuild(), 77);
+    for (const std::int64_t end = pair.now + 2000;
+         pair.now < end && next.state() != Session::State::Playing; ++pair.now) {
+        pair.net.setNow(pair.now);
+        pair.host.update(pair.now);
+        next.update(pair.now);
+    }
+    EXPECT_EQ(next.state(), Session::State::Playing);
+    EXPECT_EQ(pair.host.peer(), net::SimNet::kC);
+}
+
+// Refusals come at once and say why: a host in a match, a build that computes differently.
+TEST(NetSession, ATakenHostOrAnotherBuildIsRefusedAtOnce) {
+    {
+        NetPair pair({20, 0, 0, 0, 0});
+        ASSERT_TRUE(pair.connect());
+        Session third = Session::Join(pair.net.c(), net::SimNet::kA, ThisBuild(), 31);
+        const std::int64_t asked = pair.now;
+        while (third.state() != Session::State::Ended && pair.now < asked + 6000)
+            pair.step(), third.update(pair.now), ++pair.now;
+        EXPECT_EQ(third.end(), Session::End::Refused);
+        EXPECT_EQ(third.refusal(), net::Refusal::Busy);
+        EXPECT_LT(pair.now - asked, 1000);
+        EXPECT_EQ(pair.host.state(), Session::State::Playing) << "the match goes on";
+    }
+    {
+        net::Build other = ThisBuild();
+        other.fingerprint ^= 1;
+        NetPair pair({1, 0, 0, 0, 0}, 1, {1, 3, 0, 2}, other);
+        EXPECT_FALSE(pair.connect(2000));
+        EXPECT_EQ(pair.joiner.end(), Session::End::Refused);
+        EXPECT_EQ(pair.joiner.refusal(), net::Refusal::Computes);
+        EXPECT_EQ(pair.host.state(), Session::State::Listening);
+    }
+    {
+        // A first-version greeting is told that the protocol differs, in fewer bytes.
+        NetPair pair({1, 0, 0, 0, 0});
+        std::string v1 = net::Encode(Greeting(5));
+        v1[5] = 1;                 // the protocol byte
+        v1.resize(v1.size() - 12); // no fingerprint, no cookie
+        pair.net.inject("sim:old", net::SimNet::kA, v1);
+        pair.host.update(0);
+        EXPECT_EQ(pair.net.elsewhere["sim:old"].packets, 1u);
+        EXPECT_LE(pair.net.elsewhere["sim:old"].bytes, v1.size());
+    }
+}
+
+// The build's fingerprint is a run of the game: the same every time it is computed.
+TEST(NetSession, TheBuildsFingerprintIsTheSameEveryTime) {
+    EXPECT_EQ(net::BuildFingerprint(), net::BuildFingerprint());
+}
+
+// Idle costs nothing: a waiting host has no moment due; the others wake only when something
+// is due.
+TEST(NetSession, ASessionSaysWhenItNextHasSomethingToDo) {
+    NetPair pair({5, 0, 0, 0, 0});
+    pair.step();
+    EXPECT_EQ(pair.host.nextDueMs(), net::kNever);
+    EXPECT_GT(pair.joiner.nextDueMs(), pair.now);
+    EXPECT_LE(pair.joiner.nextDueMs(), pair.now + 100) << "the next greeting";
+    ASSERT_TRUE(pair.connect());
+    pair.run(100);
+    for (const Session* s : {&pair.host, &pair.joiner}) {
+        EXPECT_GT(s->nextDueMs(), pair.now - 1);
+        EXPECT_LE(s->nextDueMs(), pair.now + net::kFrameMs);
+    }
 }
 
 // Both players' keys: the host holds Right, the joiner holds Left; each moves only its own
@@ -277,6 +438,39 @@ TEST(NetMatch, ThePointerInAFrameIsWhereItEnds) {
         EXPECT_TRUE(isSet(g->ss->whitePush));
         EXPECT_TRUE(isSet(g->ss->redLeft));
     }
+}
+
+// Through a stall of 1.5 s the host holds Right (the keyboard repeats it 25 times a
+// second), lets go, then taps Left and Right twenty times and pauses: nothing is lost, the
+// repeats add nothing, and after the stall both games stop the paddle and pause.
+TEST(NetMatch, AStallLosesNoReleaseAndNoPause) {
+    NetPair pair({5, 0, 0, 0, 0});
+    ASSERT_TRUE(pair.connect());
+    pair.a->click(pair.a->ss->Mstart);
+    pair.run(60);
+    pair.net.faults.loss = 1.0;
+    for (int ms = 0; ms < 1500; ++ms) {
+        if (ms % 40 == 0)
+            pair.a->key(plat::Event::KeyDown, kKeypad6);
+        pair.step();
+        ++pair.now;
+    }
+    pair.a->key(plat::Event::KeyUp, kKeypad6);
+    for (int i = 0; i < 20; ++i) {
+        pair.a->key(plat::Event::KeyDown, i % 2 ? kKeypad6 : kKeypad4);
+        pair.a->key(plat::Event::KeyUp, i % 2 ? kKeypad6 : kKeypad4);
+    }
+    pair.a->click(pair.a->ss->Mstop);
+    EXPECT_GT(pair.host.pending(), 0u) << "more than a frame holds waits for the next";
+    pair.net.faults.loss = 0;
+    pair.run(1000);
+    EXPECT_EQ(pair.host.pending(), 0u);
+    for (NetGame* g : {pair.a.get(), pair.b.get()}) {
+        EXPECT_FALSE(isSet(g->ss->whiteRight));
+        EXPECT_FALSE(isSet(g->ss->whiteLeft));
+        EXPECT_TRUE(isSet(g->ss->paused));
+    }
+    EXPECT_EQ(net::MatchHash(*pair.a->ss), net::MatchHash(*pair.b->ss));
 }
 
 TEST(NetMatch, BothPausingInOneFrameIsOnePause) {

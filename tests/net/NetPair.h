@@ -63,14 +63,17 @@ struct FrameComparer {
     }
 };
 
+// This build as a session tells it (the fingerprint is a stand-in: both sides are one build).
+inline net::Build ThisBuild() {
+    return {replay::GameVersion(), replay::AssetHash(), 0xF1A7};
+}
+
 struct NetPair {
     explicit NetPair(net::Faults faults, std::uint64_t seed = 1,
                      net::MatchOptions options = {1234, 3, 0, 2},
-                     std::string joinerVersion = replay::GameVersion())
-        : net(seed, faults), host(net::Session::Host(net.a(), replay::GameVersion(),
-                                                     replay::AssetHash(), seed * 7 + 1, options)),
-          joiner(net::Session::Join(net.b(), net::SimNet::kA, joinerVersion, replay::AssetHash(),
-                                    seed * 13 + 5)) {}
+                     net::Build joinerBuild = ThisBuild())
+        : net(seed, faults), host(net::Session::Host(net.a(), ThisBuild(), seed * 7 + 1, options)),
+          joiner(net::Session::Join(net.b(), net::SimNet::kA, joinerBuild, seed * 13 + 5)) {}
 
     // Steps both machines 1 ms at a time until both play (or `limitMs` passes).
     bool connect(std::int64_t limitMs = 10000) {
