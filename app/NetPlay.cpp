@@ -11,8 +11,13 @@
 #include <QKeyEvent>
 #include <QMenu>
 
+#include <algorithm>
 #include <iostream>
 #include <random>
+#include <thread>
+
+#include <netdb.h>
+#include <sys/socket.h>
 
 namespace app {
 
@@ -32,7 +37,123 @@ QString SideName(q2::net::Side s) {
     return s == q2::net::Side::White ? qtv::Tr("白") : qtv::Tr("赤");
 }
 
+const char* SideWord(q2::net::Side s) {
+    return s == q2::net::Side::White ? "white" : "red";
+}
+
+q2::net::Side Other(q2::net::Side s) {
+    return s == q2::net::Side::White ? q2::net::Side::Red : q2::net::Side::White;
+}
+
+// A name lookup gives up after this long (a resolver can take 10 s or never answer).
+constexpr int kLookupMs = 3000;
+
 } // namespace
+
+QString ScreenText(const NetNews& n) {
+    switch (n.kind) {
+    case NetNews::Waiting: {
+        QString t = qtv::Tr("ポート %1 で相手を待っています").arg(n.number);
+        if (!n.text.isEmpty())
+            t += QStringLiteral(" (") + n.text + QStringLiteral(")");
+        return t;
+    }
+    case NetNews::WaitingAgain:
+        return qtv::Tr("相手の応答が途絶えました。ポート %1 で待ち直しています").arg(n.number);
+    case NetNews::CannotWait:
+        return qtv::Tr("ポート %1 で待てません: %2").arg(n.number).arg(n.text);
+    case NetNews::NotAnAddress:
+        return qtv::Tr("アドレスが正しくありません: %1").arg(n.text);
+    case NetNews::Connecting:
+        return qtv::Tr("%1 に接続しています…").arg(n.text);
+    case NetNews::CannotFind:
+        return qtv::Tr("%1 が見つかりません").arg(n.text);
+    case NetNews::Playing:
+    case NetNews::PlayingOn:
+        return qtv::Tr("あなた: %1　入力遅延 %2 フレーム (%3 ms)")
+            .arg(SideName(n.side))
+            .arg(n.number)
+            .arg(n.number * q2::net::kFrameMs);
+    case NetNews::Late:
+        return qtv::Tr("%1を待っています…").arg(SideName(n.side));
+    case NetNews::PausedBy:
+        return qtv::Tr("%1が一時停止しました").arg(SideName(n.side));
+    case NetNews::Left:
+        return qtv::Tr("相手が去りました");
+    case NetNews::Lost:
+        return qtv::Tr("相手を見失いました: %1 秒間応答がありません")
+            .arg(q2::net::kSilenceMs / 1000);
+    case NetNews::Apart: {
+        QString t =
+            qtv::Tr("二つのゲームが %1 でずれました")
+                .arg(qtv::Tr("フレーム %1 (%2 秒)")
+                         .arg(n.number)
+                         .arg(static_cast<double>((n.number + 1) * q2::net::kFrameMs) / 1000.0, 0,
+                              'f', 2));
+        if (!n.text.isEmpty())
+            t += QStringLiteral(" — ") + n.text;
+        return t;
+    }
+    case NetNews::NoAnswer:
+        return qtv::Tr("%1 から応答がありません").arg(n.text);
+    case NetNews::OtherVersion:
+        return qtv::Tr("相手のゲームは別のバージョンです");
+    case NetNews::Busy:
+        return qtv::Tr("相手はすでに対戦中です");
+    case NetNews::OtherBuild:
+        return qtv::Tr("相手のゲームは計算が異なります (別のビルド)");
+    default:
+        return {};
+    }
+}
+
+std::string OutputLine(const NetNews& n) {
+    const std::string text = n.text.toStdString(), number = std::to_string(n.number);
+    switch (n.kind) {
+    case NetNews::Waiting:
+        return "waiting for the other player on port " + number +
+               " (UDP); addresses: " + (text.empty() ? std::string("none found") : text);
+    case NetNews::WaitingAgain:
+        return "the joiner went quiet before the start; waiting again on port " + number;
+    case NetNews::CannotWait:
+        return "cannot wait on port " + number + ": " + text;
+    case NetNews::NotAnAddress:
+        return "not an address: " + text;
+    case NetNews::Connecting:
+        return "connecting to " + text;
+    case NetNews::CannotFind:
+        return "cannot find " + text;
+    case NetNews::Playing:
+        return std::string("playing ") + SideWord(n.side) + " against " + text + ", input delay " +
+               number + " frames (" + std::to_string(n.number * q2::net::kFrameMs) + " ms)";
+    case NetNews::PlayingOn:
+        return std::string("playing on as ") + SideWord(n.side);
+    case NetNews::Late:
+        return std::string("waiting for ") + SideWord(n.side);
+    case NetNews::PausedBy:
+        return std::string("paused by ") + SideWord(n.side);
+    case NetNews::Left:
+        return "the other player left";
+    case NetNews::Lost:
+        return "lost the other player: no answer for " +
+               std::to_string(q2::net::kSilenceMs / 1000) + " s";
+    case NetNews::Apart:
+        return "the two games went apart at frame " + number +
+               (text.empty() ? std::string() : " (" + text + ")");
+    case NetNews::NoAnswer:
+        return "no answer from " + text;
+    case NetNews::OtherVersion:
+        return "the other player's game is another version";
+    case NetNews::Busy:
+        return "that player is already in a match";
+    case NetNews::OtherBuild:
+        return "the other player's game computes differently (another build)";
+    case NetNews::GaveUp:
+        return "gave up the network match";
+    default:
+        return {};
+    }
+}
 
 SessionWindow::SessionWindow(Machine& m, std::uint32_t seed, const std::string& recordPath)
     : random(seed), dialogs(m.dialogs) {
@@ -72,16 +193,29 @@ NetPlay::NetPlay(Machine machine, qtv::GameView& firstView, q2::GameWindow& firs
                                                    q2::net::BuildFingerprint()},
       lastPort_(q2::net::kDefaultPort) {
     clock_.start();
+    // One deadline at a time, for the session's next due moment; arrivals wake it too.
     timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &NetPlay::tick);
+    lookupTimer_.setSingleShot(true);
+    connect(&lookupTimer_, &QTimer::timeout, this, [this] {
+        const QString name = peerText_;
+        stopLookup();
+        say({NetNews::CannotFind, {}, 0, name});
+    });
 }
 
 NetPlay::~NetPlay() {
-    // Leaving (the program ends): the other side hears it at once.
-    if (session_)
-        session_->leave();
+    leave();
     lockstep_.reset();
     win_.reset();
+}
+
+void NetPlay::leave() {
+    stopLookup();
+    // The other side hears it at once.
+    if (session_)
+        session_->leave();
 }
 
 qtv::GameView& NetPlay::view() const {
@@ -96,8 +230,14 @@ qtv::Pacer* NetPlay::pacer() const {
     return win_ ? win_->pacer.get() : nullptr;
 }
 
-void NetPlay::status(const QString& text) {
-    view().setStatus(text);
+void NetPlay::say(const NetNews& n) {
+    if (n == shown_)
+        return;
+    shown_ = n;
+    view().setStatus(ScreenText(n));
+    const std::string line = OutputLine(n);
+    if (!line.empty())
+        std::cout << "quendle2: " << line << std::endl;
 }
 
 void NetPlay::addMenuItem(qtv::GameView& v, q2::GameWindow& ss) {
@@ -127,14 +267,10 @@ void NetPlay::openLink(quint16 port, bool hosting) {
     QString why;
     if (!link_->open(hosting ? port : 0, why)) {
         link_.reset();
-        QString text = qtv::Tr("ポート %1 で待てません: %2").arg(port).arg(why);
-        status(text);
-        std::cerr << "quendle2: " << text.toStdString() << "\n";
+        say({NetNews::CannotWait, {}, port, why});
         return;
     }
     connect(link_.get(), &qtv::UdpLink::arrived, this, &NetPlay::tick);
-    qApp->installEventFilter(this);
-    timer_.start(1);
 }
 
 bool NetPlay::host(quint16 port) {
@@ -151,77 +287,112 @@ bool NetPlay::host(quint16 port) {
         static_cast<std::uint8_t>(ss.winPoints >= 1 && ss.winPoints <= 5 ? ss.winPoints : 3);
     o.speedSwitch = ss.local.speedSwitch ? 1 : 0;
     session_.emplace(Session::Host(*link_, build_, Entropy(), o));
-    const QStringList addresses = qtv::ReachableAddresses();
-    QString text = qtv::Tr("ポート %1 で相手を待っています").arg(link_->port());
-    if (!addresses.isEmpty())
-        text += QStringLiteral(" (") + addresses.mid(0, 3).join(QStringLiteral(", ")) +
-                QStringLiteral(")");
-    status(text);
-    std::cout << "quendle2: waiting for the other player on port " << link_->port()
-              << " (UDP); addresses: "
-              << (addresses.isEmpty() ? std::string("none found")
-                                      : addresses.join(QStringLiteral(", ")).toStdString())
-              << std::endl;
+    qApp->installEventFilter(this);
     started();
     return true;
 }
 
 void NetPlay::started() {
-    shownPlaying_ = shownWaiting_ = false;
+    shown_ = {};
     tick();
 }
 
 bool NetPlay::join(const QString& text) {
-    if (active())
+    if (active() || lookup_)
         return false;
     q2::net::HostPort hp;
     std::string why;
     if (!q2::net::ParseHostPort(text.toStdString(), q2::net::kDefaultPort, hp, why)) {
-        QString say = qtv::Tr("アドレスが正しくありません: %1").arg(text);
-        status(say);
-        std::cerr << "quendle2: " << say.toStdString() << " (" << why << ")\n";
+        say({NetNews::NotAnAddress, {}, 0, text});
         return false;
     }
     lastAddress_ = text;
     peerText_ = text;
-    status(qtv::Tr("%1 に接続しています…").arg(text));
-    auto connectTo = [this](const QHostAddress& a, quint16 port) {
-        openLink(0, false);
-        if (!link_)
-            return;
-        session_.emplace(
-            Session::Join(*link_, qtv::UdpLink::addressOf(a, port), build_, Entropy()));
-        started();
-    };
+    shown_ = {};
+    say({NetNews::Connecting, {}, 0, text});
     QHostAddress literal;
     if (literal.setAddress(QString::fromStdString(hp.host))) {
-        connectTo(literal, hp.port);
+        looked(literal.toString(), hp.port, text);
         return true;
     }
-    const quint16 port = hp.port;
-    QHostInfo::lookupHost(
-        QString::fromStdString(hp.host), this,
-        [this, port, connectTo, name = QString::fromStdString(hp.host)](const QHostInfo& info) {
-            if (active())
-                return;
-            if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
-                status(qtv::Tr("%1 が見つかりません").arg(name));
-                return;
-            }
-            connectTo(info.addresses().first(), port);
-        });
+    lookUp(QString::fromStdString(hp.host), hp.port);
     return true;
 }
 
+void NetPlay::lookUp(const QString& name, quint16 port) {
+    lookup_ = std::make_shared<Lookup>();
+    lookup_->to = this;
+    qApp->installEventFilter(this); // Escape and F4 give up
+    lookupTimer_.start(kLookupMs);
+    // The system's resolver blocks, and may for longer than anyone waits: on a thread of its
+    // own that is never waited for (a lookup given up ends with the program).
+    std::thread([state = lookup_, host = name.toStdString(), port, name] {
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_DGRAM;
+        addrinfo* found = nullptr;
+        QString address;
+        if (getaddrinfo(host.c_str(), nullptr, &hints, &found) == 0 && found) {
+            QHostAddress a(found->ai_addr);
+            address = a.toString();
+        }
+        if (found)
+            freeaddrinfo(found);
+        std::lock_guard<std::mutex> lock(state->m);
+        if (NetPlay* to = state->to)
+            QMetaObject::invokeMethod(
+                to, [to, address, port, name] { to->looked(address, port, name); },
+                Qt::QueuedConnection);
+    }).detach();
+}
+
+void NetPlay::stopLookup() {
+    lookupTimer_.stop();
+    if (!lookup_)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(lookup_->m);
+        lookup_->to = nullptr;
+    }
+    lookup_.reset();
+    if (!session_)
+        qApp->removeEventFilter(this);
+}
+
+void NetPlay::looked(const QString& address, quint16 port, const QString& name) {
+    const bool wasLooking = lookup_ != nullptr;
+    stopLookup();
+    if (active())
+        return;
+    QHostAddress a;
+    if (address.isEmpty() || !a.setAddress(address)) {
+        if (wasLooking)
+            say({NetNews::CannotFind, {}, 0, name});
+        return;
+    }
+    openLink(0, false);
+    if (!link_)
+        return;
+    session_.emplace(Session::Join(*link_, qtv::UdpLink::addressOf(a, port), build_, Entropy()));
+    qApp->installEventFilter(this);
+    started();
+}
+
 void NetPlay::cancel() {
+    if (lookup_) {
+        stopLookup();
+        say({NetNews::GaveUp, {}, 0, {}});
+        view().setStatus({});
+        return;
+    }
     if (session_)
         session_->leave();
     tick();
 }
 
 bool NetPlay::eventFilter(QObject* watched, QEvent* e) {
-    // While waiting or connecting, Escape or F4 gives up and stays at the title.
-    if (e->type() == QEvent::KeyPress && session_ && !lockstep_) {
+    // While looking up, waiting or connecting, Escape or F4 gives up and stays at the title.
+    if (e->type() == QEvent::KeyPress && (lookup_ || (session_ && !lockstep_))) {
         int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Escape || key == Qt::Key_F4) {
             cancel();
@@ -263,28 +434,29 @@ void NetPlay::begin() {
 void NetPlay::finish() {
     const Session::End end = session_->end();
     const bool played = lockstep_ != nullptr;
-    QString say;
+    NetNews news;
     switch (end) {
     case Session::End::Left:
+        news.kind = NetNews::Left;
+        break;
     case Session::End::Silent:
-        say = qtv::Tr("相手が去りました");
+        news.kind = NetNews::Lost;
         break;
-    case Session::End::Apart: {
-        const std::int64_t f = session_->apartFrame();
-        say = qtv::Tr("二つのゲームが %1 でずれました")
-                  .arg(qtv::Tr("フレーム %1 (%2 秒)")
-                           .arg(f)
-                           .arg(static_cast<double>((f + 1) * q2::net::kFrameMs) / 1000.0, 0, 'f',
-                                2));
-        if (!matchRecording_.empty())
-            say += QStringLiteral(" — ") + QString::fromStdString(matchRecording_);
+    case Session::End::Apart:
+        news = {
+            NetNews::Apart, {}, session_->apartFrame(), QString::fromStdString(matchRecording_)};
         break;
-    }
     case Session::End::NoAnswer:
-        say = qtv::Tr("%1 から応答がありません").arg(peerText_);
+        news = {NetNews::NoAnswer, {}, 0, peerText_};
         break;
     case Session::End::Refused:
-        say = qtv::Tr("相手のゲームは別のバージョンです");
+        news.kind = session_->refusal() == q2::net::Refusal::Busy       ? NetNews::Busy
+                    : session_->refusal() == q2::net::Refusal::Computes ? NetNews::OtherBuild
+                                                                        : NetNews::OtherVersion;
+        break;
+    case Session::End::Cancelled:
+        if (!played)
+            news.kind = NetNews::GaveUp;
         break;
     default:
         break;
@@ -302,58 +474,74 @@ void NetPlay::finish() {
         q2::replay::Seam* seam = win_->seam.get();
         win_->pacer->setAdvance([seam](std::int64_t t) { seam->clock(t); });
     }
-    if (!say.isEmpty())
-        std::cerr << "quendle2: " << say.toStdString() << "\n";
-    else if (end == Session::End::Cancelled && !played)
-        std::cout << "quendle2: gave up the network match" << std::endl;
     session_.reset();
     timer_.stop();
     qApp->removeEventFilter(this);
     link_.reset();
-    status(say);
+    say(news);
+    if (news.kind == NetNews::GaveUp)
+        view().setStatus({});
+}
+
+void NetPlay::schedule() {
+    if (!session_)
+        return;
+    std::int64_t due = lockstep_ ? lockstep_->nextDueMs() : session_->nextDueMs();
+    // The status line's "Waiting for …" once the other side is late long enough.
+    if (lockstep_ && lockstep_->waiting())
+        due = std::min(due, lockstep_->waitingSinceMs() + kSayWaitingMs);
+    if (due == q2::net::kNever) {
+        timer_.stop();
+        return;
+    }
+    timer_.start(static_cast<int>(std::clamp<std::int64_t>(due - now(), 0, 60000)));
 }
 
 void NetPlay::tick() {
     if (!session_)
         return;
     const std::int64_t t = now();
+    const int reopened = session_->reopened();
     if (lockstep_)
         lockstep_->advance(t);
     else
         session_->update(t);
     switch (session_->state()) {
+    case Session::State::Listening:
+        if (shown_.kind == NetNews::None || session_->reopened() != reopened) {
+            const QStringList addresses = qtv::ReachableAddresses();
+            if (session_->reopened() != reopened)
+                say({NetNews::WaitingAgain, {}, link_->port(), {}});
+            say({NetNews::Waiting,
+                 {},
+                 link_->port(),
+                 addresses.mid(0, 3).join(QStringLiteral(", "))});
+        }
+        break;
     case Session::State::Playing: {
+        const q2::net::Side me = session_->side();
+        const int delay = session_->options().delay;
         if (!lockstep_) {
             begin();
             lockstep_->advance(t);
-            const int delay = session_->options().delay;
-            std::cout << "quendle2: playing "
-                      << (session_->side() == q2::net::Side::White ? "white" : "red") << " against "
-                      << session_->peer() << ", input delay " << delay << " frames ("
-                      << delay * q2::net::kFrameMs << " ms)" << std::endl;
+            say({NetNews::Playing, me, delay, QString::fromStdString(session_->peer())});
         }
         const bool late = lockstep_->waiting() && t - lockstep_->waitingSinceMs() >= kSayWaitingMs;
-        if (late != shownWaiting_ || !shownPlaying_) {
-            shownPlaying_ = true;
-            shownWaiting_ = late;
-            const q2::net::Side other = session_->side() == q2::net::Side::White
-                                            ? q2::net::Side::Red
-                                            : q2::net::Side::White;
-            const int delay = session_->options().delay;
-            status(late ? qtv::Tr("%1を待っています…").arg(SideName(other))
-                        : qtv::Tr("あなた: %1　入力遅延 %2 フレーム (%3 ms)")
-                              .arg(SideName(session_->side()))
-                              .arg(delay)
-                              .arg(delay * q2::net::kFrameMs));
-        }
+        if (late)
+            say({NetNews::Late, Other(me), 0, {}});
+        else if (q2::isSet(win_->ss->paused))
+            say({NetNews::PausedBy, lockstep_->pausedBy(), 0, {}});
+        else if (shown_.kind != NetNews::Playing)
+            say({NetNews::PlayingOn, me, delay, {}});
         break;
     }
     case Session::State::Ended:
         finish();
-        break;
+        return;
     default:
         break;
     }
+    schedule();
 }
 
 } // namespace app

@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -48,6 +49,39 @@ struct SessionWindow {
     std::unique_ptr<qtv::GameView> view;
 };
 
+// What a match's status line and its output line say: one news at a time, derived from
+// the session's state. The screen shows the game's Japanese text through the translation;
+// the output line is English whatever the window's language, for scripts and logs.
+struct NetNews {
+    enum Kind {
+        None,
+        Waiting,      // number: the port; text: the addresses to give out
+        WaitingAgain, // the joiner went quiet before the start; number: the port
+        CannotWait,   // number: the port; text: why
+        NotAnAddress, // text: what was typed
+        Connecting,   // text: the host as typed
+        CannotFind,   // text: the name
+        Playing,      // side, number: the input delay in frames; text: the other's address
+        PlayingOn,    // the same, after a wait or a pause
+        Late,         // side: the one waited for
+        PausedBy,     // side
+        Left,
+        Lost,
+        Apart,    // number: the frame; text: the match's recording, if any
+        NoAnswer, // text: the host as typed
+        OtherVersion,
+        Busy,
+        OtherBuild,
+        GaveUp,
+    } kind = None;
+    q2::net::Side side = q2::net::Side::White;
+    long long number = 0;
+    QString text;
+    bool operator==(const NetNews&) const = default;
+};
+QString ScreenText(const NetNews& n);
+std::string OutputLine(const NetNews& n);
+
 class NetPlay : public QObject {
     Q_OBJECT
   public:
@@ -71,6 +105,9 @@ class NetPlay : public QObject {
     q2::GameWindow& window() const;
     qtv::Pacer* pacer() const;
 
+    // Ends any session with a goodbye (the program is ending).
+    void leave();
+
     // Pads, message boxes and probes follow the current window.
     std::function<void(qtv::GameView&)> onWindowChanged;
 
@@ -79,6 +116,11 @@ class NetPlay : public QObject {
 
   private:
     void tick();
+    void schedule(); // the deadline timer, for the session's next due moment
+    void say(const NetNews& n);
+    void lookUp(const QString& name, quint16 port);
+    void looked(const QString& address, quint16 port, const QString& name);
+    void stopLookup();
     void started(); // a session exists: show its state from scratch
     void begin();
     void finish();
@@ -103,7 +145,15 @@ class NetPlay : public QObject {
     quint16 lastPort_;
     int sessions_ = 0;
     std::string matchRecording_; // this match's recording, if any
-    bool shownPlaying_ = false, shownWaiting_ = false;
+    NetNews shown_;
+    // A name being looked up on a thread of its own (a resolver may never answer); the
+    // thread tells `to` under the lock, and giving up clears it.
+    struct Lookup {
+        std::mutex m;
+        NetPlay* to = nullptr;
+    };
+    std::shared_ptr<Lookup> lookup_;
+    QTimer lookupTimer_;
 };
 
 } // namespace app

@@ -23,6 +23,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMetaObject>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QTranslator>
 
@@ -35,6 +36,10 @@
 #include <optional>
 #include <random>
 #include <string>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -266,6 +271,27 @@ class ReplayKeys : public QObject {
     }
 };
 
+// SIGTERM, SIGINT and SIGHUP end the program as F5 does (a match's goodbye sent, recordings
+// closed with their end mark): the handler only writes a byte that the event loop reads.
+int g_signalPipe[2] = {-1, -1};
+
+void OnEndSignal(int) {
+    const char c = 1;
+    [[maybe_unused]] ssize_t n = write(g_signalPipe[1], &c, 1);
+}
+
+bool CatchEndSignals() {
+    if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
+    struct sigaction sa {};
+    sa.sa_handler = OnEndSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(sig, &sa, nullptr);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -425,6 +451,17 @@ int main(int argc, char** argv) {
         });
         replayClock.start();
         replayTimer.start(5);
+    }
+    QSocketNotifier* endSignals = nullptr;
+    if (CatchEndSignals()) {
+        endSignals = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(endSignals, &QSocketNotifier::activated, [&] {
+            char buf[16];
+            while (read(g_signalPipe[0], buf, sizeof buf) > 0) {
+            }
+            netplay.leave();
+            QCoreApplication::quit();
+        });
     }
     view.show();
     if (files.host)

@@ -186,6 +186,7 @@ void Lockstep::apply(Side s, const Action& a, bool& paused) {
             if (paused)
                 return;
             paused = true;
+            pausedBy_ = s;
         }
         in.control = static_cast<std::uint16_t>(seam_.indexOf(c));
         if (c.kind() == plat::Kind::OptionButton)
@@ -199,6 +200,13 @@ void Lockstep::apply(Side s, const Action& a, bool& paused) {
     }
     in.at = ss_.sys.timers.now();
     seam_.input(in);
+}
+
+std::int64_t Lockstep::nextDueMs() const {
+    std::int64_t due = session_.nextDueMs();
+    if (session_.state() == Session::State::Playing && session_.ready())
+        due = std::min(due, session_.startMs() + (session_.frame() + 1) * kFrameMs);
+    return due;
 }
 
 void Lockstep::advance(std::int64_t nowMs, int maxFrames) {

@@ -45,6 +45,12 @@ class Lockstep {
     bool waiting() const { return waitingSince_ >= 0; }
     std::int64_t waitingSinceMs() const { return waitingSince_; }
 
+    // Who changed the pause last (the status line says who paused).
+    Side pausedBy() const { return pausedBy_; }
+    // The next moment `advance` has something to do if nothing arrives: the next frame's end
+    // when its inputs are known, otherwise what the session has due.
+    std::int64_t nextDueMs() const;
+
     // Told when a local input ends the session (F4, F5, closing), before it is applied.
     std::function<void()> onLeave;
     // Told after each frame ran (tests compare the two sides' states here).
@@ -60,6 +66,7 @@ class Lockstep {
     std::int64_t lastNow_ = 0;
     std::int64_t waitingSince_ = -1;
     std::int64_t waitedMs_ = 0, framesRun_ = 0;
+    Side pausedBy_ = Side::White;
 };
 
 } // namespace q2::net

@@ -5,11 +5,15 @@
 # both courts are the same to the pixel. Killing the joiner makes the host say the other
 # player left, within 6 s, and go back to its title; the host's recording of the match
 # replays exact. Then the host waits from the settings menu's dialog and gives up with
-# Escape; then both start a match from the dialog, with its access keys, and F5 on the
-# joiner ends it for both.
+# Escape; then both start a match from the dialog, with its access keys, and SIGTERM on the
+# joiner ends it for both (a goodbye, its recording closed exact).
+# Before all that, a stranger who sends a copy of a real greeting from another address gets
+# back no more bytes than it sent and takes nothing; during the match, a third player is told
+# at once that the host is in a match.
 set -euo pipefail
 bin="$1"
 proxy="$2"
+probe="$3"
 work=$(mktemp -d)
 . "$(dirname "$0")/lib.sh"
 
@@ -25,6 +29,19 @@ host=$game
 for _ in $(seq 100); do grep -q "on port [0-9]" "$work/host.out" 2>/dev/null && break; sleep 0.1; done
 port=$(sed -n 's/.*on port \([0-9]*\).*/\1/p' "$work/host.out" | head -n 1)
 [ -n "$port" ] || fail "the host did not say its port: $(cat "$work/host.out")"
+# A real greeting, caught on its way to a port of the probe's, sent again from elsewhere.
+"$probe" replay "$port" 20 >"$work/probe.out" &
+probe_pid=$!
+pids+=($probe_pid)
+for _ in $(seq 50); do [ -s "$work/probe.out" ] && break; sleep 0.1; done
+fake=$(sed -n 's/^port //p' "$work/probe.out")
+[ -n "$fake" ] || fail "the probe did not start"
+DISPLAY=$join_display start_game "$work/fake.out" "$bin" --lang en --join "127.0.0.1:$fake"
+wait "$probe_pid" || fail "the probe caught no greeting: $(cat "$work/fake.out")"
+kill -- "-$game" 2>/dev/null || true
+read -r sent got < <(sed -n 's/^sent \([0-9]*\) bytes, got \([0-9]*\) bytes.*/\1 \2/p' "$work/probe.out")
+[ -n "$sent" ] && [ "$got" -le "$sent" ] || fail "a stranger's greeting was amplified: $(cat "$work/probe.out")"
+grep -q "playing" "$work/host.out" && fail "a stranger took the host: $(cat "$work/host.out")"
 "$proxy" "$port" 15 5 90 7 >"$work/proxy.out" &
 pids+=($!)
 for _ in $(seq 50); do [ -s "$work/proxy.out" ] && break; sleep 0.1; done
@@ -93,11 +110,23 @@ court jp
 differ=$(compare -metric AE "$work/hp-court.png" "$work/jp-court.png" null: 2>&1 || true)
 [ "$differ" = 0 ] || fail "the paused courts differ in $differ pixels"
 
+# A third player is told at once that the host is taken; the match goes on.
+DISPLAY=$join_display start_game "$work/third.out" "$bin" --lang en --join "127.0.0.1:$port"
+third=$game
+for _ in $(seq 100); do grep -q "connecting to" "$work/third.out" && break; sleep 0.05; done
+asked=$(date +%s%N)
+for _ in $(seq 60); do grep -q "already in a match" "$work/third.out" && break; sleep 0.05; done
+grep -q "that player is already in a match" "$work/third.out" || fail "the third player was not told: $(cat "$work/third.out")"
+busy_ms=$((($(date +%s%N) - asked) / 1000000))
+[ "$busy_ms" -le 1000 ] || fail "the third player waited $busy_ms ms"
+kill -- "-$third"
+grep -q "left\|lost" "$work/host.out" && fail "the third player disturbed the match"
+
 # The joiner's machine goes away: the host says so within 6 s and shows its title.
 kill -9 -- "-$joiner"
 gone=$(date +%s%N)
-for _ in $(seq 70); do grep -q "The other player left" "$work/host.out" && break; sleep 0.1; done
-grep -q "The other player left" "$work/host.out" || fail "the host did not notice: $(cat "$work/host.out")"
+for _ in $(seq 70); do grep -q "lost the other player: no answer for 5 s" "$work/host.out" && break; sleep 0.1; done
+grep -q "lost the other player" "$work/host.out" || fail "the host did not notice: $(cat "$work/host.out")"
 took=$((($(date +%s%N) - gone) / 1000000))
 [ "$took" -le 6000 ] || fail "the host took $took ms to notice"
 sleep 0.3
@@ -138,7 +167,7 @@ for _ in $(seq 50); do [ "$(grep -c "on port $port" "$work/host.out")" -ge 3 ] &
 # Over IPv6 where this machine has its loopback (the host's one socket takes both).
 loopback=127.0.0.1
 grep -qi '^0\{31\}1 ' /proc/net/if_inet6 2>/dev/null && loopback='[::1]'
-DISPLAY=$join_display start_game "$work/join2.out" "$bin" --lang en
+DISPLAY=$join_display start_game "$work/join2.out" "$bin" --lang en --record "$work/join2.q2r"
 joiner=$game
 jwin=$(match_window "$join_display") || fail "no second joiner window"
 DISPLAY=$join_display focus "$jwin"
@@ -158,12 +187,17 @@ for _ in $(seq 50); do [ "$(grep -c "playing white" "$work/host.out")" = 2 ] && 
 [ "$(grep -c "playing white" "$work/host.out")" = 2 ] || fail "the host did not play a second match"
 jwin=$(match_window "$join_display") || fail "no joiner match window"
 hwin=$(match_window "$host_display") || fail "no host match window"
-game=$joiner
-DISPLAY=$join_display end_game "$jwin" || fail "the joiner's exit code $?"
-for _ in $(seq 30); do [ "$(grep -c "The other player left" "$work/host.out")" = 2 ] && break; sleep 0.1; done
-[ "$(grep -c "The other player left" "$work/host.out")" = 2 ] || fail "the host missed the goodbye"
+# SIGTERM ends the joiner as F5 would: the host hears the goodbye at once.
+kill -TERM "$joiner"
+termed=$(date +%s%N)
+for _ in $(seq 30); do grep -q "the other player left" "$work/host.out" && break; sleep 0.05; done
+grep -q "the other player left" "$work/host.out" || fail "the host missed the goodbye: $(cat "$work/host.out")"
+bye_ms=$((($(date +%s%N) - termed) / 1000000))
+[ "$bye_ms" -le 1500 ] || fail "the goodbye took $bye_ms ms"
+wait "$joiner" || fail "the joiner's exit code on SIGTERM: $?"
+jout=$("$bin" --check-replay "$work/join2.q2r.net1") || fail "the joiner's match after SIGTERM: $jout"
 game=$host
 DISPLAY=$host_display end_game "$hwin" || fail "the host's exit code $?"
 out=$("$bin" --check-replay "$work/host.q2r.net1") || fail "the host's first match does not replay: $out"
 out2=$("$bin" --check-replay "$work/host.q2r.net2") || fail "the host's second match does not replay: $out2"
-echo "network: both screens agreed (white right, red left, paused courts equal); the host noticed the loss in $took ms; $out; a second match from the menus (joined at $loopback) ended for both with F5"
+echo "network: both screens agreed (white right, red left, paused courts equal); the host noticed the loss in $took ms; $out; a stranger's copied greeting got $got of $sent bytes back; a third player was refused in $busy_ms ms; a second match from the menus (joined at $loopback) ended for both on SIGTERM ($bye_ms ms), the joiner's recording $jout"

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Joining by a name that the resolver never answers for: the program gives up within 3 s with
+# "Cannot find" on its output, Escape gives a lookup up at once, and F5 ends the program
+# without waiting for the resolver. Runs in network and mount namespaces of its own, where
+# the resolver is a port on the namespace's loopback that reads and never answers.
+set -euo pipefail
+bin="$1"
+probe="$2"
+if [ -z "${QUENDLE2_LOOKUP_NS:-}" ]; then
+  if ! unshare --net --mount true 2>/dev/null; then
+    echo "lookup.sh: cannot make namespaces here (root is needed); skipped"
+    exit 77
+  fi
+  exec env QUENDLE2_LOOKUP_NS=1 unshare --net --mount bash "$0" "$@"
+fi
+ip link set lo up
+work=$(mktemp -d)
+. "$(dirname "$0")/lib.sh"
+echo "nameserver 127.0.0.1" >"$work/resolv.conf"
+mount --bind "$work/resolv.conf" /etc/resolv.conf
+"$probe" sink 53 60 &
+pids+=($!)
+start_xvfb
+
+# Given up by the program itself.
+start_game "$work/a.out" "$bin" --lang en --join no-such-host
+for _ in $(seq 100); do grep -q "connecting to no-such-host" "$work/a.out" && break; sleep 0.05; done
+grep -q "connecting to no-such-host" "$work/a.out" || fail "no connecting line: $(cat "$work/a.out")"
+asked=$(date +%s%N)
+for _ in $(seq 100); do grep -q "cannot find no-such-host" "$work/a.out" && break; sleep 0.05; done
+grep -q "cannot find no-such-host" "$work/a.out" || fail "the lookup was not given up: $(cat "$work/a.out")"
+took=$((($(date +%s%N) - asked) / 1000000))
+[ "$took" -le 3500 ] || fail "giving up took $took ms"
+win=$(game_window) || fail "no window"
+end_game "$win" || fail "exit code $?"
+
+# Given up by the player with Escape.
+start_game "$work/b.out" "$bin" --lang en --join no-such-host:5000
+for _ in $(seq 100); do grep -q "connecting to" "$work/b.out" && break; sleep 0.05; done
+win=$(game_window) || fail "no second window"
+focus "$win"
+pressed=$(date +%s%N)
+xdotool key Escape
+for _ in $(seq 40); do grep -q "gave up" "$work/b.out" && break; sleep 0.05; done
+grep -q "gave up" "$work/b.out" || fail "Escape did not give the lookup up: $(cat "$work/b.out")"
+escaped=$((($(date +%s%N) - pressed) / 1000000))
+sleep 3.2
+grep -q "cannot find" "$work/b.out" && fail "a lookup given up still spoke: $(cat "$work/b.out")"
+end_game "$win" || fail "exit code $?"
+echo "lookup: given up after $took ms, by Escape in $escaped ms"
