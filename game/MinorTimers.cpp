@@ -1,5 +1,6 @@
 // The small ball's wander and life time, and the blinking box rb.
 #include "game/Game.h"
+#include "game/SingleFloat.h"
 
 namespace q2 {
 
@@ -8,7 +9,7 @@ i16 RandomSign(GameWindow& ss) {
     return ss.sys.random.next() > 0.5f ? 1 : -1;
 }
 i16 Step(GameWindow& ss, i16 sign) {
-    return CInt(sign * ss.sys.random.next() * 8.0f);
+    return CInt(MulF(MulF(static_cast<float>(sign), ss.sys.random.next()), 8.0f));
 }
 } // namespace
 

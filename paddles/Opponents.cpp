@@ -2,6 +2,7 @@
 // test the stage's rules in order (the first that holds acts), run the red push and
 // picture steps, and redraw it. A rule with a random draw draws whenever it is tested.
 #include "game/Game.h"
+#include "game/SingleFloat.h"
 #include "paddles/Paddles.h"
 
 namespace q2 {
@@ -10,8 +11,7 @@ namespace {
 
 // True when draw(m) < a/b: a fresh uniform value times m, compared in single precision.
 bool RandomBelow(GameWindow& ss, float m, float a, float b) {
-    float d = ss.sys.random.next() * m;
-    return d < a / b;
+    return MulF(ss.sys.random.next(), m) < DivF(a, b);
 }
 
 struct View {
@@ -53,7 +53,7 @@ void Rules2(GameWindow& ss, const View& v) {
     bool noCharge = !isSet(ss.redCharge);
     if (v.fastInFlight && v.near && v.redIdle)
         ReadySpecial(ss);
-    else if (RandomBelow(ss, 1.0f / ss.cpuFactor, 2, 6) && noCharge && v.near && v.small)
+    else if (RandomBelow(ss, DivF(1.0f, ss.cpuFactor), 2, 6) && noCharge && v.near && v.small)
         Push(ss);
     else if (RandomBelow(ss, ss.cpuFactor, 4, 6) && noCharge && v.near && v.big)
         Push(ss);

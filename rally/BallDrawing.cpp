@@ -1,4 +1,5 @@
 #include "game/Game.h"
+#include "game/SingleFloat.h"
 #include "rally/Rally.h"
 
 namespace q2 {
@@ -44,10 +45,10 @@ void WarpBall(GameWindow& ss) {
 }
 
 i16 RandomColumn(GameWindow& ss) {
-    return IntPart(ss.sys.random.next() * ss.Picture3.scaleWidth());
+    return IntPart(MulF(ss.sys.random.next(), static_cast<float>(ss.Picture3.scaleWidth())));
 }
 i16 RandomRow(GameWindow& ss) {
-    return IntPart(ss.sys.random.next() * ss.Picture3.scaleHeight());
+    return IntPart(MulF(ss.sys.random.next(), static_cast<float>(ss.Picture3.scaleHeight())));
 }
 
 } // namespace q2

@@ -524,5 +524,25 @@ Start (F1)</translation>
         <source>あなた: %1　入力遅延 %2 フレーム (%3 ms)</source>
         <translation>You: %1 · input delay %2 frames (%3 ms)</translation>
     </message>
+    <message>
+        <source>相手の応答が途絶えました。ポート %1 で待ち直しています</source>
+        <translation>The other player went quiet before the start; waiting again on port %1</translation>
+    </message>
+    <message>
+        <source>%1が一時停止しました</source>
+        <translation>Paused by %1</translation>
+    </message>
+    <message>
+        <source>相手を見失いました: %1 秒間応答がありません</source>
+        <translation>Lost the other player: no answer for %1 s</translation>
+    </message>
+    <message>
+        <source>相手はすでに対戦中です</source>
+        <translation>That player is already in a match</translation>
+    </message>
+    <message>
+        <source>相手のゲームは計算が異なります (別のビルド)</source>
+        <translation>The other player&apos;s game computes differently (another build)</translation>
+    </message>
 </context>
 </TS>
