@@ -4,6 +4,7 @@
 #include "net/Fingerprint.h"
 #include "platform/qt/Language.h"
 #include "platform/qt/NetDialog.h"
+#include "replay/RecordingFile.h"
 #include "wiring/Wiring.h"
 
 #include <QApplication>
@@ -49,6 +50,10 @@ q2::net::Side Other(q2::net::Side s) {
 constexpr int kLookupMs = 3000;
 
 } // namespace
+
+QString RecordingStoppedText(const std::string& path) {
+    return qtv::Tr("%1 に書き込めないため、記録を止めました").arg(QString::fromStdString(path));
+}
 
 QString ScreenText(const NetNews& n) {
     switch (n.kind) {
@@ -161,10 +166,18 @@ SessionWindow::SessionWindow(Machine& m, std::uint32_t seed, const std::string& 
     seam = std::make_unique<q2::replay::Seam>(*ss, seed);
     dialogs.seam = seam.get();
     if (!recordPath.empty()) {
-        if (std::FILE* f = std::fopen(recordPath.c_str(), "wb"))
-            recording = std::make_unique<q2::replay::FileRecording>(f, *ss, *seam, seed);
+        std::string why;
+        const int fd = q2::replay::CreateRecordingFile(recordPath, why);
+        if (fd >= 0)
+            recording = std::make_unique<q2::replay::FileRecording>(
+                fd, recordPath, *ss, *seam, seed, [this, recordPath](const std::string& line) {
+                    std::cerr << "quendle2: " << line << std::endl;
+                    recordingStopped = RecordingStoppedText(recordPath);
+                    if (view)
+                        view->setStatus(recordingStopped);
+                });
         else
-            std::cerr << "quendle2: cannot write " << recordPath << "\n";
+            std::cerr << "quendle2: " << why << std::endl;
     }
     view = std::make_unique<qtv::GameView>(
         *ss,
@@ -177,6 +190,8 @@ SessionWindow::SessionWindow(Machine& m, std::uint32_t seed, const std::string& 
                 pacer->kick();
         });
     view->setSeam(*seam);
+    if (!recordingStopped.isEmpty())
+        view->setStatus(recordingStopped);
 }
 
 SessionWindow::~SessionWindow() {

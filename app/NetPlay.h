@@ -35,6 +35,9 @@ struct Machine {
     std::string recordPath; // empty: nothing recorded
 };
 
+// The status line's word when a recording had to stop: its file could not be written.
+QString RecordingStoppedText(const std::string& path);
+
 // One game window with all that drives it: its clock, seam, recording and view.
 struct SessionWindow {
     SessionWindow(Machine& m, std::uint32_t seed, const std::string& recordPath);
@@ -45,6 +48,7 @@ struct SessionWindow {
     std::unique_ptr<q2::GameWindow> ss;
     std::unique_ptr<q2::replay::Seam> seam;
     std::unique_ptr<q2::replay::FileRecording> recording;
+    QString recordingStopped;          // the status line's word when the recording had to stop
     std::unique_ptr<qtv::Pacer> pacer; // none while a session's frames bring the clock
     std::unique_ptr<qtv::GameView> view;
 };

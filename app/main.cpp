@@ -11,6 +11,7 @@
 #include "platform/sdl/Gamepads.h"
 #include "platform/sdl/SdlAudio.h"
 #include "replay/Recording.h"
+#include "replay/RecordingFile.h"
 #include "replay/Seam.h"
 #include "wiring/Wiring.h"
 
@@ -30,7 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -100,29 +101,6 @@ struct RunFiles {
     QString join;
 };
 
-// A recording's bytes, bounded before anything is read; nothing when it cannot be read.
-std::optional<std::string> ReadRecording(const std::string& path, std::string& why) {
-    constexpr std::uintmax_t kMaxBytes = std::uintmax_t(256) << 20;
-    std::ifstream f(path, std::ios::binary | std::ios::ate);
-    if (!f) {
-        why = "cannot open " + path;
-        return std::nullopt;
-    }
-    auto size = static_cast<std::uintmax_t>(f.tellg());
-    if (size > kMaxBytes) {
-        why = "unreadable: " + path + " is larger than any recording (" + std::to_string(size) +
-              " bytes)";
-        return std::nullopt;
-    }
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    f.seekg(0);
-    if (!f.read(bytes.data(), static_cast<std::streamsize>(size))) {
-        why = "cannot read " + path;
-        return std::nullopt;
-    }
-    return bytes;
-}
-
 // The command line, read before Qt starts (the scale must be set before it). Returns the
 // exit code when the program should stop here, or -1 to go on.
 int ReadCommandLine(int argc, char** argv, RunFiles& files) {
@@ -189,6 +167,9 @@ int ReadCommandLine(int argc, char** argv, RunFiles& files) {
         std::printf("quendle2 %s\n", QUENDLE2_VERSION);
         return 0;
     }
+    for (const QCommandLineOption* o : {&record, &replay, &check})
+        if (parser.isSet(*o) && parser.value(*o).isEmpty())
+            return usageError(QStringLiteral("--%1 needs a file").arg(o->names().first()));
     if (parser.isSet(record) + parser.isSet(replay) + parser.isSet(check) > 1)
         return usageError(QStringLiteral("--record, --replay and --check-replay go one at a time"));
     if (parser.isSet(host) && parser.isSet(join))
@@ -212,13 +193,18 @@ int ReadCommandLine(int argc, char** argv, RunFiles& files) {
                                   .arg(parser.value(join), QString::fromStdString(why)));
         files.join = parser.value(join);
     }
-    files.record = parser.value(record).toStdString();
+    // Made absolute now: a match's recordings are opened later, whatever folder is current.
+    if (parser.isSet(record)) {
+        std::error_code ec;
+        std::filesystem::path p = std::filesystem::absolute(parser.value(record).toStdString(), ec);
+        files.record = ec ? parser.value(record).toStdString() : p.string();
+    }
     files.replay = parser.value(replay).toStdString();
     files.check = parser.value(check).toStdString();
     if (!files.check.empty()) {
         // Headless, at full speed: no display, no sound.
         std::string why;
-        std::optional<std::string> bytes = ReadRecording(files.check, why);
+        std::optional<std::string> bytes = q2::replay::ReadRecordingFile(files.check, why);
         if (!bytes) {
             std::printf("%s\n", why.c_str());
             return 2;
@@ -243,6 +229,8 @@ int ReadCommandLine(int argc, char** argv, RunFiles& files) {
     }
     return -1;
 }
+
+constexpr std::uint64_t kReplayRecordsPerTick = 2000;
 
 // While a recorded run is shown: F3 pauses and resumes it, F5 ends the program; the
 // window takes no other input into the game (the seam is closed to it).
@@ -303,13 +291,14 @@ int main(int argc, char** argv) {
                    stderr);
         return 1;
     }
-    // A recorded run, read before any window opens.
+    // A recorded run, read before any window opens; the reader reads it where it lies.
     std::unique_ptr<q2::replay::Reader> reader;
+    std::optional<std::string> bytes;
     if (!files.replay.empty()) {
         std::string why;
-        std::optional<std::string> bytes = ReadRecording(files.replay, why);
+        bytes = q2::replay::ReadRecordingFile(files.replay, why);
         if (bytes) {
-            reader = std::make_unique<q2::replay::Reader>(std::move(*bytes));
+            reader = std::make_unique<q2::replay::Reader>(*bytes);
             if (!reader->header({q2::replay::GameVersion(), q2::replay::AssetHash(), 0}))
                 why = reader->error();
         }
@@ -318,12 +307,12 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    std::FILE* recordFile = nullptr;
+    int recordFile = -1;
     if (!files.record.empty()) {
-        recordFile = std::fopen(files.record.c_str(), "wb");
-        if (!recordFile) {
-            std::fprintf(stderr, "quendle2: cannot write %s: %s\n", files.record.c_str(),
-                         std::strerror(errno));
+        std::string why;
+        recordFile = q2::replay::CreateRecordingFile(files.record, why);
+        if (recordFile < 0) {
+            std::fprintf(stderr, "quendle2: %s\n", why.c_str());
             return 2;
         }
     }
@@ -381,13 +370,24 @@ int main(int argc, char** argv) {
     q2::replay::Seam seam(*ss, seed);
     liveDialogs.seam = &seam;
     std::unique_ptr<q2::replay::FileRecording> recording;
-    if (recordFile)
-        recording = std::make_unique<q2::replay::FileRecording>(recordFile, *ss, seam, seed);
+    qtv::GameView* statusView = nullptr; // once there is one
+    QString recordingStopped;
+    if (recordFile >= 0)
+        recording = std::make_unique<q2::replay::FileRecording>(
+            recordFile, files.record, *ss, seam, seed, [&](const std::string& line) {
+                std::fprintf(stderr, "quendle2: %s\n", line.c_str());
+                recordingStopped = app::RecordingStoppedText(files.record);
+                if (statusView)
+                    statusView->setStatus(recordingStopped);
+            });
     qtv::Pacer pacer(timers);
     pacer.setAdvance([&](std::int64_t t) { seam.clock(t); });
     qtv::GameView view(
         *ss, [&] { pacer.sync(); }, [&] { pacer.kick(); });
     view.setSeam(seam);
+    statusView = &view;
+    if (!recordingStopped.isEmpty())
+        view.setStatus(recordingStopped);
     qtDialogs.parent = &view;
     // A network match gets a window of its own; pads, boxes and the clock follow it.
     app::NetPlay netplay({wave, music, qtDialogs, help, process, files.record}, view, *ss, [&] {
@@ -439,7 +439,8 @@ int main(int argc, char** argv) {
             if (replayKeys.paused)
                 return;
             using State = q2::replay::Player::State;
-            State st = player->playUntil(ms - pausedMs);
+            // A bounded share each tick: the window keeps answering F5 whatever the file holds.
+            State st = player->playUntil(ms - pausedMs, kReplayRecordsPerTick);
             if (st == State::Going)
                 return;
             replayTimer.stop();

@@ -19,6 +19,10 @@ enum class InputKind : std::uint8_t {
     BoxAnswer, // a message box answered
 };
 
+// The longest text one input carries, in bytes of UTF-8: longer texts are cut at the seam,
+// before the game sees them, so that what is recorded is what was applied.
+constexpr std::size_t kMaxText = 4096;
+
 struct Input {
     InputKind kind = InputKind::Clock;
     std::int64_t at = 0;       // virtual milliseconds

@@ -4,7 +4,10 @@
 #include "platform/headless/Headless.h"
 #include "wiring/Wiring.h"
 
+#include <cerrno>
 #include <cstring>
+
+#include <unistd.h>
 
 #ifndef QUENDLE2_VERSION
 #define QUENDLE2_VERSION "unknown"
@@ -115,6 +118,8 @@ void Writer::flushRun() {
 }
 
 void Writer::input(const Input& in) {
+    if (stopped_)
+        return;
     ++inputs_;
     if (in.kind == InputKind::Clock) {
         if (in.at - (last_ + static_cast<std::int64_t>(run_) * kStep) == kStep && run_ < kMaxRun) {
@@ -183,9 +188,14 @@ void Writer::input(const Input& in) {
     case InputKind::TextEdit: {
         tag(kText, in.at);
         PutVarint(buf_, in.control);
-        std::size_t n = std::min(in.text.size(), kMaxText);
-        PutVarint(buf_, n);
-        buf_.append(in.text.data(), n);
+        // The seam never lets a longer text in; one that came another way would not be the
+        // input, so the recording stops rather than hold a wrong one.
+        if (in.text.size() > kMaxText) {
+            stop();
+            return;
+        }
+        PutVarint(buf_, in.text.size());
+        buf_ += in.text;
         break;
     }
     case InputKind::BoxAnswer:
@@ -198,6 +208,8 @@ void Writer::input(const Input& in) {
 }
 
 void Writer::hash(std::int64_t at, std::uint32_t value) {
+    if (stopped_)
+        return;
     flushRun();
     tag(kHash, at);
     // Sixteen bits every 100 ms: a run that went apart stays apart, so it is caught within a
@@ -207,6 +219,8 @@ void Writer::hash(std::int64_t at, std::uint32_t value) {
 }
 
 void Writer::end(std::uint32_t finalHash) {
+    if (stopped_)
+        return;
     flushRun();
     buf_.push_back(static_cast<char>(kEnd));
     PutVarint(buf_, inputs_);
@@ -215,7 +229,7 @@ void Writer::end(std::uint32_t finalHash) {
 }
 
 void Writer::flush() {
-    if (buf_.empty())
+    if (buf_.empty() || stopped_)
         return;
     if (sink_)
         sink_(buf_);
@@ -224,7 +238,7 @@ void Writer::flush() {
 
 // ---- Reader ----
 
-Reader::Reader(std::string bytes) : bytes_(std::move(bytes)) {}
+Reader::Reader(std::string_view bytes) : bytes_(bytes) {}
 
 bool Reader::fail(const std::string& why) {
     if (error_.empty())
@@ -296,7 +310,7 @@ bool Reader::header(const Header& mine) {
         error_.clear();
         return fail("truncated: the file ends inside its header");
     }
-    header_.gameVersion = bytes_.substr(pos_, n);
+    header_.gameVersion = std::string(bytes_.substr(pos_, n));
     pos_ += n;
     std::uint64_t seed = 0;
     std::uint8_t options = 0;
@@ -351,6 +365,13 @@ bool Reader::next(Record& r) {
     }
     last_ += static_cast<std::int64_t>(d);
     r.at = r.input.at = last_;
+    allowance_ = std::min(kInputBurst, allowance_ + kInputsPerMs * d);
+    if (code != kClock && code != kHash && code != kEnd) {
+        if (allowance_ == 0)
+            return fail("unreadable: more inputs by " + std::to_string(last_) +
+                        " ms than play can make");
+        --allowance_;
+    }
     auto control = [&]() -> bool {
         std::uint64_t c;
         if (!varint(c))
@@ -455,7 +476,7 @@ bool Reader::next(Record& r) {
             return fail("unreadable: a text of " + std::to_string(n) + " bytes");
         if (bytes_.size() - pos_ < n)
             return fail("truncated: the file ends inside a record");
-        r.input.text = bytes_.substr(pos_, n);
+        r.input.text = std::string(bytes_.substr(pos_, n));
         pos_ += n;
         return true;
     }
@@ -563,8 +584,8 @@ bool Player::step() {
     return state_ == State::Going;
 }
 
-Player::State Player::playUntil(std::int64_t t) {
-    while (state_ == State::Going) {
+Player::State Player::playUntil(std::int64_t t, std::uint64_t budget) {
+    for (; state_ == State::Going && budget > 0; --budget) {
         if (!pending_) {
             Record r;
             if (!reader_.next(r)) {
@@ -616,6 +637,8 @@ plat::MsgAnswer Player::answerBox() {
 Recorder::Recorder(GameWindow& ss, Seam& seam, Writer& w) : ss_(ss), seam_(seam) {
     seam_.onInput = [&w](const Input& in) { w.input(in); };
     seam_.afterClock = [this, &w] {
+        if (w.stopped())
+            return;
         bool pixels = false;
         std::int64_t now = ss_.sys.timers.now();
         if (schedule_.due(now, pixels))
@@ -628,23 +651,40 @@ Recorder::~Recorder() {
     seam_.afterClock = nullptr;
 }
 
-// ---- Checking ----
+// ---- The file recording ----
 
-FileRecording::FileRecording(std::FILE* file, GameWindow& ss, Seam& seam, std::uint32_t seed)
-    : file_(file), ss_(ss), seam_(seam), writer_(Header{GameVersion(), AssetHash(), seed},
-                                                 [file](std::string_view b) {
-                                                     std::fwrite(b.data(), 1, b.size(), file);
-                                                     std::fflush(file);
-                                                 }),
+FileRecording::FileRecording(int fd, std::string name, GameWindow& ss, Seam& seam,
+                             std::uint32_t seed, std::function<void(const std::string&)> failed)
+    : fd_(fd), name_(std::move(name)), failed_(std::move(failed)), ss_(ss), seam_(seam),
+      writer_(Header{GameVersion(), AssetHash(), seed}, [this](std::string_view b) { write(b); }),
       recorder_(std::make_unique<Recorder>(ss, seam, writer_)) {}
+
+void FileRecording::write(std::string_view b) {
+    // Straight to the file, no buffer in between: after a failed write nothing more goes, so
+    // the file holds no gap, only an end where it stopped.
+    while (!b.empty()) {
+        ssize_t n = ::write(fd_, b.data(), b.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int err = n < 0 ? errno : EIO;
+            writer_.stop();
+            if (failed_)
+                failed_("cannot write " + name_ + ": " + std::strerror(err) +
+                        "; recording stopped, the game goes on");
+            return;
+        }
+        b.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
 
 FileRecording::~FileRecording() {
     recorder_.reset();
     writer_.end(RunHash(ss_, seam_, false));
-    std::fclose(file_);
+    ::close(fd_);
 }
 
-int CheckReplay(const std::string& bytes, std::string& line) {
+int CheckReplay(std::string_view bytes, std::string& line) {
     Reader reader(bytes);
     if (!reader.header({GameVersion(), AssetHash(), 0})) {
         line = reader.error();

@@ -21,11 +21,16 @@ namespace q2::replay {
 
 constexpr std::uint16_t kFormatVersion = 1;
 // Bounds on what a file may ask for, checked before anything is allocated or applied.
-constexpr std::size_t kMaxText = 4096;
 // A hash is written every 100 ms of play, which ends a run of 10 ms clock steps: a longer run
 // is no recording's, and the bound keeps the work a file can ask for in step with its size.
 constexpr std::uint64_t kMaxRun = 100;
 constexpr std::int64_t kMaxTimeMs = std::int64_t(1) << 40; // about 35 years
+// Inputs other than the clock cost work (a court paint is a whole redraw): each virtual
+// millisecond allows a few, with a burst of a thousand at one moment. Real play makes far
+// fewer (a pointer moved as fast as the desktop reports it: one a millisecond), so only a
+// made-up file meets the bound, and the work any file can ask for stays in step with its time.
+constexpr std::uint64_t kInputsPerMs = 4;
+constexpr std::uint64_t kInputBurst = 1024;
 
 struct Header {
     std::string gameVersion;
@@ -50,6 +55,10 @@ class Writer {
   public:
     // sink receives the bytes as they are written; flush makes them durable.
     Writer(const Header& h, std::function<void(std::string_view)> sink);
+    // Nothing more reaches the sink, not even the end mark: for a file that cannot be
+    // written, which then reads as truncated where it stopped.
+    void stop() { stopped_ = true; }
+    bool stopped() const { return stopped_; }
     void input(const Input& in);
     void hash(std::int64_t at, std::uint32_t value);
     // The end mark, with the final state's hash: inputs after the last timed hash count too.
@@ -70,6 +79,7 @@ class Writer {
     std::uint64_t inputs_ = 0;
     Input lastEvent_; // the last event written, for pointer moves written in short
     bool haveEvent_ = false;
+    bool stopped_ = false;
 };
 
 // One record read back.
@@ -83,7 +93,8 @@ struct Record {
 
 class Reader {
   public:
-    explicit Reader(std::string bytes);
+    // The bytes stay the caller's, and must outlive the reader.
+    explicit Reader(std::string_view bytes);
     // Reads the header; false with `error()` set when the file is not a readable recording of
     // this game (empty, truncated, foreign, another format or game version, other assets).
     bool header(const Header& mine);
@@ -98,7 +109,7 @@ class Reader {
     bool varint(std::uint64_t& v);
     bool zigzag(std::int64_t& v);
     bool little(std::uint64_t& v, int bytes); // a fixed-size little-endian number
-    std::string bytes_;
+    std::string_view bytes_;
     std::size_t pos_ = 0;
     Header header_;
     std::string error_;
@@ -107,6 +118,7 @@ class Reader {
     std::uint64_t run_ = 0;   // clock steps still to hand out
     replay::Input lastEvent_; // the last event read
     bool haveEvent_ = false;
+    std::uint64_t allowance_ = kInputBurst; // inputs other than the clock still allowed
 };
 
 // Applies a recording to a window through its seam, checking every recorded hash.
@@ -114,8 +126,9 @@ class Player {
   public:
     Player(GameWindow& ss, Seam& seam, Reader& reader) : ss_(ss), seam_(seam), reader_(reader) {}
     enum class State { Going, Exact, Diverged, Unreadable };
-    // Applies records up to virtual time `t` (all of them with no bound). Returns the state.
-    State playUntil(std::int64_t t);
+    // Applies records up to virtual time `t` (all of them with no bound), or until `budget`
+    // records have been applied (then it stays Going, for a window that must keep answering).
+    State playUntil(std::int64_t t, std::uint64_t budget = UINT64_MAX);
     // For the message boxes of a replayed run: applies what the box's time held, then
     // returns its recorded answer.
     plat::MsgAnswer answerBox();
@@ -162,16 +175,23 @@ class Recorder {
 };
 
 // A run written to an open file as it goes; the end mark (with the final state's hash) is
-// written and the file closed when this goes. The file is flushed at every hash.
+// written and the file closed when this goes. What is written reaches the file at every hash.
+// The first write that fails stops the recording (the game plays on) and is told once
+// through `failed`, naming the file; the file then reads as truncated where it stopped.
 class FileRecording {
   public:
-    FileRecording(std::FILE* file, GameWindow& ss, Seam& seam, std::uint32_t seed);
+    FileRecording(int fd, std::string name, GameWindow& ss, Seam& seam, std::uint32_t seed,
+                  std::function<void(const std::string&)> failed);
     ~FileRecording();
     FileRecording(const FileRecording&) = delete;
     FileRecording& operator=(const FileRecording&) = delete;
+    bool stopped() const { return writer_.stopped(); }
 
   private:
-    std::FILE* file_;
+    void write(std::string_view bytes);
+    int fd_;
+    std::string name_;
+    std::function<void(const std::string&)> failed_;
     GameWindow& ss_;
     Seam& seam_;
     Writer writer_;
@@ -180,6 +200,6 @@ class FileRecording {
 
 // Checks a recording headless at full speed. Returns 0 exact, 1 diverged, 2 unreadable,
 // and sets `line` to the one line to print.
-int CheckReplay(const std::string& bytes, std::string& line);
+int CheckReplay(std::string_view bytes, std::string& line);
 
 } // namespace q2::replay

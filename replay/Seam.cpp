@@ -1,5 +1,6 @@
 #include "replay/Seam.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -89,7 +90,8 @@ plat::EventArgs Seam::input(const Input& in) {
         break;
     case InputKind::TextEdit:
         if (c.kind() == plat::Kind::TextBox)
-            static_cast<plat::TextBox&>(c).setText(in.text, false);
+            // A replay shows the recorded text; live, the box already shows what was typed.
+            static_cast<plat::TextBox&>(c).setText(in.text, !live);
         break;
     default:
         break;
@@ -134,7 +136,11 @@ void Seam::textEdit(plat::TextBox& box, const std::string& text) {
     Input in;
     if (!live || !on(box, InputKind::TextEdit, in))
         return;
-    in.text = text;
+    // Cut to what one input carries, at a character's start, before anything sees it.
+    std::size_t n = std::min(text.size(), kMaxText);
+    while (n < text.size() && n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        --n;
+    in.text = text.substr(0, n);
     if (!(divert && divert(in)))
         input(in);
 }

@@ -122,6 +122,16 @@ DISPLAY=$host_display start_game "$out/nethost.txt" ./build/quendle2 --host 0
 nhost=$game
 for _ in $(seq 100); do grep -q "on port [0-9]" "$out/nethost.txt" && break; sleep 0.1; done
 nport=$(sed -n 's/.*on port \([0-9]*\).*/\1/p' "$out/nethost.txt" | head -n 1)
+# First a stranger: a real greeting, caught and sent again from another port, and what the
+# waiting host sends back to that port in two seconds.
+./build/tests/greeting_probe replay "$nport" 20 >"$out/stranger.txt" &
+sprobe=$!
+for _ in $(seq 50); do [ -s "$out/stranger.txt" ] && break; sleep 0.1; done
+sport=$(sed -n 's/^port //p' "$out/stranger.txt")
+DISPLAY=$join_display start_game "$out/fakejoin.txt" ./build/quendle2 --join "127.0.0.1:$sport"
+wait "$sprobe" || true
+kill -- "-$game" 2>/dev/null || true
+read -r ssent sgot < <(sed -n 's/^sent \([0-9]*\) bytes, got \([0-9]*\) bytes.*/\1 \2/p' "$out/stranger.txt") || true
 DISPLAY=$join_display start_game "$out/netjoin.txt" ./build/quendle2 --join "127.0.0.1:$nport"
 for f in nethost netjoin; do
   for _ in $(seq 100); do grep -q playing "$out/$f.txt" && break; sleep 0.1; done
@@ -170,6 +180,8 @@ printf "  network match on 127.0.0.1 (input delay %s frames): host keypad 6/4 p5
   "$ndelay" "$(xq "$out/xnethost.txt" 0.5)" "$(xq "$out/xnethost.txt" 0.99)"
 printf "                                          joiner keypad 6/4 p50 %6s ms   p99 %6s ms\n" \
   "$(xq "$out/xnetjoin.txt" 0.5)" "$(xq "$out/xnetjoin.txt" 0.99)"
+awk -v s="${ssent:-0}" -v g="${sgot:-0}" 'BEGIN {
+  printf "  a stranger'"'"'s copied greeting: sent %d bytes, got %d back (ratio %.2f; goal at most 1)\n", s, g, s ? g / s : 0 }'
 cat "$out/audio.txt"
 cat "$out/pads.txt"
 cat "$out/replay.txt"

@@ -3,13 +3,24 @@
 #include "game/Game.h"
 #include "platform/headless/Headless.h"
 #include "replay/Recording.h"
+#include "replay/RecordingFile.h"
 #include "replay/Seam.h"
 #include "wiring/Wiring.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace q2::test {
 namespace {
@@ -197,6 +208,179 @@ TEST(Replay, AnInputThatIsNotReachableWhenAppliedDoesNothing) {
     r.seam.event(ss.Mstart, plat::Event::Click, {});
     EXPECT_EQ(replay::StateHash(ss, true), before);
     EXPECT_FALSE(ss.Timer1.enabled());
+}
+
+TEST(Replay, MoreInputsThanPlayCanMakeAreUnreadable) {
+    // Each input other than the clock costs work (a court paint is a whole redraw): a file may
+    // hold a burst and a steady few a millisecond, as play makes, and no more.
+    struct Case {
+        const char* what;
+        int moments;   // clock steps
+        int stepMs;    // each this long
+        int perMoment; // court paints at each
+        int rc;
+    } cases[] = {
+        {"a burst of a thousand at one moment", 1, 10, 1000, 0},
+        {"the pointer moved every millisecond for 3 s", 3000, 1, 1, 0},
+        {"two thousand at one moment", 1, 10, 2000, 2},
+        {"twelve every 2 ms for 2 s", 1000, 2, 12, 2},
+    };
+    for (const Case& c : cases) {
+        Recorded r;
+        for (int m = 0; m < c.moments; ++m) {
+            r.seam.clock(r.timers.now() + c.stepMs);
+            for (int i = 0; i < c.perMoment; ++i) {
+                plat::EventArgs a;
+                a.x = i % 200;
+                a.y = 100;
+                r.seam.event(r.ss->Picture1,
+                             c.perMoment == 1 ? plat::Event::MouseMove : plat::Event::Paint, a);
+            }
+        }
+        std::string line;
+        EXPECT_EQ(replay::CheckReplay(r.finish(), line), c.rc) << c.what << ": " << line;
+        if (c.rc == 2) {
+            EXPECT_NE(line.find("more inputs"), std::string::npos) << c.what << ": " << line;
+        }
+    }
+}
+
+TEST(Replay, ALongTextIsCutAtACharacterBeforeTheGameSeesItAndReplaysExact) {
+    Recorded r;
+    std::string text;
+    for (int i = 0; i < 2000; ++i)
+        text += "\xE3\x81\x82"; // a three-byte character: 6000 bytes in all
+    r.seam.textEdit(r.ss->Text1, text);
+    const std::string& kept = r.ss->Text1.text();
+    EXPECT_LE(kept.size(), replay::kMaxText);
+    EXPECT_EQ(kept.size() % 3, 0u) << "cut inside a character";
+    EXPECT_EQ(kept, text.substr(0, kept.size()));
+    r.ticks(3);
+    std::string line;
+    EXPECT_EQ(replay::CheckReplay(r.finish(), line), 0) << line;
+}
+
+// A file of the test's own, removed at its end.
+struct TempFile {
+    TempFile() {
+        char name[] = "/tmp/q2-recording-XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd >= 0)
+            ::close(fd);
+        path = name;
+    }
+    ~TempFile() { std::filesystem::remove_all(path); }
+    std::string read() const {
+        std::string why;
+        return replay::ReadRecordingFile(path, why).value_or("");
+    }
+    std::string path;
+};
+
+// A live run recorded to a file descriptor, with every failure it tells.
+struct FileRun {
+    FileRun(int fd, const std::string& name)
+        : recording(std::make_unique<replay::FileRecording>(
+              fd, name, *r.ss, r.seam, 4711,
+              [this](const std::string& line) { told.push_back(line); })) {}
+    void play(int ms) {
+        for (int t = 0; t < ms; t += 10) {
+            plat::EventArgs m;
+            m.x = t % 280;
+            m.y = 300;
+            r.seam.event(r.ss->Picture1, plat::Event::MouseMove, m);
+            r.ticks(1);
+        }
+    }
+    Recorded r;
+    std::vector<std::string> told;
+    std::unique_ptr<replay::FileRecording> recording;
+};
+
+TEST(FileRecording, AWriteThatFailsIsToldOnceAndTheGameGoesOn) {
+    // The device that is always full refuses the very header.
+    FileRun full(::open("/dev/full", O_WRONLY | O_CLOEXEC), "/dev/full");
+    full.r.seam.event(full.r.ss->Command6, plat::Event::Click, {});
+    full.play(2000);
+    ASSERT_EQ(full.told.size(), 1u);
+    EXPECT_NE(full.told[0].find("cannot write /dev/full"), std::string::npos) << full.told[0];
+    EXPECT_TRUE(full.recording->stopped());
+    EXPECT_EQ(full.r.timers.now(), 2000) << "the game played on";
+    full.recording.reset();
+    EXPECT_EQ(full.told.size(), 1u) << "the end mark is not tried again";
+}
+
+TEST(FileRecording, ADiskThatFillsAndFreesLeavesAFileThatReadsTruncated) {
+    // A limit on the file's size stands for a disk that fills; lifted, it frees.
+    TempFile file;
+    struct Limit {
+        Limit() {
+            getrlimit(RLIMIT_FSIZE, &old);
+            previous = std::signal(SIGXFSZ, SIG_IGN); // a write past it fails instead
+            rlimit small = old;
+            small.rlim_cur = 600;
+            setrlimit(RLIMIT_FSIZE, &small);
+        }
+        void lift() { setrlimit(RLIMIT_FSIZE, &old); }
+        ~Limit() {
+            lift();
+            std::signal(SIGXFSZ, previous);
+        }
+        rlimit old{};
+        void (*previous)(int) = nullptr;
+    } limit;
+    {
+        FileRun run(::open(file.path.c_str(), O_WRONLY | O_CLOEXEC), file.path);
+        run.play(3000);
+        ASSERT_EQ(run.told.size(), 1u);
+        EXPECT_NE(run.told[0].find(file.path), std::string::npos) << run.told[0];
+        limit.lift();
+        run.play(3000);
+        EXPECT_EQ(run.told.size(), 1u);
+    }
+    const std::string bytes = file.read();
+    EXPECT_LE(bytes.size(), 600u);
+    std::string line;
+    EXPECT_EQ(replay::CheckReplay(bytes, line), 2) << line;
+    EXPECT_EQ(line.rfind("truncated", 0), 0u) << "not a divergence of the game: " << line;
+}
+
+TEST(RecordingFiles, OnlyRegularFilesAreReadOrWritten) {
+    TempFile dir;
+    std::filesystem::remove(dir.path);
+    std::filesystem::create_directory(dir.path);
+    const std::string fifo = dir.path + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        const char* reads;  // what reading says
+        const char* writes; // what writing says
+    } cases[] = {
+        {fifo, "is a FIFO, not a recording file", "FIFO, not a recording file"},
+        {dir.path, "is a directory, not a recording file", "Is a directory"},
+        {"/dev/null", "is a device, not a recording file", "is a device, not a recording file"},
+        {dir.path + "/missing", "cannot open", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_FALSE(replay::ReadRecordingFile(c.path, why)) << c.path;
+        EXPECT_NE(why.find(c.reads), std::string::npos) << c.path << ": " << why;
+        if (!c.writes)
+            continue;
+        why.clear();
+        EXPECT_EQ(replay::CreateRecordingFile(c.path, why), -1) << c.path;
+        EXPECT_NE(why.find(c.writes), std::string::npos) << c.path << ": " << why;
+    }
+    // A new file is made; an old one is emptied and read back whole.
+    const std::string made = dir.path + "/run.q2r";
+    std::string why;
+    for (const char* bytes : {"first run, longer", "second"}) {
+        const int fd = replay::CreateRecordingFile(made, why);
+        ASSERT_GE(fd, 0) << why;
+        ASSERT_EQ(::write(fd, bytes, std::strlen(bytes)), static_cast<ssize_t>(std::strlen(bytes)));
+        ::close(fd);
+        EXPECT_EQ(replay::ReadRecordingFile(made, why).value_or("?"), bytes);
+    }
 }
 
 } // namespace

@@ -544,5 +544,9 @@ Start (F1)</translation>
         <source>相手のゲームは計算が異なります (別のビルド)</source>
         <translation>The other player&apos;s game computes differently (another build)</translation>
     </message>
+    <message>
+        <source>%1 に書き込めないため、記録を止めました</source>
+        <translation>Recording stopped: cannot write %1</translation>
+    </message>
 </context>
 </TS>

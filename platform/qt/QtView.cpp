@@ -120,6 +120,7 @@ class SurfaceWidget : public QWidget {
 
 // Room a one-line button keeps on each side of its caption.
 constexpr int kButtonMargin = 4;
+constexpr int kBoxChars = 64; // the longest text a text box takes
 
 // A caption longer than its box is set a little smaller, down to a floor, until `fits`.
 template <class Fits> void ShrinkUntil(QWidget* w, Fits fits) {
@@ -457,8 +458,18 @@ QWidget* GameView::build(plat::Control& c, QWidget* parent) {
     case plat::Kind::TextBox: {
         auto* e = new QLineEdit(parent);
         auto* box = static_cast<plat::TextBox*>(&c);
-        connect(e, &QLineEdit::textEdited, this,
-                [this, box](const QString& t) { seam_->textEdit(*box, t.toStdString()); });
+        // The game compares a few letters; a longer text is of no use and, at four bytes a
+        // character at most, always fits one input.
+        static_assert(kBoxChars * 4 <= q2::replay::kMaxText);
+        e->setMaxLength(kBoxChars);
+        connect(e, &QLineEdit::textEdited, this, [this, e, box](const QString& t) {
+            // A replay shows the recorded run only: what the viewer types is undone.
+            if (!seam_->live) {
+                e->setText(Q(box->text()));
+                return;
+            }
+            seam_->textEdit(*box, t.toStdString());
+        });
         w = e;
         break;
     }

@@ -10,6 +10,7 @@
 #include "platform/qt/QtServices.h"
 #include "platform/qt/QtView.h"
 #include "rally/Rally.h"
+#include "replay/Seam.h"
 #include "tests/pads/VirtualPad.h"
 #include "wiring/Wiring.h"
 
@@ -102,6 +103,7 @@ class QtViewTest : public QObject {
     void heldKeysAreLetGoWhenTheKeyboardGoesElsewhere();
     void winPointDigitsSitBelowTheFramesTopBorder();
     void networkDialogAndStatusSpeakBothLanguages();
+    void thePasswordBoxTakesWhatTheGameCanUseAndAReplayOnlyItsOwnText();
 };
 
 // The English translation as a player gets it: the compiled file beside the data, for as
@@ -1027,6 +1029,30 @@ void QtViewTest::winPointDigitsSitBelowTheFramesTopBorder() {
 
 // A network match's dialog and status line, in both languages: the settings menu's item, the
 // statuses the issue names, and the dialog driven by its access keys as a player would.
+void QtViewTest::thePasswordBoxTakesWhatTheGameCanUseAndAReplayOnlyItsOwnText() {
+    QtGame g;
+    QVERIFY(QTest::qWaitForWindowActive(&g.view));
+    q2::replay::Seam seam(*g.ss);
+    g.view.setSeam(seam);
+    auto* box = qobject_cast<QLineEdit*>(g.view.widgetFor(g.ss->Text1));
+    QVERIFY(box);
+    box->setFocus();
+    QTest::keyClicks(box, QString(100, QLatin1Char('7')));
+    QCOMPARE(g.ss->Text1.text(), std::string(64, '7'));
+    QCOMPARE(box->text(), QString(64, QLatin1Char('7')));
+    // Replaying: the recorded text shows, what the viewer types does not stay.
+    seam.live = false;
+    q2::replay::Input in;
+    in.kind = q2::replay::InputKind::TextEdit;
+    in.control = static_cast<std::uint16_t>(seam.indexOf(g.ss->Text1));
+    in.text = "61";
+    seam.input(in);
+    QCOMPARE(box->text(), QStringLiteral("61"));
+    QTest::keyClicks(box, QStringLiteral("99"));
+    QCOMPARE(box->text(), QStringLiteral("61"));
+    QCOMPARE(g.ss->Text1.text(), std::string("61"));
+}
+
 void QtViewTest::networkDialogAndStatusSpeakBothLanguages() {
     struct Want {
         const char* ja;

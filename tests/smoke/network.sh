@@ -167,8 +167,12 @@ for _ in $(seq 50); do [ "$(grep -c "on port $port" "$work/host.out")" -ge 3 ] &
 # Over IPv6 where this machine has its loopback (the host's one socket takes both).
 loopback=127.0.0.1
 grep -qi '^0\{31\}1 ' /proc/net/if_inet6 2>/dev/null && loopback='[::1]'
-DISPLAY=$join_display start_game "$work/join2.out" "$bin" --lang en --record "$work/join2.q2r"
+# Its recording named relative to the folder it starts in, where the match's file must land.
+mkdir "$work/jdir"
+cd "$work/jdir"
+DISPLAY=$join_display start_game "$work/join2.out" "$bin" --lang en --record join2.q2r
 joiner=$game
+cd "$work"
 jwin=$(match_window "$join_display") || fail "no second joiner window"
 DISPLAY=$join_display focus "$jwin"
 sleep 0.5
@@ -195,7 +199,8 @@ grep -q "the other player left" "$work/host.out" || fail "the host missed the go
 bye_ms=$((($(date +%s%N) - termed) / 1000000))
 [ "$bye_ms" -le 1500 ] || fail "the goodbye took $bye_ms ms"
 wait "$joiner" || fail "the joiner's exit code on SIGTERM: $?"
-jout=$("$bin" --check-replay "$work/join2.q2r.net1") || fail "the joiner's match after SIGTERM: $jout"
+[ -f "$work/jdir/join2.q2r.net1" ] || fail "the joiner's match was not recorded where it started"
+jout=$("$bin" --check-replay "$work/jdir/join2.q2r.net1") || fail "the joiner's match after SIGTERM: $jout"
 game=$host
 DISPLAY=$host_display end_game "$hwin" || fail "the host's exit code $?"
 out=$("$bin" --check-replay "$work/host.q2r.net1") || fail "the host's first match does not replay: $out"
