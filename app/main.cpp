@@ -82,8 +82,13 @@ const char* kUsage =
     "plays with the keys above; F1, F2, F3, the speed and the points to win act on both\n"
     "machines, F4, F5 or closing end the match for both. The status line says \"You: WHITE\"\n"
     "or \"You: RED\" with the input delay; \"Waiting for RED...\" when the other side is\n"
-    "late (the game waits for it); \"The other player left\" after a goodbye or 5 s of\n"
-    "silence; \"The two games went apart at ...\" if the two games disagree (a fault).\n";
+    "late (the game waits for it); \"Paused by RED\"; \"The other player left\" after a\n"
+    "goodbye; \"Lost the other player: no answer for 5 s\"; \"The two games went apart at\n"
+    "...\" if the two games disagree (a fault). Each change is also one English line on\n"
+    "standard output. SIGTERM, SIGINT and SIGHUP end the program as F5 does.\n"
+    "\n"
+    "Recordings are regular files: a FIFO, a directory or a device is refused (exit 2). A\n"
+    "recording that cannot be written (a full disk) stops with one line; the game plays on.\n";
 
 bool HasDisplay() {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
