@@ -4,7 +4,6 @@
 #include "net/Fingerprint.h"
 #include "platform/qt/Language.h"
 #include "platform/qt/NetDialog.h"
-#include "replay/RecordingFile.h"
 #include "wiring/Wiring.h"
 
 #include <QApplication>

@@ -10,7 +10,7 @@
 #include "platform/qt/QtServices.h"
 #include "platform/qt/QtView.h"
 #include "platform/qt/UdpLink.h"
-#include "replay/Recording.h"
+#include "replay/FileRecording.h"
 #include "replay/Seam.h"
 
 #include <QElapsedTimer>

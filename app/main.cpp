@@ -1,5 +1,6 @@
 // Quendle 2: the program. Builds the real platform (Qt window, SDL audio), loads the game
 // window and runs it.
+#include "app/CheckReplay.h"
 #include "app/NetPlay.h"
 #include "app/Probes.h"
 #include "net/Address.h"
@@ -10,8 +11,8 @@
 #include "platform/qt/QtView.h"
 #include "platform/sdl/Gamepads.h"
 #include "platform/sdl/SdlAudio.h"
-#include "replay/Recording.h"
-#include "replay/RecordingFile.h"
+#include "replay/FileRecording.h"
+#include "replay/Player.h"
 #include "replay/Seam.h"
 #include "wiring/Wiring.h"
 
@@ -215,7 +216,7 @@ int ReadCommandLine(int argc, char** argv, RunFiles& files) {
             return 2;
         }
         std::string line;
-        int rc = q2::replay::CheckReplay(*bytes, line);
+        int rc = app::CheckReplay(*bytes, line);
         std::printf("%s\n", line.c_str());
         return rc;
     }

@@ -2,9 +2,10 @@
 // mouse would (the pointer over the court every 30 ms, red's keys now and then), through the
 // input seam, once without a recorder and once with one. Prints the recording's cost per
 // tick, its size per minute, and how fast --check-replay checks it.
+#include "app/CheckReplay.h"
 #include "bench/NullServices.h"
 #include "game/Game.h"
-#include "replay/Recording.h"
+#include "replay/Recorder.h"
 #include "replay/Seam.h"
 #include "wiring/Wiring.h"
 
@@ -110,7 +111,7 @@ int main() {
     Run recorded = Play(true, minutes);
     auto begin = Clock::now();
     std::string line;
-    int rc = q2::replay::CheckReplay(recorded.bytes, line);
+    int rc = app::CheckReplay(recorded.bytes, line);
     double check = std::chrono::duration<double>(Clock::now() - begin).count();
     std::printf("recording (headless, %d minutes of a two-player match with the mouse)\n", minutes);
     std::printf("  cost per tick: %.2f us played, %.2f us played and recorded\n",

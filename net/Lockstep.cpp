@@ -1,5 +1,7 @@
 #include "net/Lockstep.h"
 
+#include "common/Hash.h"
+
 #include "game/Game.h"
 
 #include <algorithm>
@@ -34,8 +36,7 @@ bool IsOneOf(const plat::Control& c, std::initializer_list<const plat::Control*>
 } // namespace
 
 std::uint32_t MatchHash(const GameWindow& ss) {
-    std::uint64_t h = replay::StateHash(ss, false, false);
-    return static_cast<std::uint32_t>(h ^ (h >> 32));
+    return Fold32(replay::StateHash(ss, false, false));
 }
 
 std::vector<plat::Control*> SharedControls(GameWindow& ss) {

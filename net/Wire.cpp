@@ -1,5 +1,7 @@
 #include "net/Wire.h"
 
+#include "common/Bytes.h"
+
 #include <cstring>
 
 namespace q2::net {
@@ -8,87 +10,54 @@ namespace {
 
 constexpr char kMagic[4] = {'Q', '2', 'N', 'T'};
 
+// Fields out and in through the game's byte codec; any read past the end or out of its
+// range marks the packet bad.
 struct Out {
     std::string s;
-    void u8(std::uint8_t v) { s.push_back(static_cast<char>(v)); }
-    void u32(std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            u8(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
-    void u64(std::uint64_t v) {
-        for (int i = 0; i < 8; ++i)
-            u8(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
-    void var(std::uint64_t v) {
-        while (v >= 0x80) {
-            u8(static_cast<std::uint8_t>(v | 0x80));
-            v >>= 7;
-        }
-        u8(static_cast<std::uint8_t>(v));
-    }
+    void u8(std::uint8_t v) { ByteWriter(s).u8(v); }
+    void u32(std::uint32_t v) { ByteWriter(s).little(v, 4); }
+    void u64(std::uint64_t v) { ByteWriter(s).little(v, 8); }
+    void var(std::uint64_t v) { ByteWriter(s).varint(v); }
     void text(const std::string& t) {
         u8(static_cast<std::uint8_t>(t.size()));
         s += t;
     }
 };
 
-// Reads fields; any read past the end or out of its range marks the packet bad.
 struct In {
-    std::string_view s;
-    std::size_t at = 0;
+    ByteReader r;
     bool bad = false;
     std::uint8_t u8() {
-        if (at >= s.size()) {
-            bad = true;
-            return 0;
-        }
-        return static_cast<std::uint8_t>(s[at++]);
+        std::uint8_t v = 0;
+        bad = bad || !r.u8(v);
+        return bad ? 0 : v;
     }
-    std::uint32_t u32() {
-        std::uint32_t v = 0;
-        for (int i = 0; i < 4; ++i)
-            v |= std::uint32_t(u8()) << (8 * i);
-        return v;
-    }
-    std::uint64_t u64() {
+    std::uint64_t fixed(int bytes) {
         std::uint64_t v = 0;
-        for (int i = 0; i < 8; ++i)
-            v |= std::uint64_t(u8()) << (8 * i);
-        return v;
+        bad = bad || !r.little(v, bytes);
+        return bad ? 0 : v;
     }
+    std::uint32_t u32() { return static_cast<std::uint32_t>(fixed(4)); }
+    std::uint64_t u64() { return fixed(8); }
     // A number up to `max`; longer encodings than a 64-bit number needs are bad.
     std::uint64_t var(std::uint64_t max) {
         std::uint64_t v = 0;
-        for (int shift = 0; shift < 64; shift += 7) {
-            std::uint8_t b = u8();
-            if (bad)
-                return 0;
-            v |= std::uint64_t(b & 0x7F) << shift;
-            if (!(b & 0x80)) {
-                if (v > max)
-                    bad = true;
-                return bad ? 0 : v;
-            }
-        }
-        bad = true;
-        return 0;
+        bad = bad || !r.varint(v) || v > max;
+        return bad ? 0 : v;
     }
     std::string text(std::size_t max) {
         std::size_t n = u8();
-        if (bad || n > max || s.size() - at < n) {
-            bad = true;
-            return {};
-        }
-        std::string t(s.substr(at, n));
-        at += n;
-        return t;
+        std::string_view t;
+        bad = bad || n > max || !r.take(n, t);
+        return bad ? std::string() : std::string(t);
+    }
+    // The four bytes of the magic, in place.
+    bool magic() {
+        std::string_view m;
+        bad = bad || !r.take(4, m) || std::memcmp(m.data(), kMagic, 4) != 0;
+        return !bad;
     }
 };
-
-std::uint64_t ZigZag(std::int32_t v) {
-    const std::int64_t w = v;
-    return (static_cast<std::uint64_t>(w) << 1) ^ static_cast<std::uint64_t>(w >> 63);
-}
 
 void PutAction(Out& o, const Action& a) {
     o.u8(static_cast<std::uint8_t>(static_cast<std::uint8_t>(a.kind) << 5 | (a.arg & 0x1F)));
@@ -114,7 +83,7 @@ bool GetAction(In& in, Action& a) {
         std::uint64_t z = in.var(2 * std::uint64_t(kMaxPointer));
         if (in.bad || arg > 1)
             return false;
-        a.x = static_cast<std::int32_t>((z >> 1) ^ (~(z & 1) + 1));
+        a.x = static_cast<std::int32_t>(UnZigZag(z));
         return true;
     }
     case ActionKind::PointerDown:
@@ -204,19 +173,14 @@ std::string Encode(const Packet& p) {
 std::optional<Packet> Decode(std::string_view bytes) {
     if (bytes.empty() || bytes.size() > kMaxPacket)
         return std::nullopt;
-    In in{bytes};
+    In in{ByteReader(bytes)};
     Packet p;
     std::uint8_t type = in.u8();
     if (type < static_cast<std::uint8_t>(PacketType::Hello) ||
         type > static_cast<std::uint8_t>(PacketType::Cookie))
         return std::nullopt;
     p.type = static_cast<PacketType>(type);
-    auto magic = [&] {
-        if (bytes.size() - in.at < 4 || std::memcmp(bytes.data() + in.at, kMagic, 4) != 0)
-            return false;
-        in.at += 4;
-        return true;
-    };
+    auto magic = [&] { return in.magic(); };
     switch (p.type) {
     case PacketType::Hello:
     case PacketType::Welcome:
@@ -266,7 +230,7 @@ std::optional<Packet> Decode(std::string_view bytes) {
         p.options.winPoints = in.u8();
         p.options.speedSwitch = in.u8();
         p.options.delay = in.u8();
-        p.options.rttMs = static_cast<std::uint16_t>(in.u8() | in.u8() << 8);
+        p.options.rttMs = static_cast<std::uint16_t>(in.fixed(2));
         if (p.options.winPoints < 1 || p.options.winPoints > 5 || p.options.speedSwitch > 1 ||
             p.options.delay < 2 || p.options.delay > 12 || p.options.rttMs > kMaxRttMs)
             return std::nullopt;
@@ -312,7 +276,7 @@ std::optional<Packet> Decode(std::string_view bytes) {
         break;
     }
     }
-    if (in.bad || in.at != bytes.size())
+    if (in.bad || in.r.left() != 0)
         return std::nullopt;
     return p;
 }

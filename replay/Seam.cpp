@@ -1,8 +1,9 @@
 #include "replay/Seam.h"
 
+#include "common/Hash.h"
+
 #include <algorithm>
 #include <bit>
-#include <cstring>
 
 namespace q2::replay {
 
@@ -41,20 +42,16 @@ int Seam::indexOf(const plat::Control& c) const {
 plat::EventArgs Seam::input(const Input& in) {
     if (onInput)
         onInput(in);
-    auto mix = [this](std::int64_t v) {
-        for (int i = 0; i < 8; ++i) {
-            digest_ ^= static_cast<std::uint64_t>(v >> (8 * i)) & 0xFF;
-            digest_ *= 1099511628211ull;
-        }
-    };
+    ByteHasher d{digest_};
     for (std::int64_t v :
          {std::int64_t(in.kind), in.at, std::int64_t(in.control), std::int64_t(in.event),
           std::int64_t(in.button), std::int64_t(in.shift), std::int64_t(in.keyCode),
           std::int64_t(in.keyAscii), std::int64_t(in.x), std::int64_t(in.y),
           std::int64_t(in.answer), std::int64_t(in.text.size())})
-        mix(v);
+        d.num(v);
     for (char c : in.text)
-        mix(static_cast<unsigned char>(c));
+        d.num(static_cast<unsigned char>(c));
+    digest_ = d.h;
     plat::EventArgs a;
     if (in.kind == InputKind::Clock) {
         ss_.sys.timers.catchUpTo(in.at);
@@ -168,26 +165,7 @@ void Seam::boxAnswered(plat::MsgAnswer a) {
 
 namespace {
 
-// A 64-bit hash fed a word at a time (the state is hashed ten times a second).
-struct Hasher {
-    std::uint64_t h = 1469598103934665603ull;
-    void num(std::int64_t v) {
-        h = (h ^ static_cast<std::uint64_t>(v)) * 0x100000001B3ull;
-        h ^= h >> 29;
-    }
-    void str(const std::string& s) {
-        num(static_cast<std::int64_t>(s.size()));
-        std::size_t i = 0;
-        for (; i + 8 <= s.size(); i += 8) {
-            std::int64_t w;
-            std::memcpy(&w, s.data() + i, 8);
-            num(w);
-        }
-        std::int64_t rest = 0;
-        std::memcpy(&rest, s.data() + i, s.size() - i);
-        num(rest);
-    }
-};
+using Hasher = WordHasher;
 
 // A picture by what it is: the index of the window bitmap it shows, or its size.
 std::int64_t PictureId(const plat::Picture& p) {
@@ -256,16 +234,14 @@ void HashSurface(Hasher& h, const plat::Surface& s) {
     h.num(s.height());
     const std::size_t n = static_cast<std::size_t>(s.width()) * s.height();
     const plat::Pixel* p = s.data();
-    std::uint64_t lane[4] = {h.h, h.h ^ 1, h.h ^ 2, h.h ^ 3};
+    Hasher lane[4] = {{h.h}, {h.h ^ 1}, {h.h ^ 2}, {h.h ^ 3}};
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8)
-        for (int k = 0; k < 4; ++k) {
-            std::uint64_t w = p[i + 2 * k] | static_cast<std::uint64_t>(p[i + 2 * k + 1]) << 32;
-            lane[k] = (lane[k] ^ w) * 0x100000001B3ull;
-            lane[k] ^= lane[k] >> 29;
-        }
-    for (std::uint64_t l : lane)
-        h.num(static_cast<std::int64_t>(l));
+        for (int k = 0; k < 4; ++k)
+            lane[k].num(static_cast<std::int64_t>(
+                p[i + 2 * k] | static_cast<std::uint64_t>(p[i + 2 * k + 1]) << 32));
+    for (const Hasher& l : lane)
+        h.num(static_cast<std::int64_t>(l.h));
     for (; i < n; ++i)
         h.num(p[i]);
 }
@@ -344,7 +320,7 @@ std::uint64_t StateHash(const GameWindow& ss, bool pixels, bool local) {
 
 std::uint32_t RunHash(const GameWindow& ss, const Seam& seam, bool pixels) {
     std::uint64_t h = StateHash(ss, pixels) ^ (seam.digest() * 0x9E3779B97F4A7C15ull);
-    return static_cast<std::uint32_t>(h ^ (h >> 32));
+    return Fold32(h);
 }
 
 } // namespace q2::replay

@@ -1,9 +1,10 @@
 // Recordings: a session through the input seam replays exact; any changed byte is caught as
 // a divergence or an unreadable file; bad files are turned away with their reason.
+#include "app/CheckReplay.h"
 #include "game/Game.h"
 #include "platform/headless/Headless.h"
-#include "replay/Recording.h"
-#include "replay/RecordingFile.h"
+#include "replay/FileRecording.h"
+#include "replay/Recorder.h"
 #include "replay/Seam.h"
 #include "wiring/Wiring.h"
 
@@ -102,7 +103,7 @@ std::string Session() {
 
 TEST(Replay, ASessionWithEveryKindOfInputReplaysExact) {
     std::string line;
-    EXPECT_EQ(replay::CheckReplay(Session(), line), 0) << line;
+    EXPECT_EQ(app::CheckReplay(Session(), line), 0) << line;
     EXPECT_EQ(line.rfind("exact: ", 0), 0u) << line;
 }
 
@@ -113,7 +114,7 @@ TEST(Replay, EveryChangedByteIsADivergenceOrAnUnreadableFile) {
             std::string bad = good;
             bad[i] = static_cast<char>(bad[i] ^ bit);
             std::string line;
-            int rc = replay::CheckReplay(bad, line);
+            int rc = app::CheckReplay(bad, line);
             EXPECT_TRUE(rc == 1 || rc == 2) << "byte " << i << " bit " << int(bit) << ": " << line;
         }
 }
@@ -174,7 +175,7 @@ TEST(Replay, BadFilesAreTurnedAwayWithTheirReason) {
     };
     for (const Case& c : cases) {
         std::string line;
-        EXPECT_EQ(replay::CheckReplay(c.bytes, line), c.rc) << c.what << ": " << line;
+        EXPECT_EQ(app::CheckReplay(c.bytes, line), c.rc) << c.what << ": " << line;
         EXPECT_NE(line.find(c.says), std::string::npos) << c.what << ": " << line;
     }
 }
@@ -192,7 +193,7 @@ TEST(Replay, ThingsThatStayLocalLeaveTheRunExact) {
     r.seam.event(ss.HELPmokuji, plat::Event::Click, {});
     r.ticks(10);
     std::string line;
-    EXPECT_EQ(replay::CheckReplay(r.finish(), line), 0) << line;
+    EXPECT_EQ(app::CheckReplay(r.finish(), line), 0) << line;
     EXPECT_FALSE(r.music.log.empty()) << "the reports did reach the device";
 }
 
@@ -238,7 +239,7 @@ TEST(Replay, MoreInputsThanPlayCanMakeAreUnreadable) {
             }
         }
         std::string line;
-        EXPECT_EQ(replay::CheckReplay(r.finish(), line), c.rc) << c.what << ": " << line;
+        EXPECT_EQ(app::CheckReplay(r.finish(), line), c.rc) << c.what << ": " << line;
         if (c.rc == 2) {
             EXPECT_NE(line.find("more inputs"), std::string::npos) << c.what << ": " << line;
         }
@@ -257,7 +258,7 @@ TEST(Replay, ALongTextIsCutAtACharacterBeforeTheGameSeesItAndReplaysExact) {
     EXPECT_EQ(kept, text.substr(0, kept.size()));
     r.ticks(3);
     std::string line;
-    EXPECT_EQ(replay::CheckReplay(r.finish(), line), 0) << line;
+    EXPECT_EQ(app::CheckReplay(r.finish(), line), 0) << line;
 }
 
 // A file of the test's own, removed at its end.
@@ -341,7 +342,7 @@ TEST(FileRecording, ADiskThatFillsAndFreesLeavesAFileThatReadsTruncated) {
     const std::string bytes = file.read();
     EXPECT_LE(bytes.size(), 600u);
     std::string line;
-    EXPECT_EQ(replay::CheckReplay(bytes, line), 2) << line;
+    EXPECT_EQ(app::CheckReplay(bytes, line), 2) << line;
     EXPECT_EQ(line.rfind("truncated", 0), 0u) << "not a divergence of the game: " << line;
 }
 

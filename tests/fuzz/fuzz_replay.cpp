@@ -1,7 +1,8 @@
 // libFuzzer target: any bytes as a recording, checked headless. No file may crash, hang or
 // allocate without bound. Inputs whose first byte is even get a valid header in front, so the
 // fuzzer spends its time on the records.
-#include "replay/Recording.h"
+#include "app/CheckReplay.h"
+#include "replay/Format.h"
 
 #include <string>
 #include <string_view>
@@ -16,6 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     bytes.append(reinterpret_cast<const char*>(data), size);
     std::string line;
-    q2::replay::CheckReplay(bytes, line);
+    app::CheckReplay(bytes, line);
     return 0;
 }

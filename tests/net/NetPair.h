@@ -7,7 +7,7 @@
 #include "net/Session.h"
 #include "net/SimLink.h"
 #include "platform/headless/Headless.h"
-#include "replay/Recording.h"
+#include "replay/Format.h"
 #include "replay/Seam.h"
 #include "wiring/Wiring.h"
 

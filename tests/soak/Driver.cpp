@@ -1,5 +1,7 @@
 #include "tests/soak/Driver.h"
 
+#include "app/CheckReplay.h"
+
 #include <array>
 
 namespace soak {
@@ -84,7 +86,7 @@ std::string Driver::checkRun() {
     writer_->end(q2::replay::RunHash(*window_, *seam_, false));
     recorder_.reset();
     std::string line;
-    int rc = q2::replay::CheckReplay(recording_, line);
+    int rc = app::CheckReplay(recording_, line);
     ++runsChecked_;
     recordedBytes_ += recording_.size();
     writer_.reset();

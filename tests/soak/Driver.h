@@ -9,7 +9,7 @@
 #include "game/Game.h"
 #include "options/Options.h"
 #include "platform/headless/Headless.h"
-#include "replay/Recording.h"
+#include "replay/Recorder.h"
 #include "replay/Seam.h"
 #include "wiring/Wiring.h"
 

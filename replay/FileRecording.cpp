@@ -1,4 +1,4 @@
-#include "replay/RecordingFile.h"
+#include "replay/FileRecording.h"
 
 #include <cerrno>
 #include <cstring>
@@ -8,6 +8,37 @@
 #include <unistd.h>
 
 namespace q2::replay {
+
+FileRecording::FileRecording(int fd, std::string name, GameWindow& ss, Seam& seam,
+                             std::uint32_t seed, std::function<void(const std::string&)> failed)
+    : fd_(fd), name_(std::move(name)), failed_(std::move(failed)), ss_(ss), seam_(seam),
+      writer_(Header{GameVersion(), AssetHash(), seed}, [this](std::string_view b) { write(b); }),
+      recorder_(std::make_unique<Recorder>(ss, seam, writer_)) {}
+
+void FileRecording::write(std::string_view b) {
+    // Straight to the file, no buffer in between: after a failed write nothing more goes, so
+    // the file holds no gap, only an end where it stopped.
+    while (!b.empty()) {
+        ssize_t n = ::write(fd_, b.data(), b.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int err = n < 0 ? errno : EIO;
+            writer_.stop();
+            if (failed_)
+                failed_("cannot write " + name_ + ": " + std::strerror(err) +
+                        "; recording stopped, the game goes on");
+            return;
+        }
+        b.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+FileRecording::~FileRecording() {
+    recorder_.reset();
+    writer_.end(RunHash(ss_, seam_, false));
+    ::close(fd_);
+}
 
 namespace {
 

@@ -1,13 +1,10 @@
-#include "replay/Recording.h"
+#include "replay/Format.h"
+
+#include "common/Bytes.h"
 
 #include "platform/Embedded.h"
-#include "platform/headless/Headless.h"
-#include "wiring/Wiring.h"
 
-#include <cerrno>
 #include <cstring>
-
-#include <unistd.h>
 
 #ifndef QUENDLE2_VERSION
 #define QUENDLE2_VERSION "unknown"
@@ -42,23 +39,6 @@ constexpr std::int64_t kStep = 10; // the usual clock step, run-length coded
 // Event argument flags, beside the event in one byte.
 enum Flag : int { kButton = 1, kShift = 2, kKeyCode = 4, kKeyAscii = 8, kXY = 16 };
 
-void PutVarint(std::string& out, std::uint64_t v) {
-    while (v >= 0x80) {
-        out.push_back(static_cast<char>((v & 0x7F) | 0x80));
-        v >>= 7;
-    }
-    out.push_back(static_cast<char>(v));
-}
-
-void PutLittle(std::string& out, std::uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-void PutZigzag(std::string& out, std::int64_t v) {
-    PutVarint(out, (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63));
-}
-
 } // namespace
 
 std::string GameVersion() {
@@ -86,10 +66,10 @@ Writer::Writer(const Header& h, std::function<void(std::string_view)> sink)
     buf_.append(kMagic, sizeof kMagic);
     buf_.push_back(static_cast<char>(kFormatVersion & 0xFF));
     buf_.push_back(static_cast<char>(kFormatVersion >> 8));
-    PutVarint(buf_, h.gameVersion.size());
+    ByteWriter(buf_).varint(h.gameVersion.size());
     buf_ += h.gameVersion;
-    PutLittle(buf_, h.assetHash, 8);
-    PutLittle(buf_, h.seed, 4);
+    ByteWriter(buf_).little(h.assetHash, 8);
+    ByteWriter(buf_).little(h.seed, 4);
     buf_.push_back(0); // options that change the game: none yet
     flush();
 }
@@ -105,7 +85,7 @@ void Writer::small(int kind, std::uint64_t v) {
         buf_.push_back(static_cast<char>(kind | (v << 4)));
     } else {
         buf_.push_back(static_cast<char>(kind | 0xF0));
-        PutVarint(buf_, v);
+        ByteWriter(buf_).varint(v);
     }
 }
 
@@ -152,30 +132,30 @@ void Writer::input(const Input& in) {
         }
         if (likeLast) {
             tag(in.y == lastY_ ? kMoveX : kMoveXY, in.at);
-            PutZigzag(buf_, static_cast<std::int64_t>(in.x) - lastX_);
+            ByteWriter(buf_).zigzag(static_cast<std::int64_t>(in.x) - lastX_);
             if (in.y != lastY_)
-                PutZigzag(buf_, static_cast<std::int64_t>(in.y) - lastY_);
+                ByteWriter(buf_).zigzag(static_cast<std::int64_t>(in.y) - lastY_);
             lastX_ = in.x;
             lastY_ = in.y;
             break;
         }
         tag(kEvent, in.at);
-        PutVarint(buf_, in.control);
+        ByteWriter(buf_).varint(in.control);
         int flags = (in.button ? kButton : 0) | (in.shift ? kShift : 0) |
                     (in.keyCode ? kKeyCode : 0) | (in.keyAscii ? kKeyAscii : 0) |
                     (in.x != lastX_ || in.y != lastY_ ? kXY : 0);
         buf_.push_back(static_cast<char>(static_cast<int>(in.event) | flags << 3));
         if (flags & kButton)
-            PutZigzag(buf_, in.button);
+            ByteWriter(buf_).zigzag(in.button);
         if (flags & kShift)
-            PutZigzag(buf_, in.shift);
+            ByteWriter(buf_).zigzag(in.shift);
         if (flags & kKeyCode)
-            PutZigzag(buf_, in.keyCode);
+            ByteWriter(buf_).zigzag(in.keyCode);
         if (flags & kKeyAscii)
-            PutZigzag(buf_, in.keyAscii);
+            ByteWriter(buf_).zigzag(in.keyAscii);
         if (flags & kXY) {
-            PutZigzag(buf_, static_cast<std::int64_t>(in.x) - lastX_);
-            PutZigzag(buf_, static_cast<std::int64_t>(in.y) - lastY_);
+            ByteWriter(buf_).zigzag(static_cast<std::int64_t>(in.x) - lastX_);
+            ByteWriter(buf_).zigzag(static_cast<std::int64_t>(in.y) - lastY_);
             lastX_ = in.x;
             lastY_ = in.y;
         }
@@ -183,18 +163,18 @@ void Writer::input(const Input& in) {
     }
     case InputKind::Option:
         tag(kOption, in.at);
-        PutVarint(buf_, in.control);
+        ByteWriter(buf_).varint(in.control);
         break;
     case InputKind::TextEdit: {
         tag(kText, in.at);
-        PutVarint(buf_, in.control);
+        ByteWriter(buf_).varint(in.control);
         // The seam never lets a longer text in; one that came another way would not be the
         // input, so the recording stops rather than hold a wrong one.
         if (in.text.size() > kMaxText) {
             stop();
             return;
         }
-        PutVarint(buf_, in.text.size());
+        ByteWriter(buf_).varint(in.text.size());
         buf_ += in.text;
         break;
     }
@@ -214,7 +194,7 @@ void Writer::hash(std::int64_t at, std::uint32_t value) {
     tag(kHash, at);
     // Sixteen bits every 100 ms: a run that went apart stays apart, so it is caught within a
     // few hashes; the end mark carries all 32.
-    PutLittle(buf_, value, 2);
+    ByteWriter(buf_).little(value, 2);
     flush(); // every 100 ms of play reaches the file: a crash loses less than that
 }
 
@@ -223,8 +203,8 @@ void Writer::end(std::uint32_t finalHash) {
         return;
     flushRun();
     buf_.push_back(static_cast<char>(kEnd));
-    PutVarint(buf_, inputs_);
-    PutLittle(buf_, finalHash, 4);
+    ByteWriter(buf_).varint(inputs_);
+    ByteWriter(buf_).little(finalHash, 4);
     flush();
 }
 
@@ -238,7 +218,7 @@ void Writer::flush() {
 
 // ---- Reader ----
 
-Reader::Reader(std::string_view bytes) : bytes_(bytes) {}
+Reader::Reader(std::string_view bytes) : bytes_(bytes), in_(bytes) {}
 
 bool Reader::fail(const std::string& why) {
     if (error_.empty())
@@ -246,43 +226,27 @@ bool Reader::fail(const std::string& why) {
     return false;
 }
 
+// The codec's faults, said as a recording's.
+bool Reader::faulted() {
+    return fail(in_.fault() == ByteReader::Fault::Overlong
+                    ? "unreadable: a number runs on past 64 bits"
+                    : "truncated: the file ends inside a record");
+}
+
 bool Reader::byte(std::uint8_t& b) {
-    if (pos_ >= bytes_.size())
-        return fail("truncated: the file ends inside a record");
-    b = static_cast<std::uint8_t>(bytes_[pos_++]);
-    return true;
+    return in_.u8(b) || faulted();
 }
 
 bool Reader::varint(std::uint64_t& v) {
-    v = 0;
-    for (int shift = 0; shift < 64; shift += 7) {
-        std::uint8_t b;
-        if (!byte(b))
-            return false;
-        v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
-        if (!(b & 0x80))
-            return true;
-    }
-    return fail("unreadable: a number runs on past 64 bits");
+    return in_.varint(v) || faulted();
 }
 
 bool Reader::little(std::uint64_t& v, int bytes) {
-    v = 0;
-    for (int i = 0; i < bytes; ++i) {
-        std::uint8_t b;
-        if (!byte(b))
-            return false;
-        v |= static_cast<std::uint64_t>(b) << (8 * i);
-    }
-    return true;
+    return in_.little(v, bytes) || faulted();
 }
 
 bool Reader::zigzag(std::int64_t& v) {
-    std::uint64_t u;
-    if (!varint(u))
-        return false;
-    v = static_cast<std::int64_t>(u >> 1) ^ -static_cast<std::int64_t>(u & 1);
-    return true;
+    return in_.zigzag(v) || faulted();
 }
 
 bool Reader::header(const Header& mine) {
@@ -293,7 +257,7 @@ bool Reader::header(const Header& mine) {
                             std::memcmp(bytes_.data(), kMagic, bytes_.size()) == 0
                         ? "truncated: the file ends inside its header"
                         : "foreign: not a Quendle 2 recording");
-    pos_ = sizeof kMagic;
+    in_ = ByteReader(bytes_, sizeof kMagic);
     std::uint8_t lo, hi;
     if (!byte(lo) || !byte(hi))
         return fail("truncated: the file ends inside its header");
@@ -306,15 +270,16 @@ bool Reader::header(const Header& mine) {
         return fail("truncated: the file ends inside its header");
     if (n > 64)
         return fail("unreadable: a game version of " + std::to_string(n) + " bytes");
-    if (bytes_.size() - pos_ < n + 8 + 4 + 1) {
+    if (in_.left() < n + 8 + 4 + 1) {
         error_.clear();
         return fail("truncated: the file ends inside its header");
     }
-    header_.gameVersion = std::string(bytes_.substr(pos_, n));
-    pos_ += n;
+    std::string_view version;
+    in_.take(n, version); // the sizes were checked above: these cannot run short
+    header_.gameVersion = std::string(version);
     std::uint64_t seed = 0;
     std::uint8_t options = 0;
-    little(header_.assetHash, 8); // the sizes were checked above: these cannot run short
+    little(header_.assetHash, 8);
     little(seed, 4);
     byte(options);
     header_.seed = static_cast<std::uint32_t>(seed);
@@ -340,7 +305,7 @@ bool Reader::next(Record& r) {
         r.input.at = r.at = last_;
         return true;
     }
-    if (pos_ >= bytes_.size())
+    if (in_.left() == 0)
         return false;
     std::uint8_t t;
     if (!byte(t))
@@ -474,10 +439,10 @@ bool Reader::next(Record& r) {
             return false;
         if (n > kMaxText)
             return fail("unreadable: a text of " + std::to_string(n) + " bytes");
-        if (bytes_.size() - pos_ < n)
-            return fail("truncated: the file ends inside a record");
-        r.input.text = std::string(bytes_.substr(pos_, n));
-        pos_ += n;
+        std::string_view text;
+        if (!in_.take(static_cast<std::size_t>(n), text))
+            return faulted();
+        r.input.text = std::string(text);
         return true;
     }
     case kAnswer: {
@@ -510,210 +475,6 @@ bool Reader::next(Record& r) {
         return true;
     default:
         return fail("unreadable: a record of an unknown kind");
-    }
-}
-
-// ---- Player ----
-
-void Player::diverge(const std::string& why) {
-    if (state_ == State::Going) {
-        state_ = State::Diverged;
-        why_ = "diverged at " + std::to_string(ss_.sys.timers.now()) + " ms: " + why;
-    }
-}
-
-bool Player::step() {
-    if (state_ != State::Going)
-        return false;
-    Record r;
-    if (pending_) {
-        r = *pending_;
-        pending_.reset();
-    } else if (!reader_.next(r)) {
-        state_ = State::Unreadable;
-        why_ = reader_.error().empty()
-                   ? "truncated: no end mark after " + std::to_string(lastAt_) + " ms, " +
-                         std::to_string(inputs_) + " inputs (exact so far)"
-                   : reader_.error() + " (after " + std::to_string(lastAt_) + " ms, " +
-                         std::to_string(inputs_) + " inputs)";
-        return false;
-    }
-    // The writer hashes right after a clock input whenever a hash is due: so the hash is the
-    // very next record, and it is checked before anything else is applied.
-    if (hashDue_ != (r.kind == Record::Hash)) {
-        diverge(hashDue_ ? "a state hash is missing" : "a state hash that is not due here");
-        return false;
-    }
-    switch (r.kind) {
-    case Record::End:
-        if (r.count != inputs_)
-            diverge("the file counts " + std::to_string(r.count) + " inputs, " +
-                    std::to_string(inputs_) + " were read");
-        else if (boxDepth_ > 0)
-            diverge("a message box of this run was never answered");
-        else if (RunHash(ss_, seam_, false) != r.hash)
-            diverge("the game's state or its inputs at the end differ from the recording's");
-        else
-            state_ = State::Exact;
-        return false;
-    case Record::Hash:
-        hashDue_ = false;
-        if (r.at != ss_.sys.timers.now())
-            diverge("a state hash of " + std::to_string(r.at) + " ms");
-        else if ((RunHash(ss_, seam_, hashPixels_) & 0xFFFF) != r.hash)
-            diverge("the game's state or its inputs differ from the recording's");
-        return state_ == State::Going;
-    case Record::Input:
-        break;
-    }
-    ++inputs_;
-    lastAt_ = r.at;
-    const Input& in = r.input;
-    if (in.kind == InputKind::BoxAnswer) {
-        diverge("a message box was answered that this run did not show");
-        return false;
-    }
-    if (in.kind != InputKind::Clock && in.at != ss_.sys.timers.now()) {
-        diverge("an input of " + std::to_string(in.at) + " ms came at " +
-                std::to_string(ss_.sys.timers.now()) + " ms");
-        return false;
-    }
-    seam_.input(in);
-    if (in.kind == InputKind::Clock)
-        hashDue_ = schedule_.due(ss_.sys.timers.now(), hashPixels_);
-    return state_ == State::Going;
-}
-
-Player::State Player::playUntil(std::int64_t t, std::uint64_t budget) {
-    for (; state_ == State::Going && budget > 0; --budget) {
-        if (!pending_) {
-            Record r;
-            if (!reader_.next(r)) {
-                step(); // reports the end of the bytes or the error
-                break;
-            }
-            pending_ = r;
-        }
-        if (pending_->kind == Record::Input && pending_->at > t)
-            break;
-        step();
-    }
-    return state_;
-}
-
-plat::MsgAnswer Player::answerBox() {
-    ++boxDepth_;
-    plat::MsgAnswer answer = plat::MsgAnswer::Cancel;
-    while (state_ == State::Going) {
-        if (!pending_) {
-            Record r;
-            if (!reader_.next(r)) {
-                step();
-                break;
-            }
-            pending_ = r;
-        }
-        if (!hashDue_ && pending_->kind == Record::Input &&
-            pending_->input.kind == InputKind::BoxAnswer) {
-            if (pending_->at != ss_.sys.timers.now()) {
-                diverge("a message box answered at " + std::to_string(pending_->at) + " ms");
-                break;
-            }
-            ++inputs_;
-            lastAt_ = pending_->at;
-            answer = pending_->input.answer;
-            seam_.input(pending_->input); // applies nothing; counts in the inputs' digest
-            pending_.reset();
-            break;
-        }
-        step();
-    }
-    --boxDepth_;
-    return answer;
-}
-
-// ---- Recorder ----
-
-Recorder::Recorder(GameWindow& ss, Seam& seam, Writer& w) : ss_(ss), seam_(seam) {
-    seam_.onInput = [&w](const Input& in) { w.input(in); };
-    seam_.afterClock = [this, &w] {
-        if (w.stopped())
-            return;
-        bool pixels = false;
-        std::int64_t now = ss_.sys.timers.now();
-        if (schedule_.due(now, pixels))
-            w.hash(now, RunHash(ss_, seam_, pixels));
-    };
-}
-
-Recorder::~Recorder() {
-    seam_.onInput = nullptr;
-    seam_.afterClock = nullptr;
-}
-
-// ---- The file recording ----
-
-FileRecording::FileRecording(int fd, std::string name, GameWindow& ss, Seam& seam,
-                             std::uint32_t seed, std::function<void(const std::string&)> failed)
-    : fd_(fd), name_(std::move(name)), failed_(std::move(failed)), ss_(ss), seam_(seam),
-      writer_(Header{GameVersion(), AssetHash(), seed}, [this](std::string_view b) { write(b); }),
-      recorder_(std::make_unique<Recorder>(ss, seam, writer_)) {}
-
-void FileRecording::write(std::string_view b) {
-    // Straight to the file, no buffer in between: after a failed write nothing more goes, so
-    // the file holds no gap, only an end where it stopped.
-    while (!b.empty()) {
-        ssize_t n = ::write(fd_, b.data(), b.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int err = n < 0 ? errno : EIO;
-            writer_.stop();
-            if (failed_)
-                failed_("cannot write " + name_ + ": " + std::strerror(err) +
-                        "; recording stopped, the game goes on");
-            return;
-        }
-        b.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
-FileRecording::~FileRecording() {
-    recorder_.reset();
-    writer_.end(RunHash(ss_, seam_, false));
-    ::close(fd_);
-}
-
-int CheckReplay(std::string_view bytes, std::string& line) {
-    Reader reader(bytes);
-    if (!reader.header({GameVersion(), AssetHash(), 0})) {
-        line = reader.error();
-        return 2;
-    }
-    plat::TimerQueue timers;
-    plat::FixedSeedRandom random(reader.read().seed);
-    plat::RecordingWavePlayer wave;
-    plat::RecordingMusicDevice music;
-    ReplayMessageBoxes dialogs;
-    plat::RecordingHelpViewer help;
-    plat::RecordingProcess process;
-    std::unique_ptr<GameWindow> ss =
-        LoadGameWindow({timers, random, wave, music, dialogs, help, process});
-    Seam seam(*ss, reader.read().seed);
-    Player player(*ss, seam, reader);
-    dialogs.player = &player;
-    Player::State s = player.playUntil(kMaxTimeMs);
-    switch (s) {
-    case Player::State::Exact:
-        line = "exact: " + std::to_string(player.lastAt()) + " ms, " +
-               std::to_string(player.inputs()) + " inputs";
-        return 0;
-    case Player::State::Diverged:
-        line = player.why();
-        return 1;
-    default:
-        line = player.why();
-        return 2;
     }
 }
 

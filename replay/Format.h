@@ -1,13 +1,11 @@
-// A run as a file: a header (format, game version, a hash of the embedded assets, the seed),
-// then every input through the seam as a compact record, delta-coded in time and pointer
-// position, and every 100 virtual ms a hash of the game state (with the court's pixels once a
-// second). Written as the game goes; read back to replay the run exactly or check that it
-// still plays the same.
+// The recording format: a header (format, game version, a hash of the embedded assets, the
+// seed), then every input through the seam as a compact record, delta-coded in time and
+// pointer position, and every 100 virtual ms a hash of the game state (with the court's pixels
+// once a second). `Writer` writes it, `Reader` reads it back with every field checked.
 #pragma once
 
-#include "game/GameWindow.h"
+#include "common/Bytes.h"
 #include "replay/Input.h"
-#include "replay/Seam.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -105,12 +103,13 @@ class Reader {
 
   private:
     bool fail(const std::string& why);
+    bool faulted();
     bool byte(std::uint8_t& b);
     bool varint(std::uint64_t& v);
     bool zigzag(std::int64_t& v);
     bool little(std::uint64_t& v, int bytes); // a fixed-size little-endian number
     std::string_view bytes_;
-    std::size_t pos_ = 0;
+    ByteReader in_;
     Header header_;
     std::string error_;
     std::int64_t last_ = 0;
@@ -120,86 +119,5 @@ class Reader {
     bool haveEvent_ = false;
     std::uint64_t allowance_ = kInputBurst; // inputs other than the clock still allowed
 };
-
-// Applies a recording to a window through its seam, checking every recorded hash.
-class Player {
-  public:
-    Player(GameWindow& ss, Seam& seam, Reader& reader) : ss_(ss), seam_(seam), reader_(reader) {}
-    enum class State { Going, Exact, Diverged, Unreadable };
-    // Applies records up to virtual time `t` (all of them with no bound), or until `budget`
-    // records have been applied (then it stays Going, for a window that must keep answering).
-    State playUntil(std::int64_t t, std::uint64_t budget = UINT64_MAX);
-    // For the message boxes of a replayed run: applies what the box's time held, then
-    // returns its recorded answer.
-    plat::MsgAnswer answerBox();
-    State state() const { return state_; }
-    const std::string& why() const { return why_; }
-    std::uint64_t inputs() const { return inputs_; }
-    std::int64_t lastAt() const { return lastAt_; }
-
-  private:
-    bool step(); // one record; false when stopped
-    void diverge(const std::string& why);
-    GameWindow& ss_;
-    Seam& seam_;
-    Reader& reader_;
-    HashSchedule schedule_;
-    State state_ = State::Going;
-    std::string why_;
-    std::uint64_t inputs_ = 0;
-    std::int64_t lastAt_ = 0;
-    int boxDepth_ = 0;
-    bool hashDue_ = false, hashPixels_ = false;
-    std::optional<Record> pending_; // read but not yet due
-};
-
-// Message boxes of a replayed run: no box, the recorded answer.
-class ReplayMessageBoxes : public plat::MessageBoxes {
-  public:
-    plat::MsgAnswer show(const std::string&, const std::string&, plat::MsgButtons) override {
-        return player ? player->answerBox() : plat::MsgAnswer::Cancel;
-    }
-    Player* player = nullptr;
-};
-
-// Records a live run: every input through the seam, and the state hashes on schedule.
-class Recorder {
-  public:
-    Recorder(GameWindow& ss, Seam& seam, Writer& w);
-    ~Recorder();
-
-  private:
-    GameWindow& ss_;
-    Seam& seam_;
-    HashSchedule schedule_;
-};
-
-// A run written to an open file as it goes; the end mark (with the final state's hash) is
-// written and the file closed when this goes. What is written reaches the file at every hash.
-// The first write that fails stops the recording (the game plays on) and is told once
-// through `failed`, naming the file; the file then reads as truncated where it stopped.
-class FileRecording {
-  public:
-    FileRecording(int fd, std::string name, GameWindow& ss, Seam& seam, std::uint32_t seed,
-                  std::function<void(const std::string&)> failed);
-    ~FileRecording();
-    FileRecording(const FileRecording&) = delete;
-    FileRecording& operator=(const FileRecording&) = delete;
-    bool stopped() const { return writer_.stopped(); }
-
-  private:
-    void write(std::string_view bytes);
-    int fd_;
-    std::string name_;
-    std::function<void(const std::string&)> failed_;
-    GameWindow& ss_;
-    Seam& seam_;
-    Writer writer_;
-    std::unique_ptr<Recorder> recorder_;
-};
-
-// Checks a recording headless at full speed. Returns 0 exact, 1 diverged, 2 unreadable,
-// and sets `line` to the one line to print.
-int CheckReplay(std::string_view bytes, std::string& line);
 
 } // namespace q2::replay
