@@ -33,14 +33,6 @@ std::uint64_t Entropy() {
     return (std::uint64_t(rd()) << 32) ^ rd();
 }
 
-QString SideName(q2::net::Side s) {
-    return s == q2::net::Side::White ? qtv::Tr("白") : qtv::Tr("赤");
-}
-
-const char* SideWord(q2::net::Side s) {
-    return s == q2::net::Side::White ? "white" : "red";
-}
-
 q2::net::Side Other(q2::net::Side s) {
     return s == q2::net::Side::White ? q2::net::Side::Red : q2::net::Side::White;
 }
@@ -49,115 +41,6 @@ q2::net::Side Other(q2::net::Side s) {
 constexpr int kLookupMs = 3000;
 
 } // namespace
-
-QString RecordingStoppedText(const std::string& path) {
-    return qtv::Tr("%1 に書き込めないため、記録を止めました").arg(QString::fromStdString(path));
-}
-
-QString ScreenText(const NetNews& n) {
-    switch (n.kind) {
-    case NetNews::Waiting: {
-        QString t = qtv::Tr("ポート %1 で相手を待っています").arg(n.number);
-        if (!n.text.isEmpty())
-            t += QStringLiteral(" (") + n.text + QStringLiteral(")");
-        return t;
-    }
-    case NetNews::WaitingAgain:
-        return qtv::Tr("相手の応答が途絶えました。ポート %1 で待ち直しています").arg(n.number);
-    case NetNews::CannotWait:
-        return qtv::Tr("ポート %1 で待てません: %2").arg(n.number).arg(n.text);
-    case NetNews::NotAnAddress:
-        return qtv::Tr("アドレスが正しくありません: %1").arg(n.text);
-    case NetNews::Connecting:
-        return qtv::Tr("%1 に接続しています…").arg(n.text);
-    case NetNews::CannotFind:
-        return qtv::Tr("%1 が見つかりません").arg(n.text);
-    case NetNews::Playing:
-    case NetNews::PlayingOn:
-        return qtv::Tr("あなた: %1　入力遅延 %2 フレーム (%3 ms)")
-            .arg(SideName(n.side))
-            .arg(n.number)
-            .arg(n.number * q2::net::kFrameMs);
-    case NetNews::Late:
-        return qtv::Tr("%1を待っています…").arg(SideName(n.side));
-    case NetNews::PausedBy:
-        return qtv::Tr("%1が一時停止しました").arg(SideName(n.side));
-    case NetNews::Left:
-        return qtv::Tr("相手が去りました");
-    case NetNews::Lost:
-        return qtv::Tr("相手を見失いました: %1 秒間応答がありません")
-            .arg(q2::net::kSilenceMs / 1000);
-    case NetNews::Apart: {
-        QString t =
-            qtv::Tr("二つのゲームが %1 でずれました")
-                .arg(qtv::Tr("フレーム %1 (%2 秒)")
-                         .arg(n.number)
-                         .arg(static_cast<double>((n.number + 1) * q2::net::kFrameMs) / 1000.0, 0,
-                              'f', 2));
-        if (!n.text.isEmpty())
-            t += QStringLiteral(" — ") + n.text;
-        return t;
-    }
-    case NetNews::NoAnswer:
-        return qtv::Tr("%1 から応答がありません").arg(n.text);
-    case NetNews::OtherVersion:
-        return qtv::Tr("相手のゲームは別のバージョンです");
-    case NetNews::Busy:
-        return qtv::Tr("相手はすでに対戦中です");
-    case NetNews::OtherBuild:
-        return qtv::Tr("相手のゲームは計算が異なります (別のビルド)");
-    default:
-        return {};
-    }
-}
-
-std::string OutputLine(const NetNews& n) {
-    const std::string text = n.text.toStdString(), number = std::to_string(n.number);
-    switch (n.kind) {
-    case NetNews::Waiting:
-        return "waiting for the other player on port " + number +
-               " (UDP); addresses: " + (text.empty() ? std::string("none found") : text);
-    case NetNews::WaitingAgain:
-        return "the joiner went quiet before the start; waiting again on port " + number;
-    case NetNews::CannotWait:
-        return "cannot wait on port " + number + ": " + text;
-    case NetNews::NotAnAddress:
-        return "not an address: " + text;
-    case NetNews::Connecting:
-        return "connecting to " + text;
-    case NetNews::CannotFind:
-        return "cannot find " + text;
-    case NetNews::Playing:
-        return std::string("playing ") + SideWord(n.side) + " against " + text + ", input delay " +
-               number + " frames (" + std::to_string(n.number * q2::net::kFrameMs) + " ms)";
-    case NetNews::PlayingOn:
-        return std::string("playing on as ") + SideWord(n.side);
-    case NetNews::Late:
-        return std::string("waiting for ") + SideWord(n.side);
-    case NetNews::PausedBy:
-        return std::string("paused by ") + SideWord(n.side);
-    case NetNews::Left:
-        return "the other player left";
-    case NetNews::Lost:
-        return "lost the other player: no answer for " +
-               std::to_string(q2::net::kSilenceMs / 1000) + " s";
-    case NetNews::Apart:
-        return "the two games went apart at frame " + number +
-               (text.empty() ? std::string() : " (" + text + ")");
-    case NetNews::NoAnswer:
-        return "no answer from " + text;
-    case NetNews::OtherVersion:
-        return "the other player's game is another version";
-    case NetNews::Busy:
-        return "that player is already in a match";
-    case NetNews::OtherBuild:
-        return "the other player's game computes differently (another build)";
-    case NetNews::GaveUp:
-        return "gave up the network match";
-    default:
-        return {};
-    }
-}
 
 SessionWindow::SessionWindow(Machine& m, std::uint32_t seed, const std::string& recordPath)
     : random(seed), dialogs(m.dialogs) {
@@ -179,7 +62,7 @@ SessionWindow::SessionWindow(Machine& m, std::uint32_t seed, const std::string& 
             std::cerr << "quendle2: " << why << std::endl;
     }
     view = std::make_unique<qtv::GameView>(
-        *ss,
+        *ss, *seam,
         [this] {
             if (pacer)
                 pacer->sync();
@@ -188,7 +71,6 @@ SessionWindow::SessionWindow(Machine& m, std::uint32_t seed, const std::string& 
             if (pacer)
                 pacer->kick();
         });
-    view->setSeam(*seam);
     if (!recordingStopped.isEmpty())
         view->setStatus(recordingStopped);
 }
@@ -448,33 +330,7 @@ void NetPlay::begin() {
 void NetPlay::finish() {
     const Session::End end = session_->end();
     const bool played = lockstep_ != nullptr;
-    NetNews news;
-    switch (end) {
-    case Session::End::Left:
-        news.kind = NetNews::Left;
-        break;
-    case Session::End::Silent:
-        news.kind = NetNews::Lost;
-        break;
-    case Session::End::Apart:
-        news = {
-            NetNews::Apart, {}, session_->apartFrame(), QString::fromStdString(matchRecording_)};
-        break;
-    case Session::End::NoAnswer:
-        news = {NetNews::NoAnswer, {}, 0, peerText_};
-        break;
-    case Session::End::Refused:
-        news.kind = session_->refusal() == q2::net::Refusal::Busy       ? NetNews::Busy
-                    : session_->refusal() == q2::net::Refusal::Computes ? NetNews::OtherBuild
-                                                                        : NetNews::OtherVersion;
-        break;
-    case Session::End::Cancelled:
-        if (!played)
-            news.kind = NetNews::GaveUp;
-        break;
-    default:
-        break;
-    }
+    const NetNews news = NewsOfEnd(*session_, played, peerText_, matchRecording_);
     lockstep_.reset();
     if (played && win_) {
         // The match is over here too: back to the title, as this window's own input.
@@ -491,7 +347,10 @@ void NetPlay::finish() {
     session_.reset();
     timer_.stop();
     qApp->removeEventFilter(this);
-    link_.reset();
+    // The session often ends inside the socket's own arrival signal: the socket goes once
+    // that has returned, never under it.
+    link_->disconnect(this);
+    link_.release()->deleteLater();
     say(news);
     if (news.kind == NetNews::GaveUp)
         view().setStatus({});

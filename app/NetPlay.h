@@ -4,6 +4,7 @@
 // window plays on alone, back at its title.
 #pragma once
 
+#include "app/NetNews.h"
 #include "net/Lockstep.h"
 #include "net/Session.h"
 #include "platform/qt/Pacer.h"
@@ -35,9 +36,6 @@ struct Machine {
     std::string recordPath; // empty: nothing recorded
 };
 
-// The status line's word when a recording had to stop: its file could not be written.
-QString RecordingStoppedText(const std::string& path);
-
 // One game window with all that drives it: its clock, seam, recording and view.
 struct SessionWindow {
     SessionWindow(Machine& m, std::uint32_t seed, const std::string& recordPath);
@@ -52,39 +50,6 @@ struct SessionWindow {
     std::unique_ptr<qtv::Pacer> pacer; // none while a session's frames bring the clock
     std::unique_ptr<qtv::GameView> view;
 };
-
-// What a match's status line and its output line say: one news at a time, derived from
-// the session's state. The screen shows the game's Japanese text through the translation;
-// the output line is English whatever the window's language, for scripts and logs.
-struct NetNews {
-    enum Kind {
-        None,
-        Waiting,      // number: the port; text: the addresses to give out
-        WaitingAgain, // the joiner went quiet before the start; number: the port
-        CannotWait,   // number: the port; text: why
-        NotAnAddress, // text: what was typed
-        Connecting,   // text: the host as typed
-        CannotFind,   // text: the name
-        Playing,      // side, number: the input delay in frames; text: the other's address
-        PlayingOn,    // the same, after a wait or a pause
-        Late,         // side: the one waited for
-        PausedBy,     // side
-        Left,
-        Lost,
-        Apart,    // number: the frame; text: the match's recording, if any
-        NoAnswer, // text: the host as typed
-        OtherVersion,
-        Busy,
-        OtherBuild,
-        GaveUp,
-    } kind = None;
-    q2::net::Side side = q2::net::Side::White;
-    long long number = 0;
-    QString text;
-    bool operator==(const NetNews&) const = default;
-};
-QString ScreenText(const NetNews& n);
-std::string OutputLine(const NetNews& n);
 
 class NetPlay : public QObject {
     Q_OBJECT

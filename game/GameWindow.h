@@ -73,7 +73,7 @@ struct GameWindow {
     i16 winPoints = 0; // module-level in the game's terms; one window, so it lives here
 
     // Values that handlers keep between their own calls. They start at 0 and live as long
-    // as the window (one window per run), so each test window starts afresh.
+    // as the window; each window starts afresh (a test's, a replay's, each network match's).
     struct HandlerLocals {
         i16 speedSwitch = 0;   // Command4_Click
         i16 factorSwitch = 0;  // Command3_Click

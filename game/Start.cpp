@@ -9,7 +9,7 @@ void Form_Load(GameWindow& ss) {
     ss.stage = 1;
     ss.winPoints = 3;
     ss.cpuFactor = 1.0f;
-    ss.sys.random.seedFromClock();
+    ss.sys.random.seedAtLoad();
     ss.redLeft = ss.redRight = ss.whitePush = ss.redPush = ss.redCharge = ss.whiteCharge = False;
     ss.ss.setUnitsPerPixel(1);
     for (plat::PictureBox* p :

@@ -1,32 +1,45 @@
 #include "net/Lockstep.h"
 
 #include "common/Hash.h"
-
 #include "game/Game.h"
 
 #include <algorithm>
-#include <array>
+#include <optional>
 
 namespace q2::net {
 
 namespace {
 
-// Each side's own keys, by PaddleKey: white's keypad (the arrows arrive as these), red's
-// letters; Enter is the same for both.
-constexpr std::array<i16, 5> kWhiteKeys = {kKeypad4, kKeypad6, kKeypad8, kKeypad2, kKeyReturn};
-constexpr std::array<i16, 5> kRedKeys = {kKeyS, kKeyF, kKeyC, kKeyE, kKeyReturn};
+// A side's own key for each of the keys a player has: white's keypad (the arrows arrive as
+// these), red's letters; Enter is the same for both.
+i16 KeyFor(Side side, PaddleKey k) {
+    const bool white = side == Side::White;
+    switch (k) {
+    case PaddleKey::Left:
+        return white ? kKeypad4 : kKeyS;
+    case PaddleKey::Right:
+        return white ? kKeypad6 : kKeyF;
+    case PaddleKey::Push:
+        return white ? kKeypad8 : kKeyC;
+    case PaddleKey::Draw:
+        return white ? kKeypad2 : kKeyE;
+    case PaddleKey::Enter:
+    case PaddleKey::Count:
+        break;
+    }
+    return kKeyReturn;
+}
 
-int PaddleKeyOf(Side side, i16 code) {
-    for (int k = 0; k < 5; ++k)
-        if (kWhiteKeys[k] == code)
+std::optional<PaddleKey> PaddleKeyOf(Side side, i16 code) {
+    for (auto k = PaddleKey{}; k != PaddleKey::Count; k = PaddleKey(static_cast<int>(k) + 1)) {
+        if (KeyFor(Side::White, k) == code)
             return k;
-    // Red's own letters move red on the joiner's machine; on the host they are red's, not
-    // white's, and do nothing.
-    if (side == Side::Red)
-        for (int k = 0; k < 4; ++k)
-            if (kRedKeys[k] == code)
-                return k;
-    return -1;
+        // Red's own letters move red on the joiner's machine; on the host they are red's,
+        // not white's, and do nothing.
+        if (side == Side::Red && KeyFor(Side::Red, k) == code)
+            return k;
+    }
+    return std::nullopt;
 }
 
 bool IsOneOf(const plat::Control& c, std::initializer_list<const plat::Control*> list) {
@@ -60,14 +73,14 @@ Lockstep::Lockstep(GameWindow& ss, replay::Seam& seam, Session& session)
     seam.option(ss.Owinpoint(o.winPoints));
     if (o.speedSwitch)
         seam.event(ss.Command4, plat::Event::Click, {});
-    seam.divert = [this](replay::Input& in) { return local(in); };
+    seam.divert = [this](replay::Input& in) { return divert(in); };
 }
 
 Lockstep::~Lockstep() {
     seam_.divert = nullptr;
 }
 
-bool Lockstep::local(replay::Input& in) {
+bool Lockstep::divert(replay::Input& in) {
     using replay::InputKind;
     const Side side = session_.side();
     if (in.kind == InputKind::Clock)
@@ -108,11 +121,11 @@ bool Lockstep::local(replay::Input& in) {
         switch (in.event) {
         case plat::Event::KeyDown:
         case plat::Event::KeyUp: {
-            int k = PaddleKeyOf(side, in.keyCode);
-            if (k < 0)
+            std::optional<PaddleKey> k = PaddleKeyOf(side, in.keyCode);
+            if (!k)
                 return true;
             a.kind = in.event == plat::Event::KeyDown ? ActionKind::KeyDown : ActionKind::KeyUp;
-            a.arg = static_cast<std::uint8_t>(k);
+            a.arg = static_cast<std::uint8_t>(*k);
             return fix();
         }
         case plat::Event::Unload:
@@ -166,7 +179,7 @@ void Lockstep::apply(Side s, const Action& a, bool& paused) {
     case ActionKind::KeyUp:
         in.event = a.kind == ActionKind::KeyDown ? plat::Event::KeyDown : plat::Event::KeyUp;
         in.control = static_cast<std::uint16_t>(seam_.indexOf(ss_.ss));
-        in.keyCode = (s == Side::White ? kWhiteKeys : kRedKeys)[a.arg];
+        in.keyCode = KeyFor(s, static_cast<PaddleKey>(a.arg)); // the wire checked the range
         break;
     case ActionKind::PointerMove:
     case ActionKind::PointerDown: // white's only: the session drops red's

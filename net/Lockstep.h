@@ -57,7 +57,10 @@ class Lockstep {
     std::function<void(std::int64_t frame)> afterFrame;
 
   private:
-    bool local(replay::Input& in);
+    // The seam's divert for the window's own input: true when the input is taken from the
+    // window (sent to the match as an action, or of no use in it), false when it acts here
+    // at once as usual (local controls, a goodbye, paints).
+    bool divert(replay::Input& in);
     void apply(Side s, const Action& a, bool& paused);
     GameWindow& ss_;
     replay::Seam& seam_;

@@ -26,7 +26,7 @@ constexpr std::uint16_t kMaxRttMs = 60000;
 enum class Side : std::uint8_t { White, Red };
 
 // The keys a player has, the same for both sides: each side's machine maps them to its
-// paddle's own keys.
+// paddle's own keys by name. Count bounds what the wire accepts.
 enum class PaddleKey : std::uint8_t { Left, Right, Push, Draw, Enter, Count };
 
 // What one side did in a frame.

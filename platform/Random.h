@@ -11,9 +11,9 @@ class RandomSource {
   public:
     virtual ~RandomSource() = default;
     virtual float next() = 0;
-    // The window's load seeds the source: a run's own seed (the app), or nothing (scripted
-    // sources).
-    virtual void seedFromClock() {}
+    // The window's load seeds the source: with the run's own seed (the program's, chosen
+    // once and kept in a recording), or not at all (scripted sources). No clock is read.
+    virtual void seedAtLoad() {}
     // How many values were handed out since the last seeding (part of the game's state).
     virtual std::uint64_t position() const { return 0; }
 };
@@ -41,7 +41,7 @@ class SeededRandom : public RandomSource {
 class FixedSeedRandom : public SeededRandom {
   public:
     explicit FixedSeedRandom(std::uint32_t seed) : SeededRandom(seed), seed_(seed) {}
-    void seedFromClock() override { seed(seed_); }
+    void seedAtLoad() override { seed(seed_); }
 
   private:
     std::uint32_t seed_;

@@ -1,5 +1,6 @@
-// Window timers on one queue in virtual time. Tests advance the queue by hand; the app
-// advances it to the monotonic clock, so both run exactly the same ticks.
+// Window timers on one queue in virtual time. Tests advance the queue by hand; the program
+// advances it to the monotonic clock (`qtv::Pacer`), or in a network match frame by frame as
+// both sides' inputs arrive; all run exactly the same ticks.
 #pragma once
 
 #include <cstdint>

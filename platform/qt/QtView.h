@@ -3,7 +3,7 @@
 #pragma once
 
 #include "game/GameWindow.h"
-#include "platform/sdl/Gamepads.h"
+#include "platform/PadAction.h"
 #include "replay/Seam.h"
 
 #include <QEvent>
@@ -28,9 +28,10 @@ int KeyCode(int qtKey, Qt::KeyboardModifiers mods);
 class GameView : public QMainWindow {
     Q_OBJECT
   public:
-    // beforeEvent brings the timer queue up to the present before an input handler runs;
-    // afterEvent runs after it, so timers enabled by the handler are scheduled.
-    GameView(q2::GameWindow& ss, std::function<void()> beforeEvent,
+    // Every input the window takes goes through `seam`, the door into the game (a recording
+    // listens there). beforeEvent brings the timer queue up to the present before an input
+    // runs; afterEvent runs after it, so timers enabled by the handler are scheduled.
+    GameView(q2::GameWindow& ss, q2::replay::Seam& seam, std::function<void()> beforeEvent,
              std::function<void()> afterEvent);
     ~GameView() override;
 
@@ -40,7 +41,7 @@ class GameView : public QMainWindow {
 
     // What a game pad did, run exactly as its key would: a key going down or up through the
     // window's key handlers, Start and Back as the F1 and F3 menu items.
-    void padInput(const sdla::PadAction& a);
+    void padInput(const plat::PadAction& a);
 
     // Runs when the window is deactivated: the pads let go of what they hold, as the keys do.
     std::function<void()> onDeactivated;
@@ -53,10 +54,6 @@ class GameView : public QMainWindow {
     QString status() const;
     static constexpr int kStatusHeight = 22;
 
-    // The door into the game: every input the window takes goes through it. The view has
-    // one of its own; the program gives it the one a recording listens at.
-    void setSeam(q2::replay::Seam& seam) { seam_ = &seam; }
-
   protected:
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -68,14 +65,21 @@ class GameView : public QMainWindow {
     void buildMenu(plat::MenuItem& item, QMenu* into);
     void refreshMenuStates(plat::MenuItem& item);
     void fire(plat::Control& c, plat::Event e, plat::EventArgs& a);
+    // One input through the seam, between beforeEvent and afterEvent.
+    template <class Input> void enter(Input input) {
+        if (beforeEvent_)
+            beforeEvent_();
+        input(seam_);
+        if (afterEvent_)
+            afterEvent_();
+    }
     void buildVersionForm(q2::VersionForm& f);
     bool resolveAmbiguousShortcut(QObject* owner, const QKeySequence& key);
     void shortcutFromOutside(plat::MenuItem& m);
     void releaseHeldKeys();
 
     q2::GameWindow& ss_;
-    std::unique_ptr<q2::replay::Seam> ownSeam_;
-    q2::replay::Seam* seam_ = nullptr;
+    q2::replay::Seam& seam_;
     std::function<void()> beforeEvent_, afterEvent_;
     std::map<const plat::Control*, QPointer<QWidget>> widgets_;
     std::map<const plat::MenuItem*, QAction*> actions_;

@@ -4,6 +4,8 @@
 // key: one key down when it leaves the dead zone, one key up when it comes back.
 #pragma once
 
+#include "platform/PadAction.h"
+
 #include <functional>
 #include <vector>
 
@@ -11,11 +13,7 @@ struct _SDL_GameController;
 
 namespace sdla {
 
-struct PadAction {
-    enum Kind { KeyDown, KeyUp, StartGame, Pause } kind;
-    int keyCode = 0; // for KeyDown and KeyUp: the game's key code
-    bool operator==(const PadAction&) const = default;
-};
+using plat::PadAction;
 
 class Gamepads {
   public:

@@ -9,6 +9,7 @@
 #include "platform/qt/Pacer.h"
 #include "platform/qt/QtServices.h"
 #include "platform/qt/QtView.h"
+#include "platform/sdl/Gamepads.h"
 #include "rally/Rally.h"
 #include "replay/Seam.h"
 #include "tests/pads/VirtualPad.h"
@@ -54,7 +55,8 @@ struct QtGame {
         q2::LoadGameWindow({timers, random, wave, music, dialogs, help, process});
     // What the program's pacer does before and after each input; nothing unless a test sets it.
     std::function<void()> onSync, onKick;
-    qtv::GameView view{*ss,
+    q2::replay::Seam seam{*ss};
+    qtv::GameView view{*ss, seam,
                        [this] {
                            if (onSync)
                                onSync();
@@ -104,6 +106,7 @@ class QtViewTest : public QObject {
     void winPointDigitsSitBelowTheFramesTopBorder();
     void networkDialogAndStatusSpeakBothLanguages();
     void thePasswordBoxTakesWhatTheGameCanUseAndAReplayOnlyItsOwnText();
+    void aPastedTextComesInBetweenTheClockAndTheTimers();
 };
 
 // The English translation as a player gets it: the compiled file beside the data, for as
@@ -605,7 +608,7 @@ void QtViewTest::aPadPlaysThroughTheWindowAsItsKeysWould() {
     // where F1 acts, the d-pad holds the paddle's move, Back pauses.
     QtGame g;
     QVERIFY(QTest::qWaitForWindowActive(&g.view));
-    sdla::Gamepads pads([&](const sdla::PadAction& a) { g.view.padInput(a); });
+    sdla::Gamepads pads([&](const plat::PadAction& a) { g.view.padInput(a); });
     QVERIFY(pads.available());
     padtest::VirtualPad pad;
     QVERIFY(pad.plugged());
@@ -940,14 +943,14 @@ void QtViewTest::enterAndPadStartGoOnAfterAResult() {
         g.timers.advance(500);
         QVERIFY(g.ss->overPicture.visible());
         if (pad)
-            g.view.padInput({sdla::PadAction::StartGame});
+            g.view.padInput({plat::PadAction::StartGame});
         else
             QTest::keyClick(g.view.windowHandle(), Qt::Key_Return);
         QVERIFY(!g.ss->overPicture.visible());
         QCOMPARE(g.ss->stage, q2::i16(3));
         QVERIFY(!g.ss->Timer1.enabled());
         if (pad) {
-            g.view.padInput({sdla::PadAction::StartGame});
+            g.view.padInput({plat::PadAction::StartGame});
             QVERIFY(g.ss->Timer1.enabled());
         }
     }
@@ -1027,13 +1030,12 @@ void QtViewTest::winPointDigitsSitBelowTheFramesTopBorder() {
     }
 }
 
-// A network match's dialog and status line, in both languages: the settings menu's item, the
-// statuses the issue names, and the dialog driven by its access keys as a player would.
+// The password box takes 64 characters, more than any code; in a replay it shows the recorded
+// text only.
 void QtViewTest::thePasswordBoxTakesWhatTheGameCanUseAndAReplayOnlyItsOwnText() {
     QtGame g;
     QVERIFY(QTest::qWaitForWindowActive(&g.view));
-    q2::replay::Seam seam(*g.ss);
-    g.view.setSeam(seam);
+    q2::replay::Seam& seam = g.seam;
     auto* box = qobject_cast<QLineEdit*>(g.view.widgetFor(g.ss->Text1));
     QVERIFY(box);
     box->setFocus();
@@ -1053,6 +1055,25 @@ void QtViewTest::thePasswordBoxTakesWhatTheGameCanUseAndAReplayOnlyItsOwnText() 
     QCOMPARE(g.ss->Text1.text(), std::string("61"));
 }
 
+// A text edited without a key (pasted) is an input like any other: the clock is brought to the
+// present before the game gets it, and the timers it may enable are scheduled after.
+void QtViewTest::aPastedTextComesInBetweenTheClockAndTheTimers() {
+    QtGame g;
+    QVERIFY(QTest::qWaitForWindowActive(&g.view));
+    auto* box = qobject_cast<QLineEdit*>(g.view.widgetFor(g.ss->Text1));
+    QVERIFY(box);
+    std::vector<std::string> seenAtSync, seenAtKick;
+    g.onSync = [&] { seenAtSync.push_back(g.ss->Text1.text()); };
+    g.onKick = [&] { seenAtKick.push_back(g.ss->Text1.text()); };
+    box->setFocus();
+    box->insert(QStringLiteral("4649"));
+    QCOMPARE(g.ss->Text1.text(), std::string("4649"));
+    QCOMPARE(seenAtSync, std::vector<std::string>{""});
+    QCOMPARE(seenAtKick, std::vector<std::string>{"4649"});
+}
+
+// A network match's dialog and status line, in both languages: the settings menu's item, the
+// statuses the issue names, and the dialog driven by its access keys as a player would.
 void QtViewTest::networkDialogAndStatusSpeakBothLanguages() {
     struct Want {
         const char* ja;

@@ -1,0 +1,193 @@
+#include "app/CommandLine.h"
+
+#include "net/Address.h"
+#include "net/Wire.h"
+
+#include <QCommandLineParser>
+#include <QLocale>
+#include <QStringList>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+namespace app {
+
+const char* const kUsage =
+    "Usage: quendle2 [--scale N] [--lang en|ja] [--host [PORT] | --join HOST[:PORT]]\n"
+    "                [--record FILE | --replay FILE | --check-replay FILE]\n"
+    "                [--help] [--version]\n"
+    "\n"
+    "A two-paddle arcade ball game: win five stages against the computer, or play a\n"
+    "friend on the same keyboard.\n"
+    "\n"
+    "  --scale N   enlarge the whole window N times (1 to 4; also QT_SCALE_FACTOR)\n"
+    "  --lang L    the language of the window: en (English) or ja (Japanese); by default\n"
+    "              Japanese when the desktop's languages (LANGUAGE, LC_ALL, LC_MESSAGES,\n"
+    "              LANG) put Japanese before English, English otherwise\n"
+    "  --host [PORT]        wait for the other player of a network match on PORT (UDP,\n"
+    "                       default 47521; open it on your router to play over the\n"
+    "                       internet); you play white, and the window shows the addresses\n"
+    "                       to give the other player\n"
+    "  --join HOST[:PORT]   join the match the other player hosts: a name, an IPv4\n"
+    "                       address or [IPv6]:PORT; you play red with your usual keys\n"
+    "  --record FILE        play as usual and write the run to FILE (a network match's\n"
+    "                       window to FILE.net1, FILE.net2, ...)\n"
+    "  --replay FILE        show a recorded run at its own speed (F3 pauses, F5 ends)\n"
+    "  --check-replay FILE  play a recorded run headless and say whether it plays the same:\n"
+    "                       exit 0 exact, 1 diverged, 2 unreadable or of another version\n"
+    "  --help      show this help and exit\n"
+    "  --version   show the version and exit\n"
+    "\n"
+    "Keys: arrow keys or numeric keypad 4/6 move, Up or 8 push (fast shot),\n"
+    "Down or 2 draw back; the mouse moves the paddle, left button draws back, right button\n"
+    "pushes. Second player: S/F move, C push, E draw back.\n"
+    "Game pad: d-pad or left stick moves, A (bottom) pushes, B (right) draws back, Start is F1\n"
+    "(or Enter after a result), Back is F3; a second pad plays red in a two-player match.\n"
+    "Enter: \"Try again\" or \"Go to next stage\" after a result.\n"
+    "F1 start, F2 retry, F3 pause, F4 title, F5 quit, F6 help.\n"
+    "\n"
+    "Network match (also Settings > Network match... on the title screen): each player\n"
+    "plays with the keys above; F1, F2, F3, the speed and the points to win act on both\n"
+    "machines, F4, F5 or closing end the match for both. The status line says \"You: WHITE\"\n"
+    "or \"You: RED\" with the input delay; \"Waiting for RED...\" when the other side is\n"
+    "late (the game waits for it); \"Paused by RED\"; \"The other player left\" after a\n"
+    "goodbye; \"Lost the other player: no answer for 5 s\"; \"The two games went apart at\n"
+    "...\" if the two games disagree (a fault). Each change is also one English line on\n"
+    "standard output. SIGTERM, SIGINT and SIGHUP end the program as F5 does.\n"
+    "\n"
+    "Recordings are regular files: a FIFO, a directory or a device is refused (exit 2). A\n"
+    "recording that cannot be written (a full disk) stops with one line; the game plays on.\n";
+
+namespace {
+
+int UsageError(const QString& what) {
+    std::fprintf(stderr, "quendle2: %s\n%s", qPrintable(what), kUsage);
+    return 2;
+}
+
+// Why the parser refused the line, as the player typed it.
+int ParseError(const QCommandLineParser& parser, const QStringList& args) {
+    // Without an unknown option, the fault is an option that lacks its value.
+    if (parser.unknownOptionNames().isEmpty()) {
+        if (args.contains(QStringLiteral("--scale")))
+            return UsageError(QStringLiteral("--scale needs a whole number from 1 to 4"));
+        if (args.contains(QStringLiteral("--lang")))
+            return UsageError(QStringLiteral("--lang needs a language: en or ja"));
+        if (args.contains(QStringLiteral("--join")))
+            return UsageError(QStringLiteral("--join needs the host: HOST or HOST:PORT"));
+        for (const char* o : {"--record", "--replay", "--check-replay"})
+            if (args.contains(QString::fromLatin1(o)))
+                return UsageError(QStringLiteral("%1 needs a file").arg(QLatin1String(o)));
+        return UsageError(parser.errorText());
+    }
+    // Named as typed: "--bogus", "-x", "--bogus=1".
+    const QString name = parser.unknownOptionNames().first();
+    QString typed = name;
+    for (const QString& a : args.mid(1))
+        if (a == QStringLiteral("--") + name || a == QStringLiteral("-") + name ||
+            a.startsWith(QStringLiteral("--") + name + QLatin1Char('='))) {
+            typed = a;
+            break;
+        }
+    return UsageError(QStringLiteral("unknown option '%1'").arg(typed));
+}
+
+} // namespace
+
+std::variant<CommandLine, int> ReadCommandLine(int argc, char** argv) {
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    // --host takes its port only when one follows: a bare --host waits on the default.
+    for (qsizetype i = 1; i < args.size(); ++i)
+        if (args[i] == QStringLiteral("--host")) {
+            if (i + 1 < args.size() && !args[i + 1].startsWith(QLatin1Char('-')))
+                args[i] = QStringLiteral("--host=") + args.takeAt(i + 1);
+            else
+                args[i] = QStringLiteral("--host=%1").arg(q2::net::kDefaultPort);
+        }
+    QCommandLineParser parser;
+    QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    QCommandLineOption version(QStringLiteral("version"));
+    QCommandLineOption scale(QStringLiteral("scale"), QString(), QStringLiteral("N"));
+    QCommandLineOption lang(QStringLiteral("lang"), QString(), QStringLiteral("LANG"));
+    QCommandLineOption record(QStringLiteral("record"), QString(), QStringLiteral("FILE"));
+    QCommandLineOption replay(QStringLiteral("replay"), QString(), QStringLiteral("FILE"));
+    QCommandLineOption check(QStringLiteral("check-replay"), QString(), QStringLiteral("FILE"));
+    QCommandLineOption host(QStringLiteral("host"), QString(), QStringLiteral("PORT"));
+    QCommandLineOption join(QStringLiteral("join"), QString(), QStringLiteral("HOST"));
+    parser.addOptions({help, version, scale, lang, record, replay, check, host, join});
+    if (!parser.parse(args))
+        return ParseError(parser, args);
+    if (!parser.positionalArguments().isEmpty())
+        return UsageError(
+            QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+    if (parser.isSet(help)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        std::printf("quendle2 %s\n", QUENDLE2_VERSION);
+        return 0;
+    }
+    for (const QCommandLineOption* o : {&record, &replay, &check})
+        if (parser.isSet(*o) && parser.value(*o).isEmpty())
+            return UsageError(QStringLiteral("--%1 needs a file").arg(o->names().first()));
+    if (parser.isSet(record) + parser.isSet(replay) + parser.isSet(check) > 1)
+        return UsageError(QStringLiteral("--record, --replay and --check-replay go one at a time"));
+    if (parser.isSet(host) && parser.isSet(join))
+        return UsageError(QStringLiteral("--host and --join go one at a time"));
+    if ((parser.isSet(host) || parser.isSet(join)) && (parser.isSet(replay) || parser.isSet(check)))
+        return UsageError(QStringLiteral("a network match is played, not replayed"));
+
+    CommandLine line;
+    if (parser.isSet(check)) {
+        // Headless: the language, the scale and the display play no part.
+        line.mode = Mode::Check;
+        line.recording = parser.value(check).toStdString();
+        return line;
+    }
+    if (parser.isSet(replay)) {
+        line.mode = Mode::Replay;
+        line.recording = parser.value(replay).toStdString();
+    }
+    if (parser.isSet(host)) {
+        // 0 asks for any free port (the window and the output say which).
+        if (parser.value(host) != QStringLiteral("0") &&
+            !q2::net::ParsePort(parser.value(host).toStdString(), line.port))
+            return UsageError(QStringLiteral("--host takes a port from 1 to 65535"));
+        line.mode = Mode::Host;
+    }
+    if (parser.isSet(join)) {
+        q2::net::HostPort hp;
+        std::string why;
+        if (!q2::net::ParseHostPort(parser.value(join).toStdString(), q2::net::kDefaultPort, hp,
+                                    why))
+            return UsageError(QStringLiteral("--join %1: %2")
+                                  .arg(parser.value(join), QString::fromStdString(why)));
+        line.mode = Mode::Join;
+        line.join = parser.value(join);
+    }
+    // Made absolute now: a match's recordings are opened later, whatever folder is current.
+    if (parser.isSet(record)) {
+        std::error_code ec;
+        std::filesystem::path p = std::filesystem::absolute(parser.value(record).toStdString(), ec);
+        line.record = ec ? parser.value(record).toStdString() : p.string();
+    }
+    std::optional<qtv::Language> language =
+        qtv::ChooseLanguage(parser.value(lang), QLocale::system().uiLanguages());
+    if (!language)
+        return UsageError(
+            QStringLiteral("unknown language '%1' (en or ja)").arg(parser.value(lang)));
+    line.language = *language;
+    if (parser.isSet(scale)) {
+        bool ok = false;
+        line.scale = parser.value(scale).toInt(&ok);
+        if (!ok || line.scale < 1 || line.scale > 4)
+            return UsageError(QStringLiteral("--scale takes a whole number from 1 to 4"));
+    }
+    return line;
+}
+
+} // namespace app

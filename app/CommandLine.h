@@ -1,0 +1,32 @@
+// The program's command line: read in one place, before Qt starts, with no effect beyond
+// saying what it asks for (or printing the help, the version or a usage error).
+#pragma once
+
+#include "platform/qt/Language.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+namespace app {
+
+enum class Mode { Play, Replay, Check, Host, Join };
+
+struct CommandLine {
+    Mode mode = Mode::Play;
+    std::string record;     // absolute; empty: the run is not recorded
+    std::string recording;  // Replay, Check: the file to read
+    std::uint16_t port = 0; // Host: 0 takes any free port
+    QString join;           // Join: HOST[:PORT] as typed (already checked)
+    int scale = 0;          // 1 to 4; 0: as the desktop says
+    qtv::Language language = qtv::Language::Japanese;
+};
+
+extern const char* const kUsage;
+
+// The line read, or the exit code of a run that ends here (already printed).
+std::variant<CommandLine, int> ReadCommandLine(int argc, char** argv);
+
+} // namespace app

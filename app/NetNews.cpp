@@ -1,0 +1,160 @@
+#include "app/NetNews.h"
+
+#include "platform/qt/Language.h"
+
+namespace app {
+
+namespace {
+
+QString SideName(q2::net::Side s) {
+    return s == q2::net::Side::White ? qtv::Tr("白") : qtv::Tr("赤");
+}
+
+const char* SideWord(q2::net::Side s) {
+    return s == q2::net::Side::White ? "white" : "red";
+}
+
+} // namespace
+
+QString RecordingStoppedText(const std::string& path) {
+    return qtv::Tr("%1 に書き込めないため、記録を止めました").arg(QString::fromStdString(path));
+}
+
+QString ScreenText(const NetNews& n) {
+    switch (n.kind) {
+    case NetNews::Waiting: {
+        QString t = qtv::Tr("ポート %1 で相手を待っています").arg(n.number);
+        if (!n.text.isEmpty())
+            t += QStringLiteral(" (") + n.text + QStringLiteral(")");
+        return t;
+    }
+    case NetNews::WaitingAgain:
+        return qtv::Tr("相手の応答が途絶えました。ポート %1 で待ち直しています").arg(n.number);
+    case NetNews::CannotWait:
+        return qtv::Tr("ポート %1 で待てません: %2").arg(n.number).arg(n.text);
+    case NetNews::NotAnAddress:
+        return qtv::Tr("アドレスが正しくありません: %1").arg(n.text);
+    case NetNews::Connecting:
+        return qtv::Tr("%1 に接続しています…").arg(n.text);
+    case NetNews::CannotFind:
+        return qtv::Tr("%1 が見つかりません").arg(n.text);
+    case NetNews::Playing:
+    case NetNews::PlayingOn:
+        return qtv::Tr("あなた: %1　入力遅延 %2 フレーム (%3 ms)")
+            .arg(SideName(n.side))
+            .arg(n.number)
+            .arg(n.number * q2::net::kFrameMs);
+    case NetNews::Late:
+        return qtv::Tr("%1を待っています…").arg(SideName(n.side));
+    case NetNews::PausedBy:
+        return qtv::Tr("%1が一時停止しました").arg(SideName(n.side));
+    case NetNews::Left:
+        return qtv::Tr("相手が去りました");
+    case NetNews::Lost:
+        return qtv::Tr("相手を見失いました: %1 秒間応答がありません")
+            .arg(q2::net::kSilenceMs / 1000);
+    case NetNews::Apart: {
+        QString t =
+            qtv::Tr("二つのゲームが %1 でずれました")
+                .arg(qtv::Tr("フレーム %1 (%2 秒)")
+                         .arg(n.number)
+                         .arg(static_cast<double>((n.number + 1) * q2::net::kFrameMs) / 1000.0, 0,
+                              'f', 2));
+        if (!n.text.isEmpty())
+            t += QStringLiteral(" — ") + n.text;
+        return t;
+    }
+    case NetNews::NoAnswer:
+        return qtv::Tr("%1 から応答がありません").arg(n.text);
+    case NetNews::OtherVersion:
+        return qtv::Tr("相手のゲームは別のバージョンです");
+    case NetNews::Busy:
+        return qtv::Tr("相手はすでに対戦中です");
+    case NetNews::OtherBuild:
+        return qtv::Tr("相手のゲームは計算が異なります (別のビルド)");
+    default:
+        return {};
+    }
+}
+
+std::string OutputLine(const NetNews& n) {
+    const std::string text = n.text.toStdString(), number = std::to_string(n.number);
+    switch (n.kind) {
+    case NetNews::Waiting:
+        return "waiting for the other player on port " + number +
+               " (UDP); addresses: " + (text.empty() ? std::string("none found") : text);
+    case NetNews::WaitingAgain:
+        return "the joiner went quiet before the start; waiting again on port " + number;
+    case NetNews::CannotWait:
+        return "cannot wait on port " + number + ": " + text;
+    case NetNews::NotAnAddress:
+        return "not an address: " + text;
+    case NetNews::Connecting:
+        return "connecting to " + text;
+    case NetNews::CannotFind:
+        return "cannot find " + text;
+    case NetNews::Playing:
+        return std::string("playing ") + SideWord(n.side) + " against " + text + ", input delay " +
+               number + " frames (" + std::to_string(n.number * q2::net::kFrameMs) + " ms)";
+    case NetNews::PlayingOn:
+        return std::string("playing on as ") + SideWord(n.side);
+    case NetNews::Late:
+        return std::string("waiting for ") + SideWord(n.side);
+    case NetNews::PausedBy:
+        return std::string("paused by ") + SideWord(n.side);
+    case NetNews::Left:
+        return "the other player left";
+    case NetNews::Lost:
+        return "lost the other player: no answer for " +
+               std::to_string(q2::net::kSilenceMs / 1000) + " s";
+    case NetNews::Apart:
+        return "the two games went apart at frame " + number +
+               (text.empty() ? std::string() : " (" + text + ")");
+    case NetNews::NoAnswer:
+        return "no answer from " + text;
+    case NetNews::OtherVersion:
+        return "the other player's game is another version";
+    case NetNews::Busy:
+        return "that player is already in a match";
+    case NetNews::OtherBuild:
+        return "the other player's game computes differently (another build)";
+    case NetNews::GaveUp:
+        return "gave up the network match";
+    default:
+        return {};
+    }
+}
+
+NetNews NewsOfEnd(const q2::net::Session& s, bool played, const QString& peer,
+                  const std::string& recording) {
+    using q2::net::Session;
+    NetNews news;
+    switch (s.end()) {
+    case Session::End::Left:
+        news.kind = NetNews::Left;
+        break;
+    case Session::End::Silent:
+        news.kind = NetNews::Lost;
+        break;
+    case Session::End::Apart:
+        news = {NetNews::Apart, {}, s.apartFrame(), QString::fromStdString(recording)};
+        break;
+    case Session::End::NoAnswer:
+        news = {NetNews::NoAnswer, {}, 0, peer};
+        break;
+    case Session::End::Refused:
+        news.kind = s.refusal() == q2::net::Refusal::Busy       ? NetNews::Busy
+                    : s.refusal() == q2::net::Refusal::Computes ? NetNews::OtherBuild
+                                                                : NetNews::OtherVersion;
+        break;
+    case Session::End::Cancelled:
+        if (!played)
+            news.kind = NetNews::GaveUp;
+        break;
+    default:
+        break;
+    }
+    return news;
+}
+
+} // namespace app

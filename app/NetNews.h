@@ -1,0 +1,52 @@
+// What a match says: one news at a time, derived from the session's state, and its two
+// texts. The screen shows the game's Japanese text through the translation; the output line
+// is English whatever the window's language, for scripts and logs.
+#pragma once
+
+#include "net/Session.h"
+
+#include <QString>
+
+#include <string>
+
+namespace app {
+
+struct NetNews {
+    enum Kind {
+        None,
+        Waiting,      // number: the port; text: the addresses to give out
+        WaitingAgain, // the joiner went quiet before the start; number: the port
+        CannotWait,   // number: the port; text: why
+        NotAnAddress, // text: what was typed
+        Connecting,   // text: the host as typed
+        CannotFind,   // text: the name
+        Playing,      // side, number: the input delay in frames; text: the other's address
+        PlayingOn,    // the same, after a wait or a pause
+        Late,         // side: the one waited for
+        PausedBy,     // side
+        Left,
+        Lost,
+        Apart,    // number: the frame; text: the match's recording, if any
+        NoAnswer, // text: the host as typed
+        OtherVersion,
+        Busy,
+        OtherBuild,
+        GaveUp,
+    } kind = None;
+    q2::net::Side side = q2::net::Side::White;
+    long long number = 0;
+    QString text;
+    bool operator==(const NetNews&) const = default;
+};
+QString ScreenText(const NetNews& n);
+std::string OutputLine(const NetNews& n);
+
+// How a session that has ended is told: `played` when its match had begun; `peer` the host as
+// typed; `recording` the match's recording, if any.
+NetNews NewsOfEnd(const q2::net::Session& s, bool played, const QString& peer,
+                  const std::string& recording);
+
+// The status line's word when a recording had to stop: its file could not be written.
+QString RecordingStoppedText(const std::string& path);
+
+} // namespace app

@@ -1,0 +1,186 @@
+#include "app/Program.h"
+
+#include "wiring/Wiring.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QMetaObject>
+#include <QSocketNotifier>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+namespace app {
+
+namespace {
+
+bool HasDisplay() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && *platform && std::strncmp(platform, "xcb", 3) != 0 &&
+        std::strncmp(platform, "wayland", 7) != 0)
+        return true; // offscreen, vnc, ...: Qt decides
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
+// SIGTERM, SIGINT and SIGHUP end the program as F5 does (a match's goodbye sent, recordings
+// closed with their end mark): the handler only writes a byte that the event loop reads.
+int g_signalPipe[2] = {-1, -1};
+
+void OnEndSignal(int) {
+    const char c = 1;
+    [[maybe_unused]] ssize_t n = write(g_signalPipe[1], &c, 1);
+}
+
+} // namespace
+
+int PrepareWindow(const CommandLine& line) {
+    qtv::SetLanguage(line.language);
+    if (line.scale > 0)
+        qputenv("QT_SCALE_FACTOR", QByteArray::number(line.scale));
+    if (!HasDisplay()) {
+        std::fputs("quendle2: no display found (set DISPLAY or WAYLAND_DISPLAY to run the game)\n",
+                   stderr);
+        return 1;
+    }
+    return -1;
+}
+
+int OpenRecordFile(const std::string& path) {
+    if (path.empty())
+        return -1;
+    std::string why;
+    int fd = q2::replay::CreateRecordingFile(path, why);
+    if (fd < 0) {
+        std::fprintf(stderr, "quendle2: %s\n", why.c_str());
+        return -2;
+    }
+    return fd;
+}
+
+Program::Program(int& argc, char** argv, const Start& start)
+    : app_(argc, argv), data_(qtv::FindDataFolder()), log_(std::cerr), audio_(log_),
+      wave_(audio_, log_),
+      music_(audio_, log_,
+             [](std::function<void()> f) {
+                 QMetaObject::invokeMethod(qApp, std::move(f), Qt::QueuedConnection);
+             }),
+      random_(start.seed), liveDialogs_(qtDialogs_),
+      process_(data_.problem.isEmpty() ? data_.path : QString()),
+      ss_(q2::LoadGameWindow(
+          {timers_, random_, wave_, music_,
+           start.replaying ? static_cast<plat::MessageBoxes&>(replayDialogs_) : liveDialogs_, help_,
+           process_})),
+      // Every input enters through the seam, the clock included; a recording listens there.
+      seam_(*ss_, start.seed), recordPath_(start.recordPath), pacer_(timers_) {
+    QApplication::setApplicationName(QStringLiteral("quendle2"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("quendle2"));
+    // The window's design font, shown with the IPA P Gothic that Debian ships.
+    QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"),
+                               {QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック"),
+                                QStringLiteral("Noto Sans CJK JP")});
+    // Without its data folder the game plays on, silent and without help, after one line.
+    if (!data_.problem.isEmpty()) {
+        std::fprintf(stderr,
+                     "quendle2: cannot use the data folder %s (%s); playing without sound and "
+                     "help\n",
+                     qPrintable(data_.path), qPrintable(data_.problem));
+        wave_.withoutFiles();
+        music_.withoutFiles();
+    }
+    help_.setDataFolder(data_);
+    // English: the game's texts through the translation beside the data files. Japanese:
+    // Qt's own texts (a text box's menu, dialog buttons) in Japanese too.
+    if (qtv::CurrentLanguage() == qtv::Language::English) {
+        if (data_.problem.isEmpty() && english_.load(QStringLiteral("quendle2_en"), data_.path))
+            app_.installTranslator(&english_);
+    } else if (qtJapanese_.load(QStringLiteral("qtbase_ja"),
+                                QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        app_.installTranslator(&qtJapanese_);
+    }
+    liveDialogs_.seam = &seam_;
+    if (start.recordFile >= 0)
+        recording_ = std::make_unique<q2::replay::FileRecording>(
+            start.recordFile, recordPath_, *ss_, seam_, start.seed,
+            [this](const std::string& line) {
+                std::fprintf(stderr, "quendle2: %s\n", line.c_str());
+                recordingStopped_ = RecordingStoppedText(recordPath_);
+                if (view_)
+                    view_->setStatus(recordingStopped_);
+            });
+    pacer_.setAdvance([this](std::int64_t t) { seam_.clock(t); });
+    view_ = std::make_unique<qtv::GameView>(
+        *ss_, seam_, [this] { pacer_.sync(); }, [this] { pacer_.kick(); });
+    if (!recordingStopped_.isEmpty())
+        view_->setStatus(recordingStopped_);
+    qtDialogs_.parent = view_.get();
+    // A network match gets a window of its own; pads, boxes and the clock follow it.
+    netplay_ = std::make_unique<NetPlay>(
+        Machine{wave_, music_, qtDialogs_, help_, process_, recordPath_}, *view_, *ss_, [this] {
+            pacer_.stop();
+            view_->hide();
+        });
+    netplay_->addMenuItem(*view_, *ss_);
+    qtDialogs_.afterAnswer = [this] {
+        // The window on screen brings its clock to the present (a match's frames need not).
+        if (&netplay_->view() == view_.get())
+            pacer_.sync();
+        else if (qtv::Pacer* p = netplay_->pacer())
+            p->sync();
+    };
+    // Game pads, read on the game's thread between its ticks (a poll costs a few
+    // microseconds).
+    pads_ = std::make_unique<sdla::Gamepads>(
+        [this](const plat::PadAction& a) { netplay_->view().padInput(a); });
+    QObject::connect(&padTimer_, &QTimer::timeout, [this] { pads_->poll(); });
+    if (pads_->available())
+        padTimer_.start(8);
+    view_->onDeactivated = [this] { pads_->releaseAll(); };
+    netplay_->onWindowChanged = [this](qtv::GameView& v) {
+        qtDialogs_.parent = &v;
+        v.onDeactivated = [this] { pads_->releaseAll(); };
+    };
+    probes_ = std::make_unique<Probes>(*ss_, view_->widgetFor(ss_->Picture1));
+    catchEndSignals();
+}
+
+Program::~Program() {
+    pacer_.stop();
+    recording_.reset(); // the end mark
+}
+
+void Program::catchEndSignals() {
+    if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    struct sigaction sa {};
+    sa.sa_handler = OnEndSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(sig, &sa, nullptr);
+    endSignals_ = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app_);
+    QObject::connect(endSignals_, &QSocketNotifier::activated, [this] {
+        char buf[16];
+        while (read(g_signalPipe[0], buf, sizeof buf) > 0) {
+        }
+        netplay_->leave();
+        QCoreApplication::quit();
+    });
+}
+
+int Program::exec(const std::function<void()>& shown) {
+    view_->show();
+    if (shown)
+        shown();
+    return process_.ended() ? 0 : app_.exec();
+}
+
+} // namespace app
