@@ -42,8 +42,9 @@ constexpr int kLookupMs = 3000;
 
 } // namespace
 
-SessionWindow::SessionWindow(Machine& m, std::uint32_t seed, const std::string& recordPath)
-    : random(seed), dialogs(m.dialogs) {
+SessionWindow::SessionWindow(Machine& m, qtv::GameView& v, std::uint32_t seed,
+                             const std::string& recordPath)
+    : random(seed), dialogs(m.dialogs), view(v) {
     ss = q2::LoadGameWindow({timers, random, m.wave, m.music, dialogs, m.help, m.process});
     seam = std::make_unique<q2::replay::Seam>(*ss, seed);
     dialogs.seam = seam.get();
@@ -54,14 +55,12 @@ SessionWindow::SessionWindow(Machine& m, std::uint32_t seed, const std::string& 
             recording = std::make_unique<q2::replay::FileRecording>(
                 fd, recordPath, *ss, *seam, seed, [this, recordPath](const std::string& line) {
                     std::cerr << "quendle2: " << line << std::endl;
-                    recordingStopped = RecordingStoppedText(recordPath);
-                    if (view)
-                        view->setStatus(recordingStopped);
+                    view.setStatus(RecordingStoppedText(recordPath));
                 });
         else
             std::cerr << "quendle2: " << why << std::endl;
     }
-    view = std::make_unique<qtv::GameView>(
+    view.bind(
         *ss, *seam,
         [this] {
             if (pacer)
@@ -71,12 +70,11 @@ SessionWindow::SessionWindow(Machine& m, std::uint32_t seed, const std::string& 
             if (pacer)
                 pacer->kick();
         });
-    if (!recordingStopped.isEmpty())
-        view->setStatus(recordingStopped);
 }
 
 SessionWindow::~SessionWindow() {
-    view.reset();
+    if (view.shows(*ss))
+        view.unbind();
     pacer.reset();
     recording.reset(); // the end mark, with the final state's hash
 }
@@ -112,10 +110,6 @@ void NetPlay::leave() {
     // The other side hears it at once.
     if (session_)
         session_->leave();
-}
-
-qtv::GameView& NetPlay::view() const {
-    return win_ ? *win_->view : firstView_;
 }
 
 q2::GameWindow& NetPlay::window() const {
@@ -300,18 +294,20 @@ bool NetPlay::eventFilter(QObject* watched, QEvent* e) {
 
 void NetPlay::begin() {
     // A fresh window: both machines build the same one from the host's seed.
-    const QRect where = view().geometry();
     const bool music = window().Mbgm.checked(), effects = window().Mkoukaon.checked();
     matchRecording_.clear();
     if (!m_.recordPath.empty())
         matchRecording_ = m_.recordPath + ".net" + std::to_string(++sessions_);
-    // The previous session's window goes before the new one is wired to the music device.
+    // The view lets go of the game it shows; the previous session's window goes before the
+    // new one is wired to the music device.
+    firstView_.unbind();
     win_.reset();
     if (!firstRetired_) {
         retireFirst_();
         firstRetired_ = true;
     }
-    win_ = std::make_unique<SessionWindow>(m_, session_->options().seed, matchRecording_);
+    win_ =
+        std::make_unique<SessionWindow>(m_, firstView_, session_->options().seed, matchRecording_);
     // The player's sound switches come along; they stay this machine's own.
     if (!music)
         win_->seam->event(win_->ss->Mbgm, plat::Event::Click, {});
@@ -319,12 +315,10 @@ void NetPlay::begin() {
         win_->seam->event(win_->ss->Mkoukaon, plat::Event::Click, {});
     lockstep_ = std::make_unique<q2::net::Lockstep>(*win_->ss, *win_->seam, *session_);
     lockstep_->onLeave = [this] { session_->leave(); };
-    addMenuItem(*win_->view, *win_->ss);
-    win_->view->setGeometry(where);
-    win_->view->show();
-    win_->view->activateWindow();
+    addMenuItem(firstView_, *win_->ss);
+    firstView_.activateWindow();
     if (onWindowChanged)
-        onWindowChanged(*win_->view);
+        onWindowChanged(*win_->ss);
 }
 
 void NetPlay::finish() {

@@ -36,9 +36,11 @@ struct Machine {
     std::string recordPath; // empty: nothing recorded
 };
 
-// One game window with all that drives it: its clock, seam, recording and view.
+// One game window with all that drives it: its clock, seam and recording; it is shown in the
+// player's own view, in place, for as long as it lives.
 struct SessionWindow {
-    SessionWindow(Machine& m, std::uint32_t seed, const std::string& recordPath);
+    SessionWindow(Machine& m, qtv::GameView& view, std::uint32_t seed,
+                  const std::string& recordPath);
     ~SessionWindow();
     plat::TimerQueue timers;
     plat::FixedSeedRandom random;
@@ -46,16 +48,15 @@ struct SessionWindow {
     std::unique_ptr<q2::GameWindow> ss;
     std::unique_ptr<q2::replay::Seam> seam;
     std::unique_ptr<q2::replay::FileRecording> recording;
-    QString recordingStopped;          // the status line's word when the recording had to stop
     std::unique_ptr<qtv::Pacer> pacer; // none while a session's frames bring the clock
-    std::unique_ptr<qtv::GameView> view;
+    qtv::GameView& view;
 };
 
 class NetPlay : public QObject {
     Q_OBJECT
   public:
-    // The program's first window, seen until a session's window replaces it; `retireFirst`
-    // stops its clock and hides it then.
+    // The program's first window, shown in `firstView` until a session's window takes the
+    // view over in place; `retireFirst` stops the first window's clock then.
     NetPlay(Machine machine, qtv::GameView& firstView, q2::GameWindow& firstWindow,
             std::function<void()> retireFirst);
     ~NetPlay() override;
@@ -69,16 +70,18 @@ class NetPlay : public QObject {
     void addMenuItem(qtv::GameView& view, q2::GameWindow& ss);
 
     bool active() const { return session_.has_value(); }
-    // The window the player sees and plays now, and its clock (none while frames run it).
-    qtv::GameView& view() const;
+    // The view (always the player's one), the game window it shows now, whether that is a
+    // match's, and the match window's clock (none while frames run it).
+    qtv::GameView& view() const { return firstView_; }
     q2::GameWindow& window() const;
+    bool showsMatchWindow() const { return win_ != nullptr; }
     qtv::Pacer* pacer() const;
 
     // Ends any session with a goodbye (the program is ending).
     void leave();
 
-    // Pads, message boxes and probes follow the current window.
-    std::function<void(qtv::GameView&)> onWindowChanged;
+    // The probes follow the game window the view shows.
+    std::function<void(q2::GameWindow&)> onWindowChanged;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

@@ -41,13 +41,18 @@ class FirstPaintReporter : public QObject {
 // made during a rally count (the paddle steps with the rally tick).
 class InputLatencyReporter : public QObject {
   public:
-    InputLatencyReporter(const q2::GameWindow& ss, QWidget* court) : ss_(ss), court_(court) {
+    InputLatencyReporter(const q2::GameWindow& ss, QWidget* court) : ss_(&ss), court_(court) {
         clock_.start();
+    }
+    void follow(const q2::GameWindow& ss, QWidget* court) {
+        ss_ = &ss;
+        court_ = court;
+        pending_ = nullptr;
     }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
-        const bool rally = ss_.Timer1.enabled();
+        const bool rally = ss_->Timer1.enabled();
         if (!pending_ && rally && e->type() == QEvent::KeyPress &&
             !static_cast<QKeyEvent*>(e)->isAutoRepeat()) {
             int key = static_cast<QKeyEvent*>(e)->key();
@@ -58,7 +63,7 @@ class InputLatencyReporter : public QObject {
         } else if (pending_ && e->type() == QEvent::Paint && watched == court_) {
             if (!rally) {
                 pending_ = nullptr; // the rally ended first: no step to wait for
-            } else if (ss_.whiteX != fromX_) {
+            } else if (ss_->whiteX != fromX_) {
                 std::fprintf(stderr, "input-to-screen %s %lld\n", pending_,
                              static_cast<long long>((clock_.nsecsElapsed() - t0_) / 1000));
                 pending_ = nullptr;
@@ -71,9 +76,9 @@ class InputLatencyReporter : public QObject {
     void start(const char* what) {
         pending_ = what;
         t0_ = clock_.nsecsElapsed();
-        fromX_ = ss_.whiteX;
+        fromX_ = ss_->whiteX;
     }
-    const q2::GameWindow& ss_;
+    const q2::GameWindow* ss_;
     QWidget* court_;
     QElapsedTimer clock_;
     const char* pending_ = nullptr;
@@ -114,7 +119,7 @@ QString ScreenOf(const q2::GameWindow& ss) {
 } // namespace
 #endif
 
-Probes::Probes(const q2::GameWindow& ss, QWidget* court) {
+Probes::Probes(const q2::GameWindow& ss, QWidget* court) : watched_(&ss) {
     if (std::getenv("QUENDLE2_REPORT_FIRST_PAINT")) {
         firstPaint_ = std::make_unique<FirstPaintReporter>();
         qApp->installEventFilter(firstPaint_.get());
@@ -125,8 +130,8 @@ Probes::Probes(const q2::GameWindow& ss, QWidget* court) {
     }
 #ifdef QUENDLE2_MONKEY
     if (QByteArray path = qgetenv("QUENDLE2_MONKEY_TRACE"); !path.isEmpty()) {
-        QObject::connect(&screenTrace_, &QTimer::timeout, [&ss, path, last = QString()]() mutable {
-            QString now = ScreenOf(ss);
+        QObject::connect(&screenTrace_, &QTimer::timeout, [this, path, last = QString()]() mutable {
+            QString now = ScreenOf(*watched_);
             if (now == last)
                 return;
             last = now;
@@ -138,6 +143,12 @@ Probes::Probes(const q2::GameWindow& ss, QWidget* court) {
         screenTrace_.start(100);
     }
 #endif
+}
+
+void Probes::follow(const q2::GameWindow& ss, QWidget* court) {
+    watched_ = &ss;
+    if (inputToScreen_)
+        static_cast<InputLatencyReporter*>(inputToScreen_.get())->follow(ss, court);
 }
 
 Probes::~Probes() = default;

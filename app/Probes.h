@@ -19,9 +19,12 @@ class Probes {
   public:
     Probes(const q2::GameWindow& ss, QWidget* court);
     ~Probes();
+    // Watches another game window from now on (a network match's, shown in the same view).
+    void follow(const q2::GameWindow& ss, QWidget* court);
 
   private:
     std::unique_ptr<QObject> firstPaint_, inputToScreen_;
+    const q2::GameWindow* watched_;
     QTimer screenTrace_;
 };
 

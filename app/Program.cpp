@@ -1,5 +1,6 @@
 #include "app/Program.h"
 
+#include "platform/qt/Display.h"
 #include "wiring/Wiring.h"
 
 #include <QFont>
@@ -21,16 +22,6 @@ namespace app {
 
 namespace {
 
-bool HasDisplay() {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform && *platform && std::strncmp(platform, "xcb", 3) != 0 &&
-        std::strncmp(platform, "wayland", 7) != 0)
-        return true; // offscreen, vnc, ...: Qt decides
-    const char* x = std::getenv("DISPLAY");
-    const char* w = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (w && *w);
-}
-
 // SIGTERM, SIGINT and SIGHUP end the program as F5 does (a match's goodbye sent, recordings
 // closed with their end mark): the handler only writes a byte that the event loop reads.
 int g_signalPipe[2] = {-1, -1};
@@ -46,11 +37,14 @@ int PrepareWindow(const CommandLine& line) {
     qtv::SetLanguage(line.language);
     if (line.scale > 0)
         qputenv("QT_SCALE_FACTOR", QByteArray::number(line.scale));
-    if (!HasDisplay()) {
-        std::fputs("quendle2: no display found (set DISPLAY or WAYLAND_DISPLAY to run the game)\n",
-                   stderr);
-        return 1;
+    // Only window systems that can be opened: Qt would abort on one that cannot.
+    const qtv::DisplayChoice display = qtv::ChooseDisplay(qtv::CurrentDisplayEnv());
+    if (!display.problem.empty()) {
+        std::fprintf(stderr, "quendle2: %s\n", display.problem.c_str());
+        return 2;
     }
+    if (!display.qpaPlatform.empty())
+        qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(display.qpaPlatform));
     return -1;
 }
 
@@ -122,31 +116,29 @@ Program::Program(int& argc, char** argv, const Start& start)
     if (!recordingStopped_.isEmpty())
         view_->setStatus(recordingStopped_);
     qtDialogs_.parent = view_.get();
-    // A network match gets a window of its own; pads, boxes and the clock follow it.
-    netplay_ = std::make_unique<NetPlay>(
-        Machine{wave_, music_, qtDialogs_, help_, process_, recordPath_}, *view_, *ss_, [this] {
-            pacer_.stop();
-            view_->hide();
-        });
+    help_.parent = view_.get();
+    // A network match's window takes the view over in place; the first window's clock stops.
+    netplay_ =
+        std::make_unique<NetPlay>(Machine{wave_, music_, qtDialogs_, help_, process_, recordPath_},
+                                  *view_, *ss_, [this] { pacer_.stop(); });
     netplay_->addMenuItem(*view_, *ss_);
     qtDialogs_.afterAnswer = [this] {
-        // The window on screen brings its clock to the present (a match's frames need not).
-        if (&netplay_->view() == view_.get())
+        // The window shown brings its clock to the present (a match's frames need not).
+        if (!netplay_->showsMatchWindow())
             pacer_.sync();
         else if (qtv::Pacer* p = netplay_->pacer())
             p->sync();
     };
     // Game pads, read on the game's thread between its ticks (a poll costs a few
     // microseconds).
-    pads_ = std::make_unique<sdla::Gamepads>(
-        [this](const plat::PadAction& a) { netplay_->view().padInput(a); });
+    pads_ =
+        std::make_unique<sdla::Gamepads>([this](const plat::PadAction& a) { view_->padInput(a); });
     QObject::connect(&padTimer_, &QTimer::timeout, [this] { pads_->poll(); });
     if (pads_->available())
         padTimer_.start(8);
     view_->onDeactivated = [this] { pads_->releaseAll(); };
-    netplay_->onWindowChanged = [this](qtv::GameView& v) {
-        qtDialogs_.parent = &v;
-        v.onDeactivated = [this] { pads_->releaseAll(); };
+    netplay_->onWindowChanged = [this](q2::GameWindow& ss) {
+        probes_->follow(ss, view_->widgetFor(ss.Picture1));
     };
     probes_ = std::make_unique<Probes>(*ss_, view_->widgetFor(ss_->Picture1));
     catchEndSignals();

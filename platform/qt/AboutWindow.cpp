@@ -21,7 +21,9 @@ void GameView::buildVersionForm(q2::VersionForm& f) {
     auto* inner = new QWidget(win);
     inner->setGeometry(kMargin, kMargin, f.version.pixelWidth(), f.version.pixelHeight());
     win->setAttribute(Qt::WA_QuitOnClose, false);
-    win->setWindowFlag(Qt::Window);
+    // A secondary window of the game's, for the desktop to place over the game window. Its
+    // size is fixed: it has nothing to maximize.
+    win->setParent(this, kFixedSizeWindow);
     win->setWindowIcon(windowIcon());
     for (plat::Control* c : f.version.children())
         build(*c, inner);

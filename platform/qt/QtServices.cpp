@@ -69,15 +69,21 @@ void QtHelpViewer::winHelp(const std::string& file, int command, int) {
     if (command != HELP_CONTENTS)
         return;
     if (!window_) {
-        auto* w = new QWidget;
+        auto* w = new QWidget(parent, Qt::Window);
         w->setAttribute(Qt::WA_QuitOnClose, false);
         w->setWindowTitle(Tr("Quendle 2 ヘルプ"));
         // As designed, but never larger than the screen's free area (a scaled window would
         // be twice as tall); the title bar is left room too.
         QSize size(560, 620);
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
             const QRect free = screen->availableGeometry();
-            size = size.boundedTo(free.size() - QSize(kFrameRoom, kFrameRoom * 2));
+            QSize room(kFrameRoom, kFrameRoom * 2);
+            // Wayland tells a program neither its panels nor where its window goes: room for
+            // a panel too, so that the help's bottom stays on the screen wherever it lands.
+            if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+                room += QSize(0, std::max(kFrameRoom * 2, free.height() / 10));
+            size = size.boundedTo(free.size() - room);
         }
         w->resize(size);
         auto* lay = new QVBoxLayout(w);

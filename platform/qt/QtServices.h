@@ -39,6 +39,9 @@ class QtHelpViewer : public plat::HelpViewer {
     QWidget* window() const;
     // Without a usable data folder the help names where it looked and why it failed.
     void setDataFolder(const DataFolder& f) { data_ = f; }
+    // The game window the help belongs to: the desktop places the help as it places any
+    // program's secondary window (on Wayland a program cannot place its windows itself).
+    QPointer<QWidget> parent;
 
   private:
     QPointer<QWidget> window_;

@@ -11,6 +11,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -18,12 +19,34 @@
 namespace qtv {
 
 GameView::GameView(q2::GameWindow& ss, q2::replay::Seam& seam, std::function<void()> beforeEvent,
-                   std::function<void()> afterEvent)
-    : ss_(ss), seam_(seam), beforeEvent_(std::move(beforeEvent)),
-      afterEvent_(std::move(afterEvent)) {
+                   std::function<void()> afterEvent) {
+    const plat::Image& icon = *q2::WindowBitmaps().icon;
+    setWindowIcon(QIcon(QPixmap::fromImage(
+        QImage(reinterpret_cast<const uchar*>(icon.pixels().data()), icon.width(), icon.height(),
+               icon.width() * 4, QImage::Format_RGB32)
+            .copy())));
+    // The window's size is the court's: nothing to maximize.
+    setWindowFlags(kFixedSizeWindow);
+    qApp->installEventFilter(this);
+    bind(ss, seam, std::move(beforeEvent), std::move(afterEvent));
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+GameView::~GameView() {
+    qApp->removeEventFilter(this);
+    unbind();
+}
+
+void GameView::bind(q2::GameWindow& ss, q2::replay::Seam& seam, std::function<void()> beforeEvent,
+                    std::function<void()> afterEvent) {
+    unbind();
+    ss_ = &ss;
+    seam_ = &seam;
+    beforeEvent_ = std::move(beforeEvent);
+    afterEvent_ = std::move(afterEvent);
     auto* client =
-        new ClientArea([this](plat::Event e, plat::EventArgs& a) { fire(ss_.ss, e, a); });
-    widgets_[&ss_.ss] = client;
+        new ClientArea([this](plat::Event e, plat::EventArgs& a) { fire(ss_->ss, e, a); });
+    widgets_[&ss.ss] = client;
     client->setAutoFillBackground(true);
     client->setFixedSize(ss.ss.pixelWidth(), ss.ss.pixelHeight());
     setCentralWidget(client);
@@ -34,34 +57,41 @@ GameView::GameView(q2::GameWindow& ss, q2::replay::Seam& seam, std::function<voi
     apply(ss.ss, plat::Prop::Caption);
     buildMenus();
     // The one-letter title button says what it does when the pointer rests on it.
-    if (QWidget* t = widgetFor(ss_.Command2))
+    if (QWidget* t = widgetFor(ss.Command2))
         t->setToolTip(Tr("タイトルへ戻る(F4)"));
-    const plat::Image& icon = *q2::WindowBitmaps().icon;
-    setWindowIcon(QIcon(QPixmap::fromImage(
-        QImage(reinterpret_cast<const uchar*>(icon.pixels().data()), icon.width(), icon.height(),
-               icon.width() * 4, QImage::Format_RGB32)
-            .copy())));
     client->setFocusPolicy(Qt::StrongFocus);
     client->setFocus();
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
-    qApp->installEventFilter(this);
     ss.onFormCreated = [this](q2::VersionForm& f) { buildVersionForm(f); };
 }
 
-GameView::~GameView() {
-    qApp->removeEventFilter(this);
-    ss_.onFormCreated = nullptr;
-    std::function<void(plat::Control&)> unbind = [&](plat::Control& c) {
+void GameView::unbind() {
+    if (!ss_)
+        return;
+    // Keys held now were the old game's: its successor starts with none.
+    heldKeys_.clear();
+    ss_->onFormCreated = nullptr;
+    std::function<void(plat::Control&)> unhook = [&](plat::Control& c) {
         c.listener = nullptr;
         for (plat::Control* k : c.children())
-            unbind(*k);
+            unhook(*k);
     };
-    unbind(ss_.ss);
-    for (plat::MenuItem* m : ss_.ss.menus)
-        unbind(*m);
-    if (ss_.version)
-        unbind(ss_.version->version);
+    unhook(ss_->ss);
+    for (plat::MenuItem* m : ss_->ss.menus)
+        unhook(*m);
+    if (ss_->version)
+        unhook(ss_->version->version);
     delete versionWindow_;
+    versionWindow_ = nullptr;
+    // The widgets and menus go now, while the controls they show still exist.
+    actions_.clear();
+    menus_.clear();
+    QMenuBar* oldMenus = menuBar();
+    setMenuBar(new QMenuBar(this));
+    delete oldMenus;
+    delete takeCentralWidget();
+    widgets_.clear();
+    ss_ = nullptr;
+    seam_ = nullptr;
 }
 
 QWidget* GameView::widgetFor(const plat::Control& c) const {
@@ -91,11 +121,11 @@ QWidget* GameView::build(plat::Control& c, QWidget* parent) {
     case plat::Kind::Label: {
         plat::Control* ctl = &c;
         ClickLabel* l = nullptr;
-        if (ctl == &ss_.Label1) {
+        if (ctl == &ss_->Label1) {
             l = new ColumnLabel(parent, c, [this] {
                 std::vector<QWidget*> cols;
                 for (int k = 1; k <= 5; ++k)
-                    cols.push_back(widgetFor(ss_.Owinpoint(k)));
+                    cols.push_back(widgetFor(ss_->Owinpoint(k)));
                 return cols;
             });
         } else {
@@ -149,7 +179,7 @@ QWidget* GameView::build(plat::Control& c, QWidget* parent) {
         e->setMaxLength(kBoxChars);
         connect(e, &QLineEdit::textEdited, this, [this, e, box](const QString& t) {
             // A replay shows the recorded run only: what the viewer types is undone.
-            if (!seam_.live) {
+            if (!seam_->live) {
                 e->setText(Q(box->text()));
                 return;
             }
@@ -188,12 +218,12 @@ void GameView::apply(plat::Control& c, plat::Prop p) {
         }
         return;
     }
-    if (&c == &ss_.ss) {
+    if (&c == &ss_->ss) {
         if (p == plat::Prop::Caption)
             setWindowTitle(Tr(c.caption()));
         else if (p == plat::Prop::Style)
-            centralWidget()->setCursor(ss_.ss.mousePointer() == 9 ? Qt::SizeHorCursor
-                                                                  : Qt::ArrowCursor);
+            centralWidget()->setCursor(ss_->ss.mousePointer() == 9 ? Qt::SizeHorCursor
+                                                                   : Qt::ArrowCursor);
         else if (p == plat::Prop::Colour) {
             QPalette pal = centralWidget()->palette();
             pal.setColor(QPalette::Window, ToQColor(static_cast<plat::Colour>(c.backColour())));
@@ -201,7 +231,7 @@ void GameView::apply(plat::Control& c, plat::Prop p) {
         }
         return;
     }
-    if (ss_.version && &c == &ss_.version->version) {
+    if (ss_->version && &c == &ss_->version->version) {
         if (!versionWindow_)
             return;
         if (p == plat::Prop::Visible) {
@@ -277,7 +307,7 @@ void GameView::apply(plat::Control& c, plat::Prop p) {
         if (auto* e = qobject_cast<QLineEdit*>(w)) {
             // The about window's boxes hold the game's texts; the password box what was typed.
             const std::string& text = static_cast<plat::TextBox&>(c).text();
-            QString t = &c == &ss_.Text1 ? Q(text) : Tr(text);
+            QString t = &c == &ss_->Text1 ? Q(text) : Tr(text);
             if (e->text() != t)
                 e->setText(t);
         }

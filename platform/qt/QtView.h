@@ -35,6 +35,14 @@ class GameView : public QMainWindow {
              std::function<void()> afterEvent);
     ~GameView() override;
 
+    // Shows another game window in this one, in place (a network match's): the old game's
+    // widgets, menus and about window go, the new game's are built; the status line stays.
+    void bind(q2::GameWindow& ss, q2::replay::Seam& seam, std::function<void()> beforeEvent,
+              std::function<void()> afterEvent);
+    // Lets go of the game shown (before that game goes away); the window stays, empty.
+    void unbind();
+    bool shows(const q2::GameWindow& ss) const { return ss_ == &ss; }
+
     // The widget that shows a control (for tests and the smoke test).
     QWidget* widgetFor(const plat::Control& c) const;
     QAction* actionFor(const plat::MenuItem& m) const;
@@ -69,7 +77,9 @@ class GameView : public QMainWindow {
     template <class Input> void enter(Input input) {
         if (beforeEvent_)
             beforeEvent_();
-        input(seam_);
+        if (!seam_)
+            return;
+        input(*seam_);
         if (afterEvent_)
             afterEvent_();
     }
@@ -78,8 +88,8 @@ class GameView : public QMainWindow {
     void shortcutFromOutside(plat::MenuItem& m);
     void releaseHeldKeys();
 
-    q2::GameWindow& ss_;
-    q2::replay::Seam& seam_;
+    q2::GameWindow* ss_ = nullptr;
+    q2::replay::Seam* seam_ = nullptr;
     std::function<void()> beforeEvent_, afterEvent_;
     std::map<const plat::Control*, QPointer<QWidget>> widgets_;
     std::map<const plat::MenuItem*, QAction*> actions_;

@@ -14,28 +14,30 @@
 namespace qtv {
 
 void GameView::padInput(const plat::PadAction& pad) {
+    if (!ss_)
+        return;
     switch (pad.kind) {
     case plat::PadAction::KeyDown:
     case plat::PadAction::KeyUp: {
         plat::EventArgs a;
         a.keyCode = static_cast<std::int16_t>(pad.keyCode);
-        fire(ss_.ss,
+        fire(ss_->ss,
              pad.kind == plat::PadAction::KeyDown ? plat::Event::KeyDown : plat::Event::KeyUp, a);
         break;
     }
     case plat::PadAction::StartGame:
         // After a result Start goes on as Enter does; elsewhere it is F1.
-        if (q2::ResultButtonOnScreen(ss_) && !QApplication::activeModalWidget()) {
+        if (q2::ResultButtonOnScreen(*ss_) && !QApplication::activeModalWidget()) {
             plat::EventArgs a;
             a.keyCode = q2::kKeyReturn;
-            fire(ss_.ss, plat::Event::KeyDown, a);
-            fire(ss_.ss, plat::Event::KeyUp, a);
+            fire(ss_->ss, plat::Event::KeyDown, a);
+            fire(ss_->ss, plat::Event::KeyUp, a);
         } else {
-            shortcutFromOutside(ss_.Mstart);
+            shortcutFromOutside(ss_->Mstart);
         }
         break;
     case plat::PadAction::Pause:
-        shortcutFromOutside(ss_.Mstop);
+        shortcutFromOutside(ss_->Mstop);
         break;
     }
 }
@@ -48,24 +50,26 @@ void GameView::releaseHeldKeys() {
     for (std::int16_t code : held) {
         plat::EventArgs a;
         a.keyCode = code;
-        fire(ss_.ss, plat::Event::KeyUp, a);
+        fire(ss_->ss, plat::Event::KeyUp, a);
     }
 }
 
 void GameView::closeEvent(QCloseEvent* e) {
-    if (!closing_) {
+    if (!closing_ && ss_) {
         closing_ = true;
         plat::EventArgs a;
-        fire(ss_.ss, plat::Event::Unload, a);
+        fire(ss_->ss, plat::Event::Unload, a);
     }
     e->accept();
 }
 
 bool GameView::eventFilter(QObject* watched, QEvent* e) {
+    if (!ss_)
+        return false; // between two games
     // The about window: closing it hides it.
-    if (watched == versionWindow_ && e->type() == QEvent::Close && ss_.version && !closing_) {
+    if (watched == versionWindow_ && e->type() == QEvent::Close && ss_->version && !closing_) {
         plat::EventArgs a;
-        fire(ss_.version->version, plat::Event::Unload, a);
+        fire(ss_->version->version, plat::Event::Unload, a);
         static_cast<QCloseEvent*>(e)->ignore();
         return true;
     }
@@ -105,22 +109,22 @@ bool GameView::eventFilter(QObject* watched, QEvent* e) {
             a.keyCode = static_cast<std::int16_t>(code);
             if (e->type() == QEvent::KeyPress) {
                 heldKeys_.insert(a.keyCode);
-                fire(ss_.ss, plat::Event::KeyDown, a);
+                fire(ss_->ss, plat::Event::KeyDown, a);
             } else if (!k->isAutoRepeat()) {
                 heldKeys_.erase(a.keyCode);
-                fire(ss_.ss, plat::Event::KeyUp, a);
+                fire(ss_->ss, plat::Event::KeyUp, a);
             }
         }
     }
     // The password box: every typed character passes its KeyPress handler first.
-    if (e->type() == QEvent::KeyPress && watched == widgetFor(ss_.Text1)) {
+    if (e->type() == QEvent::KeyPress && watched == widgetFor(ss_->Text1)) {
         plat::EventArgs a;
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
             a.keyAscii = 13;
         else if (k->text().size() == 1 && k->text()[0].unicode() < 128)
             a.keyAscii = static_cast<std::int16_t>(k->text()[0].unicode());
         if (a.keyAscii != 0) {
-            fire(ss_.Text1, plat::Event::KeyPress, a);
+            fire(ss_->Text1, plat::Event::KeyPress, a);
             if (a.keyAscii == 0)
                 return true;
         }

@@ -20,7 +20,7 @@ void GameView::shortcutFromOutside(plat::MenuItem& m) {
 }
 
 void GameView::buildMenus() {
-    for (plat::MenuItem* top : ss_.ss.menus) {
+    for (plat::MenuItem* top : ss_->ss.menus) {
         QMenu* m = menuBar()->addMenu(Tr(top->caption()));
         m->setObjectName(Q(top->name()));
         menus_[top] = m;

@@ -22,6 +22,12 @@ QFont FontOf(const plat::Control& c);
 // The game's mouse button code for Qt's button (0 for one the game does not know).
 int ButtonCode(Qt::MouseButton b);
 
+// A window whose size is fixed: a title, a menu, minimize and close, and no maximize button
+// (the desktop shows the buttons it is given only when the flags are customized).
+constexpr Qt::WindowFlags kFixedSizeWindow =
+    Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+
 // Room a one-line button keeps on each side of its caption.
 constexpr int kButtonMargin = 4;
 constexpr int kBoxChars = 64; // the longest text a text box takes

@@ -4,6 +4,7 @@
 #include "game/Game.h"
 #include "game/Texts.h"
 #include "platform/headless/Headless.h"
+#include "platform/qt/Display.h"
 #include "platform/qt/Language.h"
 #include "platform/qt/NetDialog.h"
 #include "platform/qt/Pacer.h"
@@ -107,6 +108,7 @@ class QtViewTest : public QObject {
     void networkDialogAndStatusSpeakBothLanguages();
     void thePasswordBoxTakesWhatTheGameCanUseAndAReplayOnlyItsOwnText();
     void aPastedTextComesInBetweenTheClockAndTheTimers();
+    void onlyWindowSystemsThatCanBeOpenedAreAskedFor();
 };
 
 // The English translation as a player gets it: the compiled file beside the data, for as
@@ -898,7 +900,8 @@ void QtViewTest::aboutWindowAnswersEnterSpaceAndEscape() {
         QVERIFY(QTest::qWaitForWindowActive(about));
         auto* ok = qobject_cast<QPushButton*>(g.view.widgetFor(g.ss->version->Command1));
         QVERIFY(ok);
-        QCOMPARE(QApplication::focusWidget(), ok);
+        // A window over the game's counts as active with it: the keyboard comes a moment later.
+        QTRY_COMPARE(QApplication::focusWidget(), ok);
         QVERIFY(ok->isDefault());
         QTest::keyClick(about->windowHandle(), key);
         QVERIFY2(!about->isVisible(), qPrintable(QKeySequence(key).toString()));
@@ -1156,3 +1159,61 @@ void QtViewTest::networkDialogAndStatusSpeakBothLanguages() {
 }
 
 #include "qt_view_test.moc"
+
+// Qt aborts when the window system it tries cannot be opened: the program asks it for only
+// those that answer, Wayland first on a Wayland desktop, and says why when none does.
+void QtViewTest::onlyWindowSystemsThatCanBeOpenedAreAskedFor() {
+    struct Case {
+        const char* what;
+        const char* qpa;
+        const char* x11;
+        const char* wayland;
+        bool waylandPlugin;
+        const char* wantPlatform;
+        const char* wantProblem; // a part of the line
+    };
+    // Answering here: X display :0 and the compositor at /run/user/1/wayland-0 and /run/w.
+    const Case cases[] = {
+        {"a Wayland desktop", "", ":0", "wayland-0", true, "wayland;xcb", ""},
+        {"the default Wayland socket", "", "", "", true, "wayland", ""},
+        {"an X desktop", "", ":0", "", true, "xcb;wayland", ""},
+        {"no Wayland plugin", "", ":0", "wayland-0", false, "xcb", ""},
+        {"a dead compositor beside X", "", ":0", "wayland-9", true, "xcb", ""},
+        {"an absolute Wayland path", "", "", "/run/w", true, "wayland", ""},
+        {"Wayland asked, only X", "wayland", ":0", "wayland-9", true, "",
+         "QT_QPA_PLATFORM=wayland: no Wayland display answers at /run/user/1/wayland-9"},
+        {"X asked, only Wayland", "xcb", "", "wayland-0", true, "",
+         "QT_QPA_PLATFORM=xcb: no X display (DISPLAY is not set)"},
+        {"Wayland asked, no plugin", "wayland", "", "wayland-0", false, "", "qt6-wayland"},
+        {"a list, one usable", "wayland;xcb", ":0", "wayland-9", true, "xcb", ""},
+        {"offscreen is Qt's affair", "offscreen", "", "", false, "", ""},
+        {"a dead X display", "", ":7", "wayland-9", false, "", "no X display answers at :7"},
+        {"a remote X display is Qt's", "", "far:0", "", false, "xcb", ""},
+        {"nothing at all", "", "", "", false, "", "set DISPLAY or WAYLAND_DISPLAY"},
+    };
+    for (const Case& c : cases) {
+        qtv::DisplayEnv env;
+        env.qpaPlatform = c.qpa;
+        env.x11Display = c.x11;
+        env.waylandDisplay = c.wayland;
+        env.runtimeDir = "/run/user/1";
+        env.waylandPlugin = c.waylandPlugin;
+        env.xcbPlugin = true;
+        env.answers = [](const std::string& path) {
+            return path == "/tmp/.X11-unix/X0" || path == "/run/user/1/wayland-0" ||
+                   path == "/run/w";
+        };
+        const qtv::DisplayChoice got = qtv::ChooseDisplay(env);
+        QVERIFY2(
+            got.qpaPlatform == c.wantPlatform,
+            qPrintable(QStringLiteral("%1: platform %2").arg(c.what).arg(got.qpaPlatform.c_str())));
+        if (*c.wantProblem)
+            QVERIFY2(
+                got.problem.find(c.wantProblem) != std::string::npos,
+                qPrintable(QStringLiteral("%1: said %2").arg(c.what).arg(got.problem.c_str())));
+        else
+            QVERIFY2(
+                got.problem.empty(),
+                qPrintable(QStringLiteral("%1: said %2").arg(c.what).arg(got.problem.c_str())));
+    }
+}

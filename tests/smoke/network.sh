@@ -57,7 +57,7 @@ done
 grep -q "playing white" "$work/host.out" || fail "the host does not play white"
 grep -q "playing red" "$work/join.out" || fail "the joiner does not play red"
 
-# The match's window on each display (the first window hides when the match begins).
+# The game's window on each display (a match takes the player's window over in place).
 match_window() {
   DISPLAY=$1 timeout 20 xdotool search --sync --onlyvisible --name '^Quendle2$' | head -n 1
 }
@@ -189,7 +189,12 @@ for _ in $(seq 100); do grep -q "playing" "$work/join2.out" && break; sleep 0.1;
 grep -q "playing red" "$work/join2.out" || fail "the dialog's join did not play: $(cat "$work/join2.out")"
 for _ in $(seq 50); do [ "$(grep -c "playing white" "$work/host.out")" = 2 ] && break; sleep 0.1; done
 [ "$(grep -c "playing white" "$work/host.out")" = 2 ] || fail "the host did not play a second match"
+# The match took over the window the player used, where it stood: no second window.
+jbefore=$jwin
 jwin=$(match_window "$join_display") || fail "no joiner match window"
+[ "$jwin" = "$jbefore" ] || fail "the match opened another window ($jbefore, then $jwin)"
+[ "$(DISPLAY=$join_display xdotool search --onlyvisible --name '^Quendle2$' | wc -l)" = 1 ] ||
+  fail "more than one game window on the joiner's screen"
 hwin=$(match_window "$host_display") || fail "no host match window"
 # SIGTERM ends the joiner as F5 would: the host hears the goodbye at once.
 kill -TERM "$joiner"
