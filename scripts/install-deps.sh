@@ -6,9 +6,11 @@ set -euo pipefail
 
 build=(build-essential cmake ninja-build pkg-config qt6-base-dev libsdl2-dev
   libsdl2-mixer-dev libfluidsynth-dev qt6-l10n-tools libgtest-dev libgmock-dev libbenchmark-dev)
-run=(timgm6mb-soundfont fonts-ipafont-gothic fonts-liberation2 qt6-translations-l10n qt6-qpa-plugins)
+run=(timgm6mb-soundfont fonts-ipafont-gothic fonts-liberation2 qt6-translations-l10n qt6-qpa-plugins
+  qt6-wayland)
 package=(dpkg-dev lintian)
-tests=(xvfb xauth x11-utils imagemagick xdotool time libx11-dev libxtst-dev libxdamage-dev dbus-daemon "${package[@]}")
+tests=(xvfb xauth x11-utils imagemagick xdotool time libx11-dev libxtst-dev libxdamage-dev dbus-daemon weston
+  "${package[@]}")
 
 want=("${build[@]}" "${run[@]}")
 [ "${1:-}" = "--tests" ] && want+=("${tests[@]}")

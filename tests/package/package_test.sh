@@ -25,6 +25,7 @@ for d in timgm6mb-soundfont fonts-ipafont-gothic qt6-translations-l10n qt6-qpa-p
   libqt6widgets6 libsdl2-mixer-2.0-0 libfluidsynth3; do
   grep -q "$d" <<<"$depends" || fail "Depends lacks $d: $depends"
 done
+[ "$(field Recommends)" = qt6-wayland ] || fail "Recommends: $(field Recommends)"
 [ "$(field Description | wc -l)" -ge 3 ] || fail "no long description"
 
 # Files.

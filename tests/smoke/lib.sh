@@ -7,7 +7,7 @@ fail() { echo "${0##*/}: $*" >&2; exit 1; }
 
 pids=()   # processes to end
 groups=() # process groups to end
-keep_work_on_failure=0
+keep_work_on_failure=${KEEP:-0}
 cleanup() {
   local rc=$?
   for g in "${groups[@]}"; do kill -- "-$g" 2>/dev/null || true; done
