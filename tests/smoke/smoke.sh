@@ -56,6 +56,11 @@ width=$(awk '/Width:/ {print $2}' <<<"$geom")
 height=$(awk '/Height:/ {print $2}' <<<"$geom")
 [ "$width" -eq 419 ] || fail "window width $width, expected 419"
 [ "$height" -ge 425 ] && [ "$height" -le 480 ] || fail "window height $height, expected the 425 court plus a menu bar"
+# Its size is fixed: the desktop is told there is nothing to maximize (functions and
+# decorations of the Motif hints without their maximize bits, 0x10 and 0x40).
+read -r _ _ flags functions decorations _ < <(xprop -id "$win" _MOTIF_WM_HINTS | tr -d ',')
+[ "$flags" = 0x3 ] && [ $((functions & 0x10)) = 0 ] && [ $((decorations & 0x40)) = 0 ] ||
+  fail "the window offers to maximize: $(xprop -id "$win" _MOTIF_WM_HINTS)"
 
 import -window "$win" "$work/shot.png"
 menu=$((height - 425))
