@@ -174,4 +174,50 @@ void Window::setMousePointer(int p) {
     }
 }
 
+void Control::walkState(StateWalk& w) {
+    w.num(left_);
+    w.num(top_);
+    w.num(width_);
+    w.num(height_);
+    w.num(unitsPerPixel_);
+    w.num(visible_);
+    w.num(enabled_);
+    w.text(caption_);
+    w.num(fore_);
+    w.num(back_);
+    w.num(fontSize_);
+    w.num(bold_);
+    w.num(align_);
+    w.num(border_);
+}
+
+void PictureBox::walkState(StateWalk& w) {
+    Control::walkState(w);
+    w.picture(picture_);
+    w.num(autoSize_);
+    w.pixels(surface);
+}
+
+void OptionButton::walkState(StateWalk& w) {
+    Control::walkState(w);
+    w.num(value_);
+}
+
+void TextBox::walkState(StateWalk& w) {
+    Control::walkState(w);
+    w.text(text_);
+}
+
+void MenuItem::walkState(StateWalk& w) {
+    Control::walkState(w);
+    walkChecked(w);
+}
+
+void Window::walkState(StateWalk& w) {
+    Control::walkState(w);
+    w.beginLocal();
+    w.num(pointer_);
+    w.endLocal();
+}
+
 } // namespace plat

@@ -2,6 +2,7 @@
 // (the Qt binding, or nothing in tests) listens for changes and reports input back as events.
 #pragma once
 
+#include "platform/StateWalk.h"
 #include "platform/Surface.h"
 
 #include <cstdint>
@@ -103,6 +104,10 @@ class Control {
     // The view's listener: told which property changed.
     std::function<void(Control&, Prop)> listener;
 
+    // Every property that can change in play, for saving, loading and hashing (the view is
+    // not told: after a load it is brought up to date as a whole).
+    virtual void walkState(StateWalk& w);
+
   protected:
     void notify(Prop p) {
         if (listener)
@@ -144,6 +149,7 @@ class PictureBox : public Control {
     void sizeSurfaceToControl();
     // Repaint now: runs the Paint handler (the court's repaint is a game handler).
     void refresh() { fire(Event::Paint); }
+    void walkState(StateWalk& w) override;
 
   private:
     int containerUnitsOf() const;
@@ -173,6 +179,7 @@ class OptionButton : public Control {
     explicit OptionButton(std::string name) : Control(Kind::OptionButton, std::move(name)) {}
     bool value() const { return value_; }
     void setValue(bool v);
+    void walkState(StateWalk& w) override;
 
   private:
     bool value_ = false;
@@ -184,6 +191,7 @@ class TextBox : public Control {
     const std::string& text() const { return text_; }
     // The view calls this with notifyView = false when the user edited the text.
     void setText(std::string t, bool notifyView = true);
+    void walkState(StateWalk& w) override;
 
   private:
     std::string text_;
@@ -200,6 +208,9 @@ class MenuItem : public Control {
     void setSeparator(bool s) { separator_ = s; }
     // Enabled and every enclosing menu enabled: whether the item can run at all.
     bool effectivelyEnabled() const;
+    void walkState(StateWalk& w) override;
+    // The check mark alone (a sound switch's is this machine's own).
+    void walkChecked(StateWalk& w) { w.num(checked_); }
 
   private:
     bool checked_ = false;
@@ -218,6 +229,7 @@ class Window : public Control {
         notify(Prop::Visible);
     }
     void setMousePointer(int p);
+    void walkState(StateWalk& w) override;
     std::vector<MenuItem*> menus; // the menu bar, left to right
 
   private:

@@ -12,4 +12,9 @@ float ScriptedRandom::next() {
     return v;
 }
 
+void SeededRandom::walkState(StateWalk& w) {
+    w.generator(gen_);
+    w.num(position_);
+}
+
 } // namespace plat

@@ -1,6 +1,8 @@
 // The one source of random numbers: uniform single-precision values in [0, 1), never 1.
 #pragma once
 
+#include "platform/StateWalk.h"
+
 #include <cstdint>
 #include <deque>
 #include <random>
@@ -16,6 +18,8 @@ class RandomSource {
     virtual void seedAtLoad() {}
     // How many values were handed out since the last seeding (part of the game's state).
     virtual std::uint64_t position() const { return 0; }
+    // The generator's whole state (not only its position), for saving and loading a game.
+    virtual void walkState(StateWalk&) {}
 };
 
 class SeededRandom : public RandomSource {
@@ -31,6 +35,7 @@ class SeededRandom : public RandomSource {
         position_ = 0;
     }
     std::uint64_t position() const override { return position_; }
+    void walkState(StateWalk& w) override;
 
   private:
     std::mt19937 gen_;

@@ -64,6 +64,15 @@ class Surface {
             onChanged(r);
     }
 
+    // Its size and pixels as a whole, for saving and loading a game's state: a load tells no
+    // one (the view catches up as a whole afterwards).
+    const std::vector<Pixel>& pixels() const { return px_; }
+    void restore(int w, int h, const std::vector<Pixel>& px) {
+        w_ = w;
+        h_ = h;
+        px_ = px;
+    }
+
   private:
     int w_ = 0, h_ = 0;
     std::vector<Pixel> px_;

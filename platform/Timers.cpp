@@ -60,4 +60,14 @@ void TimerQueue::runUntil(std::int64_t t, bool dropMissed) {
         now_ = t;
 }
 
+void TimerQueue::walkState(StateWalk& w) {
+    w.num(now_);
+    w.num(present_);
+    for (Timer* t : timers_) {
+        w.num(t->interval_);
+        w.num(t->enabled_);
+        w.num(t->due_);
+    }
+}
+
 } // namespace plat

@@ -3,6 +3,8 @@
 // both sides' inputs arrive; all run exactly the same ticks.
 #pragma once
 
+#include "platform/StateWalk.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -52,6 +54,8 @@ class TimerQueue {
     void catchUpTo(std::int64_t t) { runUntil(t, true); }
     // The earliest moment a timer is due, or -1 when none is enabled.
     std::int64_t nextDue() const;
+    // The clock and every timer's interval, switch and due time, in creation order.
+    void walkState(StateWalk& w);
 
   private:
     friend class Timer;

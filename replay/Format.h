@@ -17,7 +17,9 @@
 
 namespace q2::replay {
 
-constexpr std::uint16_t kFormatVersion = 1;
+// 2: the state hash walks the whole state that a save keeps (1 hashed a chosen part).
+constexpr std::uint16_t kFormatVersion = 2;
+
 // Bounds on what a file may ask for, checked before anything is allocated or applied.
 // A hash is written every 100 ms of play, which ends a run of 10 ms clock steps: a longer run
 // is no recording's, and the bound keeps the work a file can ask for in step with its size.

@@ -181,52 +181,6 @@ std::int64_t PictureId(const plat::Picture& p) {
     return 1000 + p->width() * 10000 + p->height();
 }
 
-// `local`: also what one player's machine keeps to itself (the sound switches' checks, the
-// pointer's shape), which two machines playing one match need not share.
-void HashControl(Hasher& h, const plat::Control& c, bool local, const GameWindow& ss) {
-    h.num(static_cast<int>(c.kind()));
-    h.num(c.visible());
-    h.num(c.enabled());
-    h.str(c.caption());
-    h.num(c.left());
-    h.num(c.top());
-    h.num(c.width());
-    h.num(c.height());
-    h.num(c.unitsPerPixel());
-    h.num(c.foreColour());
-    h.num(c.backColour());
-    h.num(c.fontSize());
-    h.num(c.bold());
-    h.num(static_cast<int>(c.align()));
-    h.num(c.border());
-    switch (c.kind()) {
-    case plat::Kind::PictureBox: {
-        auto& p = static_cast<const plat::PictureBox&>(c);
-        h.num(PictureId(p.picture()));
-        h.num(p.autoSize());
-        break;
-    }
-    case plat::Kind::OptionButton:
-        h.num(static_cast<const plat::OptionButton&>(c).value());
-        break;
-    case plat::Kind::TextBox:
-        h.str(static_cast<const plat::TextBox&>(c).text());
-        break;
-    case plat::Kind::MenuItem:
-        if (local || (&c != &ss.Mbgm && &c != &ss.Mkoukaon))
-            h.num(static_cast<const plat::MenuItem&>(c).checked());
-        break;
-    case plat::Kind::Window:
-        if (local)
-            h.num(static_cast<const plat::Window&>(c).mousePointer());
-        break;
-    default:
-        break;
-    }
-    for (const plat::Control* k : c.children())
-        HashControl(h, *k, local, ss);
-}
-
 // Pixels in four lanes of words at a time: a court's three surfaces are over a megabyte,
 // hashed once a second of play.
 void HashSurface(Hasher& h, const plat::Surface& s) {
@@ -246,76 +200,64 @@ void HashSurface(Hasher& h, const plat::Surface& s) {
         h.num(p[i]);
 }
 
+// The hash as one more walker of the state: it sees what a save keeps, in the same order.
+class HashWalk : public plat::StateWalk {
+  public:
+    HashWalk(bool pixels, bool local) : pixels_(pixels), local_(local) {}
+    Hasher h;
+    void integer(std::int64_t& v) override {
+        if (!skip())
+            h.num(v);
+    }
+    void text(std::string& s) override {
+        if (!skip())
+            h.str(s);
+    }
+    void picture(plat::Picture& p) override {
+        if (!skip())
+            h.num(PictureId(p));
+    }
+    void pixels(plat::Surface& s) override {
+        if (skip())
+            return;
+        if (pixels_)
+            HashSurface(h, s);
+        else {
+            h.num(s.width());
+            h.num(s.height());
+        }
+    }
+
+    void generator(std::mt19937&) override {} // its position is hashed
+
+  private:
+    // `local`: also what one player's machine keeps to itself (the sound switches' checks,
+    // the pointer's shape), which two machines playing one match need not share.
+    bool skip() const { return inLocal() && !local_; }
+    bool pixels_, local_;
+};
+
 } // namespace
 
+std::uint64_t WalkHash(GameWindow& ss, Seam* seam, bool pixels, bool local) {
+    HashWalk w(pixels, local);
+    WalkGame(ss, seam, w);
+    return w.h.h;
+}
+
 std::uint64_t StateHash(const GameWindow& ss, bool pixels, bool local) {
-    Hasher h;
-    for (i16 v : {ss.courtWidth,
-                  ss.courtHeight,
-                  ss.smallBallTicks,
-                  ss.ballX,
-                  ss.ballY,
-                  ss.ballDX,
-                  ss.ballDY,
-                  ss.ballAreaW,
-                  ss.ballAreaH,
-                  ss.ballW,
-                  ss.ballH,
-                  ss.redX,
-                  ss.redFrontY,
-                  ss.redY,
-                  ss.redW,
-                  ss.whiteX,
-                  ss.whiteY,
-                  ss.whiteW,
-                  ss.redLeft,
-                  ss.redRight,
-                  ss.redPush,
-                  ss.redCharge,
-                  ss.redSmash,
-                  ss.whiteLeft,
-                  ss.whiteRight,
-                  ss.whitePush,
-                  ss.whiteCharge,
-                  ss.whiteSmash,
-                  ss.whiteSwingTicks,
-                  ss.redSwingTicks,
-                  ss.motionMode,
-                  ss.randomTicks,
-                  ss.pointsR,
-                  ss.pointsW,
-                  ss.paused,
-                  ss.resultStep,
-                  ss.stage,
-                  ss.winPoints,
-                  ss.local.speedSwitch,
-                  ss.local.factorSwitch,
-                  ss.local.smallBallSign,
-                  ss.local.blinkPhase,
-                  ss.local.endingStarted,
-                  ss.local.endingPage})
-        h.num(v);
-    h.num(std::bit_cast<std::uint32_t>(ss.cpuFactor));
-    if (local)
-        h.str(ss.helpFile);
-    h.num(ss.sys.timers.now());
-    for (const plat::Timer* t :
-         {&ss.Timer1, &ss.SMASHwT, &ss.TOMEItimer, &ss.Random, &ss.st1Timer, &ss.Timer2, &ss.Timer3,
-          &ss.LabelTimer, &ss.Timer4, &ss.Timer5, &ss.Timer6}) {
-        h.num(t->enabled());
-        h.num(t->interval());
-        h.num(t->enabled() ? t->dueIn() : 0);
+    HashWalk w(pixels, local);
+    // The walk reads and writes back each field unchanged: the window is not altered.
+    GameWindow& window = const_cast<GameWindow&>(ss);
+    WalkGame(window, nullptr, w);
+    // The about window, created on first use, is the player's own.
+    if (ss.version && local) {
+        std::vector<plat::Control*> form;
+        Walk(window.version->version, form);
+        for (plat::Control* c : form)
+            c->walkState(w);
     }
-    HashControl(h, ss.ss, local, ss);
-    for (const plat::MenuItem* m : ss.ss.menus)
-        HashControl(h, *m, local, ss);
-    if (ss.version && local)
-        HashControl(h, ss.version->version, local, ss);
-    h.num(static_cast<std::int64_t>(ss.sys.random.position()));
-    if (pixels)
-        for (const plat::PictureBox* p : {&ss.Picture1, &ss.Picture2, &ss.Picture3})
-            HashSurface(h, p->surface);
-    return h.h;
+    return w.h.h;
 }
 
 std::uint32_t RunHash(const GameWindow& ss, const Seam& seam, bool pixels) {

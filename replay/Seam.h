@@ -7,6 +7,7 @@
 
 #include "game/GameWindow.h"
 #include "replay/Input.h"
+#include "replay/State.h"
 
 #include <cstdint>
 #include <functional>
@@ -45,6 +46,8 @@ class Seam {
     // A running hash of every input applied so far: a recording checks its inputs with it
     // as well as the state they lead to.
     std::uint64_t digest() const { return digest_; }
+    // The digest, for saving and loading a game's state.
+    void walkState(plat::StateWalk& w) { w.num(digest_); }
 
     // Told each input before it is applied (the recorder).
     std::function<void(const Input&)> onInput;
@@ -65,11 +68,10 @@ class Seam {
     mutable std::unordered_map<const plat::Control*, int> index_;
 };
 
-// A hash of the whole game state: every game variable, every timer (enabled, interval, time
-// to its next tick), every control property the game reads or shows, the random source's
-// position, and, with `pixels`, the court surfaces' pixels. Without `local`, less what a
-// player's machine keeps to itself: the about window, the sound switches' checks, the help
-// file's name and the pointer's shape.
+// A hash of the whole game state as a save keeps it (`WalkGame`), the random generator by its
+// position and, with `pixels`, every picture box's pixels (else their sizes); with `local`,
+// also the about window. Without `local`, less what a player's machine keeps to itself: the
+// about window, the sound switches' checks, the help file's name and the pointer's shape.
 std::uint64_t StateHash(const GameWindow& ss, bool pixels, bool local = true);
 // What a recording keeps every 100 ms: the state's hash and the inputs' digest, in 32 bits.
 std::uint32_t RunHash(const GameWindow& ss, const Seam& seam, bool pixels);

@@ -144,14 +144,16 @@ TEST(Replay, BadFilesAreTurnedAwayWithTheirReason) {
         const char* what;
         std::string bytes;
         int rc;
-        const char* says;
+        std::string says;
     } cases[] = {
         {"empty", "", 2, "unreadable: the file is empty"},
         {"cut in the magic", good.substr(0, 5), 2, "truncated: the file ends inside its header"},
         {"cut in the header", good.substr(0, 14), 2, "truncated: the file ends inside its header"},
         {"foreign", "GIF89a not a recording at all", 2, "foreign: not a Quendle 2 recording"},
-        {"another format version", "Q2REPLAY" + std::string("\x02\x00", 2) + good.substr(10), 2,
-         "format version 2: this program reads version 1"},
+        {"another format version",
+         "Q2REPLAY" + std::string{char(replay::kFormatVersion + 1), 0} + good.substr(10), 2,
+         "format version " + std::to_string(replay::kFormatVersion + 1) +
+             ": this program reads version " + std::to_string(replay::kFormatVersion)},
         {"another game version", WithHeader({"1.0", mine.assetHash, 1}) + records, 2,
          "game version 1.0: this is"},
         {"other assets", WithHeader({mine.gameVersion, mine.assetHash ^ 1, 1}) + records, 2,

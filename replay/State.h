@@ -1,0 +1,43 @@
+// A game window's whole state in one walk (`WalkGame`), serving the hash, saving and loading:
+// the game variables and handler locals, the timer queue, every control's properties, the
+// random generator's whole state, the seam's input digest and every picture box's pixels.
+// The about window is not in it: created on first use and the player's own, no load undoes it.
+// Loading runs no game code and tells no view: after a load the view catches up as a whole.
+#pragma once
+
+#include "game/GameWindow.h"
+#include "platform/StateWalk.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace q2::replay {
+
+class Seam;
+
+// Walks `ss` (and the seam's digest, when there is a seam) in the one fixed order.
+void WalkGame(GameWindow& ss, Seam* seam, plat::StateWalk& w);
+
+// A saved state: what the walk saw, in its order.
+struct GameState {
+    std::vector<std::int64_t> numbers;
+    std::vector<std::string> texts;
+    std::vector<plat::Picture> pictures;
+    struct Pixels {
+        int w = 0, h = 0;
+        std::vector<plat::Pixel> px;
+    };
+    std::vector<Pixels> surfaces;
+    std::vector<std::mt19937> generators;
+};
+
+// The hash of exactly what a save keeps (`local`: this machine's own fields too; `pixels`:
+// every picture box's pixels, else only their sizes).
+std::uint64_t WalkHash(GameWindow& ss, Seam* seam, bool pixels, bool local);
+
+GameState SaveGame(GameWindow& ss, Seam* seam);
+// Puts `ss` back as it was saved (the same window, or one loaded the same way).
+void LoadGame(GameWindow& ss, Seam* seam, const GameState& state);
+
+} // namespace q2::replay
