@@ -398,8 +398,15 @@ void Session::schedule(const Action& a) {
         if (a.kind == ActionKind::KeyDown && last == a)
             return;
     }
-    if (pending_.size() < kMaxPending)
-        pending_.push_back(a);
+    // Full (hands cannot get here before silence ends the session, a stuck key might): a
+    // further press or pointer move may go, never a release or a shared control, which
+    // hands can only make as often as they pressed.
+    if (pending_.size() >= kMaxPending &&
+        (a.kind == ActionKind::KeyDown || a.kind == ActionKind::PointerMove)) {
+        ++stats_.dropped;
+        return;
+    }
+    pending_.push_back(a);
 }
 
 bool Session::place(const Action& a) {

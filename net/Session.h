@@ -28,8 +28,8 @@ constexpr std::int64_t kConnectMs = 5000;       // a joiner's wait for a welcome
 constexpr std::int64_t kMaxAheadFrames = 64;    // what a peer may fix beyond our frame
 constexpr std::size_t kMaxActionsPerFrame = 16; // one side's, a frame
 constexpr std::size_t kMaxUnacked = 1024;       // our inputs the peer has not acknowledged
-// Our inputs waiting for a frame with room (a stall fills the frame being fixed): far more
-// than hands can press in the seconds before silence ends a session.
+// Our presses and pointer moves waiting for a frame with room (a stall fills the frame being
+// fixed): far more than hands can make in the seconds before silence ends a session.
 constexpr std::size_t kMaxPending = 4096;
 // No moment is due: nothing happens until a datagram arrives.
 constexpr std::int64_t kNever = INT64_MAX;

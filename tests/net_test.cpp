@@ -473,6 +473,29 @@ TEST(NetMatch, AStallLosesNoReleaseAndNoPause) {
     EXPECT_EQ(net::MatchHash(*pair.a->ss), net::MatchHash(*pair.b->ss));
 }
 
+// However many presses wait (more than the queue keeps), the releases after them still go.
+TEST(NetMatch, AFullQueueOfPressesStillLetsTheReleasesThrough) {
+    NetPair pair({5, 0, 0, 0, 0});
+    ASSERT_TRUE(pair.connect());
+    pair.a->click(pair.a->ss->Mstart);
+    pair.run(60);
+    pair.net.faults.loss = 1.0;
+    pair.run(200);
+    for (std::size_t i = 0; i < net::kMaxPending + 100; ++i)
+        pair.a->key(plat::Event::KeyDown, i % 2 ? kKeypad6 : kKeypad4);
+    EXPECT_GE(pair.host.pending(), net::kMaxPending);
+    pair.a->key(plat::Event::KeyUp, kKeypad6);
+    pair.a->key(plat::Event::KeyUp, kKeypad4);
+    pair.net.faults.loss = 0;
+    pair.run(4000);
+    EXPECT_EQ(pair.host.pending(), 0u);
+    for (NetGame* g : {pair.a.get(), pair.b.get()}) {
+        EXPECT_FALSE(isSet(g->ss->whiteRight));
+        EXPECT_FALSE(isSet(g->ss->whiteLeft));
+    }
+    EXPECT_EQ(net::MatchHash(*pair.a->ss), net::MatchHash(*pair.b->ss));
+}
+
 TEST(NetMatch, BothPausingInOneFrameIsOnePause) {
     NetPair pair({1, 0, 0, 0, 0});
     ASSERT_TRUE(pair.connect());
