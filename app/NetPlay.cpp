@@ -82,10 +82,7 @@ SessionWindow::~SessionWindow() {
 NetPlay::NetPlay(Machine machine, qtv::GameView& firstView, q2::GameWindow& firstWindow,
                  std::function<void()> retireFirst)
     : m_(std::move(machine)), firstView_(firstView), firstWindow_(firstWindow),
-      retireFirst_(std::move(retireFirst)), build_{q2::replay::GameVersion(),
-                                                   q2::replay::AssetHash(),
-                                                   q2::net::BuildFingerprint()},
-      lastPort_(q2::net::kDefaultPort) {
+      retireFirst_(std::move(retireFirst)), lastPort_(q2::net::kDefaultPort) {
     clock_.start();
     // One deadline at a time, for the session's next due moment; arrivals wake it too.
     timer_.setTimerType(Qt::PreciseTimer);
@@ -103,6 +100,14 @@ NetPlay::~NetPlay() {
     leave();
     lockstep_.reset();
     win_.reset();
+}
+
+const q2::net::Build& NetPlay::build() {
+    // Made at the first match, not at every start: the fingerprint plays a short game.
+    if (!build_)
+        build_ = q2::net::Build{q2::replay::GameVersion(), q2::replay::AssetHash(),
+                                q2::net::BuildFingerprint()};
+    return *build_;
 }
 
 void NetPlay::leave() {
@@ -176,7 +181,7 @@ bool NetPlay::host(quint16 port) {
     o.winPoints =
         static_cast<std::uint8_t>(ss.winPoints >= 1 && ss.winPoints <= 5 ? ss.winPoints : 3);
     o.speedSwitch = ss.local.speedSwitch ? 1 : 0;
-    session_.emplace(Session::Host(*link_, build_, Entropy(), o));
+    session_.emplace(Session::Host(*link_, build(), Entropy(), o));
     qApp->installEventFilter(this);
     started();
     return true;
@@ -263,7 +268,7 @@ void NetPlay::looked(const QString& address, quint16 port, const QString& name) 
     openLink(0, false);
     if (!link_)
         return;
-    session_.emplace(Session::Join(*link_, qtv::UdpLink::addressOf(a, port), build_, Entropy()));
+    session_.emplace(Session::Join(*link_, qtv::UdpLink::addressOf(a, port), build(), Entropy()));
     qApp->installEventFilter(this);
     started();
 }

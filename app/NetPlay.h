@@ -106,7 +106,8 @@ class NetPlay : public QObject {
     q2::GameWindow& firstWindow_;
     std::function<void()> retireFirst_;
     bool firstRetired_ = false;
-    q2::net::Build build_;
+    const q2::net::Build& build();
+    std::optional<q2::net::Build> build_;
     std::unique_ptr<qtv::UdpLink> link_;
     std::optional<q2::net::Session> session_;
     std::unique_ptr<SessionWindow> win_;
