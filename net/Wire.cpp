@@ -180,11 +180,10 @@ std::optional<Packet> Decode(std::string_view bytes) {
         type > static_cast<std::uint8_t>(PacketType::Cookie))
         return std::nullopt;
     p.type = static_cast<PacketType>(type);
-    auto magic = [&] { return in.magic(); };
     switch (p.type) {
     case PacketType::Hello:
     case PacketType::Welcome:
-        if (!magic())
+        if (!in.magic())
             return std::nullopt;
         p.protocol = in.u8();
         p.gameVersion = in.text(kMaxVersionText);
@@ -202,13 +201,13 @@ std::optional<Packet> Decode(std::string_view bytes) {
         // that it speaks another protocol.
         break;
     case PacketType::Cookie:
-        if (!magic())
+        if (!in.magic())
             return std::nullopt;
         p.nonce = in.u64();
         p.cookie = in.u64();
         break;
     case PacketType::Refuse: {
-        if (!magic())
+        if (!in.magic())
             return std::nullopt;
         p.nonce = in.u64();
         std::uint8_t r = in.u8();

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <random>
 #include <string>
-#include <type_traits>
 
 namespace plat {
 
@@ -16,12 +15,9 @@ class StateWalk {
   public:
     virtual ~StateWalk() = default;
 
+    // Any integer, bool or enum, through one 64-bit integer.
     template <class T> void num(T& v) {
-        std::int64_t x;
-        if constexpr (std::is_enum_v<T>)
-            x = static_cast<std::int64_t>(v);
-        else
-            x = static_cast<std::int64_t>(v);
+        auto x = static_cast<std::int64_t>(v);
         integer(x);
         v = static_cast<T>(x);
     }
