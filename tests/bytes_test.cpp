@@ -12,66 +12,49 @@ namespace q2 {
 namespace {
 
 TEST(Bytes, NumbersRoundTripInTheirPromisedBytes) {
+    enum Kind { Varint, Zigzag, Little4, Little8 };
     struct Case {
         const char* what;
-        void (*write)(ByteWriter&);
+        Kind kind;
+        std::uint64_t value; // a zigzag's as its two's complement
         std::string bytes;
-        bool (*readsBack)(ByteReader&);
     } cases[] = {
-        {"varint 0", [](ByteWriter& w) { w.varint(0); }, std::string(1, '\0'),
-         [](ByteReader& r) {
-             std::uint64_t v;
-             return r.varint(v) && v == 0;
-         }},
-        {"varint 127", [](ByteWriter& w) { w.varint(127); }, "\x7F",
-         [](ByteReader& r) {
-             std::uint64_t v;
-             return r.varint(v) && v == 127;
-         }},
-        {"varint 300", [](ByteWriter& w) { w.varint(300); }, "\xAC\x02",
-         [](ByteReader& r) {
-             std::uint64_t v;
-             return r.varint(v) && v == 300;
-         }},
-        {"varint max", [](ByteWriter& w) { w.varint(UINT64_MAX); }, std::string(9, '\xFF') + "\x01",
-         [](ByteReader& r) {
-             std::uint64_t v;
-             return r.varint(v) && v == UINT64_MAX;
-         }},
-        {"zigzag -1", [](ByteWriter& w) { w.zigzag(-1); }, "\x01",
-         [](ByteReader& r) {
-             std::int64_t v;
-             return r.zigzag(v) && v == -1;
-         }},
-        {"zigzag 1", [](ByteWriter& w) { w.zigzag(1); }, "\x02",
-         [](ByteReader& r) {
-             std::int64_t v;
-             return r.zigzag(v) && v == 1;
-         }},
-        {"zigzag min", [](ByteWriter& w) { w.zigzag(INT64_MIN); }, std::string(9, '\xFF') + "\x01",
-         [](ByteReader& r) {
-             std::int64_t v;
-             return r.zigzag(v) && v == INT64_MIN;
-         }},
-        {"little 4", [](ByteWriter& w) { w.little(0x12345678, 4); }, "\x78\x56\x34\x12",
-         [](ByteReader& r) {
-             std::uint64_t v;
-             return r.little(v, 4) && v == 0x12345678;
-         }},
-        {"little 8", [](ByteWriter& w) { w.little(0x0102030405060708ull, 8); },
-         "\x08\x07\x06\x05\x04\x03\x02\x01",
-         [](ByteReader& r) {
-             std::uint64_t v;
-             return r.little(v, 8) && v == 0x0102030405060708ull;
-         }},
+        {"varint 0", Varint, 0, std::string(1, '\0')},
+        {"varint 127", Varint, 127, "\x7F"},
+        {"varint 300", Varint, 300, "\xAC\x02"},
+        {"varint max", Varint, UINT64_MAX, std::string(9, '\xFF') + "\x01"},
+        {"zigzag -1", Zigzag, static_cast<std::uint64_t>(-1), "\x01"},
+        {"zigzag 1", Zigzag, 1, "\x02"},
+        {"zigzag min", Zigzag, static_cast<std::uint64_t>(INT64_MIN),
+         std::string(9, '\xFF') + "\x01"},
+        {"little 4", Little4, 0x12345678, "\x78\x56\x34\x12"},
+        {"little 8", Little8, 0x0102030405060708ull, "\x08\x07\x06\x05\x04\x03\x02\x01"},
     };
     for (const Case& c : cases) {
         std::string out;
         ByteWriter w(out);
-        c.write(w);
-        EXPECT_EQ(out, c.bytes) << c.what;
+        const int width = c.kind == Little4 ? 4 : 8;
+        if (c.kind == Varint)
+            w.varint(c.value);
+        else if (c.kind == Zigzag)
+            w.zigzag(static_cast<std::int64_t>(c.value));
+        else
+            w.little(c.value, width);
         ByteReader r(out);
-        EXPECT_TRUE(c.readsBack(r)) << c.what;
+        std::uint64_t u = 0;
+        std::int64_t z = 0;
+        bool read = false;
+        if (c.kind == Varint) {
+            read = r.varint(u);
+        } else if (c.kind == Zigzag) {
+            read = r.zigzag(z);
+            u = static_cast<std::uint64_t>(z);
+        } else {
+            read = r.little(u, width);
+        }
+        EXPECT_EQ(out, c.bytes) << c.what;
+        EXPECT_TRUE(read) << c.what;
+        EXPECT_EQ(u, c.value) << c.what;
         EXPECT_EQ(r.left(), 0u) << c.what;
         EXPECT_EQ(r.fault(), ByteReader::Fault::None) << c.what;
     }

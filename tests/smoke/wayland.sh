@@ -29,7 +29,7 @@ start_weston() {
 # screenshot SOCKET NAME: the whole output, as the compositor shows it.
 screenshot() {
   rm -f "$work"/wayland-screenshot-*.png
-  WAYLAND_DISPLAY=$1 weston-screenshooter >/dev/null 2>&1 || fail "no screenshot"
+  WAYLAND_DISPLAY=$1 timeout 10 weston-screenshooter >/dev/null 2>&1 || fail "no screenshot"
   mv "$work"/wayland-screenshot-*.png "$work/$2.png"
 }
 differ() { # A B: how many pixels differ
@@ -57,7 +57,8 @@ start_xvfb
 expect_refusal() {
   local what="$1" said="$2" rc=0
   shift 2
-  env SDL_AUDIODRIVER=dummy "$@" "$bin" >"$work/refused.out" 2>&1 || rc=$?
+  # Bounded: a program that came up instead would otherwise outlive the test.
+  timeout -s KILL 20 env SDL_AUDIODRIVER=dummy "$@" "$bin" >"$work/refused.out" 2>&1 || rc=$?
   [ "$rc" = 2 ] || fail "$what: exit $rc, said: $(cat "$work/refused.out")"
   [ "$(wc -l <"$work/refused.out")" = 1 ] || fail "$what: said more than one line: $(cat "$work/refused.out")"
   grep -q "^quendle2: .*$said" "$work/refused.out" || fail "$what: said: $(cat "$work/refused.out")"
@@ -83,6 +84,19 @@ play() { # out [args...]: the game on the nested compositor, natively
 }
 settle() { sleep "${1:-0.8}"; }
 shot() { screenshot wl-x11 "$1"; }
+# comes_and_goes BEFORE NAME MIN WHAT: a window just asked for shows (the screen differs from
+# BEFORE in more than MIN pixels), and Escape takes it away again.
+comes_and_goes() {
+  local before="$1" name="$2" min="$3" what="$4"
+  settle 1
+  shot "$name"
+  [ "$(differ "$before" "$name")" -gt "$min" ] || fail "$what did not come up"
+  xdotool key Escape
+  settle 0.6
+  shot "after-$name"
+  [ "$(differ "$before" "after-$name")" -lt "$(differ "$before" "$name")" ] ||
+    fail "Escape left $what open"
+}
 
 play game.out
 game1=$game
@@ -110,13 +124,7 @@ shot retried
 # F6: the help comes up over the game; Escape closes it.
 shot before-help
 xdotool key F6
-settle 1
-shot help
-[ "$(differ before-help help)" -gt 50000 ] || fail "F6 showed no help"
-xdotool key Escape
-settle 0.6
-shot after-help
-[ "$(differ before-help after-help)" -lt "$(differ before-help help)" ] || fail "Escape left the help open"
+comes_and_goes before-help help 50000 "the help"
 # F4 to the title; the menus and the about window by their access keys.
 xdotool key F4
 settle 1
@@ -126,13 +134,7 @@ settle 0.5
 shot menu
 [ "$(differ title2 menu)" -gt 500 ] || fail "Alt+H opened no menu"
 xdotool key a
-settle 1
-shot about
-[ "$(differ title2 about)" -gt 5000 ] || fail "the about window did not come up"
-xdotool key Escape
-settle 0.6
-shot after-about
-[ "$(differ title2 after-about)" -lt "$(differ title2 about)" ] || fail "Escape left the about window open"
+comes_and_goes title2 about 5000 "the about window"
 # The password box: Tab gives it the keyboard, the digits show in it.
 xdotool key Tab
 settle 0.2
