@@ -903,6 +903,8 @@ void QtViewTest::aboutWindowAnswersEnterSpaceAndEscape() {
         // A window over the game's counts as active with it: the keyboard comes a moment later.
         QTRY_COMPARE(QApplication::focusWidget(), ok);
         QVERIFY(ok->isDefault());
+        // A secondary window of the game's: the desktop places it over the game window.
+        QCOMPARE(about->windowHandle()->transientParent(), g.view.windowHandle());
         QTest::keyClick(about->windowHandle(), key);
         QVERIFY2(!about->isVisible(), qPrintable(QKeySequence(key).toString()));
         QVERIFY(!g.ss->version->version.visible());
@@ -913,10 +915,14 @@ void QtViewTest::aboutWindowAnswersEnterSpaceAndEscape() {
 
 void QtViewTest::helpWindowStaysWithinTheScreen() {
     // The test's screen is 960 x 540: the help's 560 x 620 does not fit as designed.
+    QtGame g;
     qtv::QtHelpViewer viewer;
+    viewer.parent = &g.view;
     viewer.winHelp("zqhelp.hlp", plat::HelpViewer::HELP_CONTENTS, 0);
     QWidget* w = viewer.window();
     QVERIFY(QTest::qWaitForWindowExposed(w));
+    // The game window's: the desktop places it as it places any program's secondary window.
+    QCOMPARE(w->windowHandle()->transientParent(), g.view.windowHandle());
     const QRect free = w->screen()->availableGeometry();
     QVERIFY2(free.height() < 620, "the screen is too tall to show the fault");
     QVERIFY2(free.contains(w->frameGeometry()),
