@@ -44,8 +44,8 @@ constexpr int kLookupMs = 3000;
 
 SessionWindow::SessionWindow(Machine& m, qtv::GameView& v, std::uint32_t seed,
                              const std::string& recordPath)
-    : random(seed), dialogs(m.dialogs), view(v) {
-    ss = q2::LoadGameWindow({timers, random, m.wave, m.music, dialogs, m.help, m.process});
+    : random(seed), dialogs(m.dialogs), effects(m.wave, m.music, m.help), view(v) {
+    ss = q2::LoadGameWindow({timers, random, effects, effects, dialogs, effects, m.process});
     seam = std::make_unique<q2::replay::Seam>(*ss, seed);
     dialogs.seam = seam.get();
     if (!recordPath.empty()) {
@@ -98,7 +98,7 @@ NetPlay::NetPlay(Machine machine, qtv::GameView& firstView, q2::GameWindow& firs
 
 NetPlay::~NetPlay() {
     leave();
-    lockstep_.reset();
+    runner_.reset();
     win_.reset();
 }
 
@@ -181,7 +181,7 @@ bool NetPlay::host(quint16 port) {
     o.winPoints =
         static_cast<std::uint8_t>(ss.winPoints >= 1 && ss.winPoints <= 5 ? ss.winPoints : 3);
     o.speedSwitch = ss.local.speedSwitch ? 1 : 0;
-    session_.emplace(Session::Host(*link_, build(), Entropy(), o));
+    session_.emplace(Session::Host(*link_, build(), Entropy(), o, wishes));
     qApp->installEventFilter(this);
     started();
     return true;
@@ -268,7 +268,8 @@ void NetPlay::looked(const QString& address, quint16 port, const QString& name) 
     openLink(0, false);
     if (!link_)
         return;
-    session_.emplace(Session::Join(*link_, qtv::UdpLink::addressOf(a, port), build(), Entropy()));
+    session_.emplace(
+        Session::Join(*link_, qtv::UdpLink::addressOf(a, port), build(), Entropy(), wishes));
     qApp->installEventFilter(this);
     started();
 }
@@ -287,7 +288,7 @@ void NetPlay::cancel() {
 
 bool NetPlay::eventFilter(QObject* watched, QEvent* e) {
     // While looking up, waiting or connecting, Escape or F4 gives up and stays at the title.
-    if (e->type() == QEvent::KeyPress && (lookup_ || (session_ && !lockstep_))) {
+    if (e->type() == QEvent::KeyPress && (lookup_ || (session_ && !runner_))) {
         int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Escape || key == Qt::Key_F4) {
             cancel();
@@ -318,8 +319,11 @@ void NetPlay::begin() {
         win_->seam->event(win_->ss->Mbgm, plat::Event::Click, {});
     if (!effects)
         win_->seam->event(win_->ss->Mkoukaon, plat::Event::Click, {});
-    lockstep_ = std::make_unique<q2::net::Lockstep>(*win_->ss, *win_->seam, *session_);
-    lockstep_->onLeave = [this] { session_->leave(); };
+    std::vector<q2::replay::FrameListener*> frames = {&win_->effects};
+    if (win_->recording)
+        frames.push_back(&win_->recording->frames());
+    runner_ = std::make_unique<q2::net::Runner>(*win_->ss, *win_->seam, *session_, frames);
+    runner_->onLeave = [this] { session_->leave(); };
     addMenuItem(firstView_, *win_->ss);
     firstView_.activateWindow();
     if (onWindowChanged)
@@ -328,9 +332,9 @@ void NetPlay::begin() {
 
 void NetPlay::finish() {
     const Session::End end = session_->end();
-    const bool played = lockstep_ != nullptr;
+    const bool played = runner_ != nullptr;
     const NetNews news = NewsOfEnd(*session_, played, peerText_, matchRecording_);
-    lockstep_.reset();
+    runner_.reset();
     if (played && win_) {
         // The match is over here too: back to the title, as this window's own input.
         q2::GameWindow& ss = *win_->ss;
@@ -358,10 +362,10 @@ void NetPlay::finish() {
 void NetPlay::schedule() {
     if (!session_)
         return;
-    std::int64_t due = lockstep_ ? lockstep_->nextDueMs() : session_->nextDueMs();
+    std::int64_t due = runner_ ? runner_->nextDueMs() : session_->nextDueMs();
     // The status line's "Waiting for …" once the other side is late long enough.
-    if (lockstep_ && lockstep_->waiting())
-        due = std::min(due, lockstep_->waitingSinceMs() + kSayWaitingMs);
+    if (runner_ && runner_->waiting())
+        due = std::min(due, runner_->waitingSinceMs() + kSayWaitingMs);
     if (due == q2::net::kNever) {
         timer_.stop();
         return;
@@ -374,8 +378,8 @@ void NetPlay::tick() {
         return;
     const std::int64_t t = now();
     const int reopened = session_->reopened();
-    if (lockstep_)
-        lockstep_->advance(t);
+    if (runner_)
+        runner_->advance(t);
     else
         session_->update(t);
     switch (session_->state()) {
@@ -393,16 +397,16 @@ void NetPlay::tick() {
     case Session::State::Playing: {
         const q2::net::Side me = session_->side();
         const int delay = session_->options().delay;
-        if (!lockstep_) {
+        if (!runner_) {
             begin();
-            lockstep_->advance(t);
+            runner_->advance(t);
             say({NetNews::Playing, me, delay, QString::fromStdString(session_->peer())});
         }
-        const bool late = lockstep_->waiting() && t - lockstep_->waitingSinceMs() >= kSayWaitingMs;
+        const bool late = runner_->waiting() && t - runner_->waitingSinceMs() >= kSayWaitingMs;
         if (late)
             say({NetNews::Late, Other(me), 0, {}});
         else if (q2::isSet(win_->ss->paused))
-            say({NetNews::PausedBy, lockstep_->pausedBy(), 0, {}});
+            say({NetNews::PausedBy, runner_->pausedBy(), 0, {}});
         else if (shown_.kind != NetNews::Playing)
             say({NetNews::PlayingOn, me, delay, {}});
         break;

@@ -5,7 +5,8 @@
 #pragma once
 
 #include "app/NetNews.h"
-#include "net/Lockstep.h"
+#include "net/FrameEffects.h"
+#include "net/Runner.h"
 #include "net/Session.h"
 #include "platform/qt/Pacer.h"
 #include "platform/qt/QtServices.h"
@@ -45,6 +46,7 @@ struct SessionWindow {
     plat::TimerQueue timers;
     plat::FixedSeedRandom random;
     q2::replay::SeamMessageBoxes dialogs;
+    q2::net::FrameEffects effects; // the sounds, music and help of frames that may run again
     std::unique_ptr<q2::GameWindow> ss;
     std::unique_ptr<q2::replay::Seam> seam;
     std::unique_ptr<q2::replay::FileRecording> recording;
@@ -66,6 +68,8 @@ class NetPlay : public QObject {
     bool host(quint16 port);
     // Connects to "host[:port]"; false when the text is no address.
     bool join(const QString& text);
+    // What this player asks of the next match: an input delay, lockstep instead of rollback.
+    q2::net::Wishes wishes;
     // Adds the settings menu's item that opens the dialog to a window.
     void addMenuItem(qtv::GameView& view, q2::GameWindow& ss);
 
@@ -111,7 +115,7 @@ class NetPlay : public QObject {
     std::unique_ptr<qtv::UdpLink> link_;
     std::optional<q2::net::Session> session_;
     std::unique_ptr<SessionWindow> win_;
-    std::unique_ptr<q2::net::Lockstep> lockstep_;
+    std::unique_ptr<q2::net::Runner> runner_;
     QElapsedTimer clock_;
     QTimer timer_;
     QString peerText_, lastAddress_;

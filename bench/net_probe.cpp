@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     hands.keys = 6;
     hands.pointer = 23;
     hands.onlyStart = true;
-    while (pair.b->lockstep->framesRun() < frames &&
+    while (pair.b->runner->framesRun() < frames &&
            pair.host.state() == net::Session::State::Playing &&
            pair.joiner.state() == net::Session::State::Playing) {
         hands.act(pair);
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double playedS = static_cast<double>(pair.now - startMs) / 1000.0;
-    const std::int64_t ran = pair.b->lockstep->framesRun();
+    const std::int64_t ran = pair.b->runner->framesRun();
     std::printf("  %lld frames (%.0f s of play), round trip measured %.0f ms, jitter %.0f ms, "
                 "input delay %d frames; %llu inputs\n",
                 static_cast<long long>(ran), playedS, pair.host.rttMs(), pair.host.jitterMs(),
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     bool within = true;
     for (auto [name, s, g] : {std::tuple{"host", &pair.host, pair.a.get()},
                               std::tuple{"joiner", &pair.joiner, pair.b.get()}}) {
-        const double waited = static_cast<double>(g->lockstep->waitedMs());
+        const double waited = static_cast<double>(g->runner->waitedMs());
         const auto& st = s->stats();
         // On the wire each datagram also carries 28 bytes of IPv4 and UDP headers.
         const double perS = (static_cast<double>(st.bytesSent) + 28.0 * st.packetsSent) / playedS;

@@ -1,7 +1,8 @@
 #include "net/Fingerprint.h"
 
 #include "game/Game.h"
-#include "net/Lockstep.h"
+#include "net/MatchRules.h"
+#include "net/Session.h"
 #include "platform/headless/Headless.h"
 #include "replay/Seam.h"
 #include "wiring/Wiring.h"

@@ -20,8 +20,6 @@ constexpr std::size_t kMaxEventsSent = 100;
 constexpr int kMaxReadsPerUpdate = 4096;
 constexpr std::size_t kHashesKept = 64;
 
-const std::vector<Action> kNoActions;
-
 } // namespace
 
 int ChooseDelay(double rttMs, double jitterMs) {
@@ -30,23 +28,30 @@ int ChooseDelay(double rttMs, double jitterMs) {
     return std::clamp(frames, 2, 12);
 }
 
-Session::Session(Link& link, Side side, Build build, std::uint64_t entropy)
+int ChooseRollbackDelay(double rttMs, double jitterMs) {
+    const double oneWay = std::ceil((rttMs / 2 + jitterMs) / kFrameMs);
+    return std::clamp(static_cast<int>(oneWay) - 10, 0, 2);
+}
+
+Session::Session(Link& link, Side side, Build build, std::uint64_t entropy, Wishes wishes)
     : link_(&link), side_(side), state_(side == Side::White ? State::Listening : State::Connecting),
-      build_(std::move(build)), rng_(entropy) {
+      build_(std::move(build)), wishes_(wishes), rng_(entropy) {
     std::fill(std::begin(pingSentMs_), std::end(pingSentMs_), -1);
     std::fill(std::begin(startSentMs_), std::end(startSentMs_), -1);
     cookies_.k0 = random();
     cookies_.k1 = random();
 }
 
-Session Session::Host(Link& link, const Build& build, std::uint64_t entropy, MatchOptions options) {
-    Session s(link, Side::White, build, entropy);
+Session Session::Host(Link& link, const Build& build, std::uint64_t entropy, MatchOptions options,
+                      Wishes wishes) {
+    Session s(link, Side::White, build, entropy, wishes);
     s.options_ = options;
     return s;
 }
 
-Session Session::Join(Link& link, const Address& host, const Build& build, std::uint64_t entropy) {
-    Session s(link, Side::Red, build, entropy);
+Session Session::Join(Link& link, const Address& host, const Build& build, std::uint64_t entropy,
+                      Wishes wishes) {
+    Session s(link, Side::Red, build, entropy, wishes);
     s.peer_ = host;
     s.nonce_ = s.random() | 1;
     return s;
@@ -85,7 +90,24 @@ void Session::sendHello() {
     p.fingerprint = build_.fingerprint;
     p.nonce = nonce_;
     p.cookie = cookie_;
+    p.delayWish = wishes_.delay;
+    p.rollbackWish = wishes_.rollback ? 1 : 0;
     send(p);
+}
+
+void Session::decide() {
+    const bool rollback = wishes_.rollback && joinerWishes_.rollback;
+    int wished = -1; // the larger of the delays asked for
+    for (const Wishes& w : {wishes_, joinerWishes_})
+        if (w.delay != kAutoDelay)
+            wished = std::max(wished, int(w.delay));
+    int delay = wished >= 0 ? wished
+                : rollback  ? ChooseRollbackDelay(rtt_, jitter_)
+                            : ChooseDelay(rtt_, jitter_);
+    if (!rollback)
+        delay = std::max(delay, 2); // lockstep needs a frame's inputs before it is due
+    options_.rollback = rollback ? 1 : 0;
+    options_.delay = static_cast<std::uint8_t>(std::min(delay, int(kMaxDelay)));
 }
 
 void Session::backToListening() {
@@ -186,7 +208,7 @@ void Session::update(std::int64_t nowMs) {
                 std::sort(r.begin(), r.end());
                 rtt_ = r[r.size() / 2];
                 jitter_ = (r.back() - r.front()) / 2;
-                options_.delay = static_cast<std::uint8_t>(ChooseDelay(rtt_, jitter_));
+                decide();
                 options_.rttMs = static_cast<std::uint16_t>(std::min(rtt_, double(kMaxRttMs)));
             }
             Packet p;
@@ -347,6 +369,7 @@ void Session::greet(const Datagram& d, const Packet& p, std::int64_t nowMs) {
         // It receives where it says: taken.
         peer_ = d.from;
         nonce_ = p.nonce;
+        joinerWishes_ = {p.delayWish, p.rollbackWish != 0};
         token_ = random() | 1;
         state_ = State::Measuring;
         lastSentMs_ = nowMs - kPingEveryMs; // the first ping goes with the welcome
@@ -368,18 +391,20 @@ void Session::begin(std::int64_t startMs) {
     state_ = State::Playing;
     startMs_ = startMs;
     frame_ = 0;
-    known_ = have_ = peerHas_ = options_.delay - 1;
+    // The first `delay` frames have no inputs on either side: fixed and known from the start.
+    mine_.fixThrough(options_.delay - 1);
+    theirs_.fixThrough(options_.delay - 1);
+    peerHas_ = options_.delay - 1;
     lastSentMs_ = -1000000;
 }
 
 bool Session::ready() const {
-    return state_ == State::Playing && frame_ <= have_;
+    const std::int64_t ahead = rollback() ? kPredictFrames : 0;
+    return state_ == State::Playing && frame_ <= theirs_.through() + ahead;
 }
 
 const std::vector<Action>& Session::inputs(Side s, std::int64_t frame) const {
-    const auto& m = s == side_ ? mine_ : theirs_;
-    auto it = m.find(frame);
-    return it == m.end() ? kNoActions : it->second;
+    return (s == side_ ? mine_ : theirs_).at(frame);
 }
 
 void Session::schedule(const Action& a) {
@@ -412,8 +437,8 @@ void Session::schedule(const Action& a) {
 bool Session::place(const Action& a) {
     if (unacked_.size() >= kMaxUnacked)
         return false;
-    std::int64_t target = known_ + 1;
-    std::vector<Action>& list = mine_[target];
+    std::int64_t target = mine_.through() + 1;
+    std::vector<Action>& list = mine_.fixing(target);
     if (!list.empty()) {
         // The pointer moves many times a frame; where it ends is what counts. (The frame is
         // not fixed yet, so nothing of it has been sent.)
@@ -434,22 +459,30 @@ bool Session::place(const Action& a) {
     return true;
 }
 
+void Session::hashed(std::int64_t frame, std::uint32_t hash) {
+    myHashes_[frame] = hash;
+    lastHashed_ = frame;
+    haveHashToSend_ = true;
+    hashFrame_ = frame;
+    hash_ = hash;
+    auto it = theirHashes_.find(frame);
+    if (it != theirHashes_.end() && it->second != hash)
+        apartAt(frame);
+    while (myHashes_.size() > kHashesKept)
+        myHashes_.erase(myHashes_.begin());
+    theirHashes_.erase(theirHashes_.begin(), theirHashes_.upper_bound(frame));
+}
+
+void Session::release(std::int64_t frame) {
+    mine_.forgetThrough(frame);
+    theirs_.forgetThrough(frame);
+}
+
 void Session::ran(std::uint32_t hash) {
-    mine_.erase(frame_);
-    theirs_.erase(frame_);
-    if (hashDue()) {
-        myHashes_[frame_] = hash;
-        haveHashToSend_ = true;
-        hashFrame_ = frame_;
-        hash_ = hash;
-        auto it = theirHashes_.find(frame_);
-        if (it != theirHashes_.end() && it->second != hash)
-            apartAt(frame_);
-        while (myHashes_.size() > kHashesKept)
-            myHashes_.erase(myHashes_.begin());
-    }
+    if (!rollback() && hashDue())
+        hashed(frame_, hash);
     ++frame_;
-    known_ = frame_ + options_.delay - 1;
+    mine_.fixThrough(frame_ + options_.delay - 1);
     dirty_ = true; // the frame `delay` ahead is final now: flush sends it
     // A new frame takes inputs: those that waited go first.
     while (!pending_.empty() && place(pending_.front()))
@@ -475,10 +508,8 @@ std::int64_t Session::nextDueMs() const {
 void Session::keepPace(std::int64_t nowMs) {
     // The side that runs ahead gives way a millisecond at a time, so neither waits for
     // inputs that the clocks' start put late (the start is only as even as its round trip).
-    if (state_ == State::Playing && advantage_ > 0.5 && nowMs - lastPaceMs_ >= 20) {
+    if (state_ == State::Playing && sync_.giveWay(nowMs))
         ++startMs_;
-        lastPaceMs_ = nowMs;
-    }
 }
 
 void Session::flush(std::int64_t nowMs) {
@@ -492,7 +523,7 @@ void Session::flush(std::int64_t nowMs) {
 void Session::handleFrame(const Packet& p) {
     // What a well-behaved peer cannot say: fixed inputs far beyond ours (it needs ours to
     // go on), an acknowledgement of inputs we have not fixed, the other side's input.
-    if (p.known > known_ + kMaxAheadFrames || p.have > known_) {
+    if (p.known > mine_.through() + kMaxAheadFrames || p.have > mine_.through()) {
         ++stats_.dropped;
         return;
     }
@@ -510,16 +541,18 @@ void Session::handleFrame(const Packet& p) {
         while (!unacked_.empty() && unacked_.front().frame <= peerHas_)
             unacked_.pop_front();
     }
-    if (p.known > have_) {
+    if (p.known > theirs_.through()) {
+        // Rolling back, inputs for frames already run on the prediction mark them wrong
+        // (the prediction is no input: in lockstep no frame past what is known has run).
         for (const FrameAction& e : p.events)
-            if (e.frame > have_ && e.frame >= frame_)
-                theirs_[e.frame].push_back(e.action);
-        have_ = p.known;
+            if (e.frame > theirs_.through())
+                theirs_.arrived(e.frame, e.action, frame_);
+        theirs_.fixThrough(p.known);
         // How far ahead of the peer we run: our frame against the peer's when it sent this,
         // plus the frames it ran on the way. Both sides measure it the same way.
         const double peerFrame = static_cast<double>(p.known - options_.delay + 1) +
                                  rtt_ / 2 / static_cast<double>(kFrameMs);
-        advantage_ += (static_cast<double>(frame_) - peerFrame - advantage_) / 16;
+        sync_.heard(static_cast<double>(frame_), peerFrame);
     }
     if (p.hasHash && p.hashFrame % kHashEvery == kHashEvery - 1 && p.hashFrame <= p.known &&
         p.hashFrame + std::int64_t(kHashesKept) * kHashEvery >= frame_) {
@@ -527,7 +560,7 @@ void Session::handleFrame(const Packet& p) {
         if (mine != myHashes_.end()) {
             if (mine->second != p.hash)
                 apartAt(p.hashFrame);
-        } else if (p.hashFrame >= frame_) {
+        } else if (p.hashFrame > lastHashed_) {
             theirHashes_[p.hashFrame] = p.hash;
             while (theirHashes_.size() > kHashesKept)
                 theirHashes_.erase(theirHashes_.begin());
@@ -539,10 +572,10 @@ void Session::sendFrame() {
     Packet p;
     p.type = PacketType::Frame;
     p.token = token_;
-    p.known = known_;
-    p.have = have_;
+    p.known = mine_.through();
+    p.have = theirs_.through();
     for (const FrameAction& e : unacked_) {
-        if (e.frame > known_)
+        if (e.frame > p.known)
             break;
         if (p.events.size() == kMaxEventsSent) {
             // Too many to send at once: this packet fixes only the frames it carries whole.

@@ -1,17 +1,21 @@
-// Two games in lockstep: the greeting (versions, assets, a random token), the round trip
-// measured and the input delay chosen from it, then frames of 10 virtual ms. Each side fixes
-// its inputs `delay` frames ahead and sends every input the other has not acknowledged in
-// every packet, so a lost packet costs no round trip; a frame runs when both sides' inputs
-// for it are known. Every 10 frames each side sends its state hash to compare.
+// The protocol of a match between two games: the greeting (versions, assets, a random token),
+// the round trip measured and the input delay chosen from it, then frames of 10 virtual ms.
+// Each side fixes its inputs `delay` frames ahead and sends every input the other has not
+// acknowledged in every packet, so a lost packet costs no round trip. In lockstep a frame
+// runs when both sides' inputs for it are known; rolling back, a side runs up to kPredictFrames
+// frames ahead of the other's inputs and corrects when they arrive (the input queues say
+// where). Every 10 confirmed frames each side sends its state hash to compare.
 //
 // No clock is read here: the caller passes its monotonic milliseconds to `update`, and the
 // token comes from the entropy it is given.
 #pragma once
 
 #include "net/Cookie.h"
+#include "net/InputQueue.h"
 #include "net/Link.h"
 #include "net/Wire.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <deque>
@@ -28,6 +32,8 @@ constexpr std::int64_t kConnectMs = 5000;       // a joiner's wait for a welcome
 constexpr std::int64_t kMaxAheadFrames = 64;    // what a peer may fix beyond our frame
 constexpr std::size_t kMaxActionsPerFrame = 16; // one side's, a frame
 constexpr std::size_t kMaxUnacked = 1024;       // our inputs the peer has not acknowledged
+// Rolling back: the most frames a side runs ahead of the other side's inputs (150 ms).
+constexpr std::int64_t kPredictFrames = 15;
 // Our presses and pointer moves waiting for a frame with room (a stall fills the frame being
 // fixed): far more than hands can make in the seconds before silence ends a session.
 constexpr std::size_t kMaxPending = 4096;
@@ -44,6 +50,15 @@ struct Build {
 // The input delay for a measured round trip and its jitter (both in ms): about half the
 // round trip, plus the jitter, plus one frame, in frames from 2 to 12.
 int ChooseDelay(double rttMs, double jitterMs);
+// Rolling back: the smallest delay that keeps corrections within 10 frames of a one-way trip
+// (with its jitter), from 0 to 2 frames: 0 up to about 200 ms round trip.
+int ChooseRollbackDelay(double rttMs, double jitterMs);
+
+// What a player asks of the match; the host's and the joiner's together decide it.
+struct Wishes {
+    std::uint8_t delay = kAutoDelay; // frames 0..12, or from the round trip
+    bool rollback = true;            // false: lockstep
+};
 
 class Session {
   public:
@@ -70,10 +85,11 @@ class Session {
     // The host waits for a joiner on its link; `options` are the match's (seed included).
     // A joiner is taken only once it has echoed the host's cookie (it receives where it
     // says it is); until then the host answers an address with no more bytes than it sent.
-    static Session Host(Link& link, const Build& build, std::uint64_t entropy,
-                        MatchOptions options);
+    static Session Host(Link& link, const Build& build, std::uint64_t entropy, MatchOptions options,
+                        Wishes wishes = {});
     // The joiner greets the host at `host`.
-    static Session Join(Link& link, const Address& host, const Build& build, std::uint64_t entropy);
+    static Session Join(Link& link, const Address& host, const Build& build, std::uint64_t entropy,
+                        Wishes wishes = {});
 
     // Reads what has arrived, reacts, and sends what is due at `nowMs`.
     void update(std::int64_t nowMs);
@@ -94,23 +110,38 @@ class Session {
     // Once playing: the options both sides play with, and the local moment frame 0 began.
     const MatchOptions& options() const { return options_; }
     std::int64_t startMs() const { return startMs_; }
-    // The next frame to run, and whether both sides' inputs for it are known.
+    // The next frame to run, and whether it may run: in lockstep when both sides' inputs for
+    // it are known, rolling back while it is at most kPredictFrames past the other's.
     std::int64_t frame() const { return frame_; }
     bool ready() const;
-    // A frame's inputs: one side's, in the order given.
+    bool rollback() const { return options_.rollback != 0; }
+    // The other side's inputs are known through this frame; frames run through it are final.
+    std::int64_t have() const { return theirs_.through(); }
+    std::int64_t confirmed() const { return std::min(theirs_.through(), frame_ - 1); }
+    // A frame's inputs: one side's, in the order given (the other's: as known so far).
     const std::vector<Action>& inputs(Side s, std::int64_t frame) const;
+    // Rolling back: the first frame that ran on a wrong prediction of the other side's
+    // inputs (-1: none), and that it was run again.
+    std::int64_t firstWrong() const { return theirs_.firstWrong(); }
+    void corrected() { theirs_.corrected(); }
     // Fixes a local input for the first frame not yet sent. A key pressed again while its
     // press is the frame's last input adds nothing (a held key's repeat); what does not fit
     // a frame waits, in order, for the next.
     void schedule(const Action& a);
     // Our inputs waiting for room in a frame.
     std::size_t pending() const { return pending_.size(); }
-    // Whether the state after the next frame is compared (every kHashEvery frames).
-    bool hashDue() const { return (frame_ + 1) % kHashEvery == 0; }
-    // The frame ran; `hash` is the state after it (used when hashDue()).
+    // Whether the state after a frame is compared (every kHashEvery frames).
+    static bool hashDue(std::int64_t frame) { return (frame + 1) % kHashEvery == 0; }
+    bool hashDue() const { return hashDue(frame_); }
+    // The frame ran; `hash` is the state after it (lockstep: used when hashDue()).
     void ran(std::uint32_t hash);
+    // Frames through `frame` will not run again: their inputs go.
+    void release(std::int64_t frame);
+    // Rolling back: the state after a confirmed frame that is due (hashDue(frame)).
+    void hashed(std::int64_t frame, std::uint32_t hash);
     // Moves our start a millisecond later now and then while we run ahead of the other side.
     void keepPace(std::int64_t nowMs);
+    double advantage() const { return sync_.advantage(); }
     // The next moment `update` (or, playing, `flush`) has something to do if nothing
     // arrives: a greeting, ping or start to repeat, a frame packet, a silence to end.
     std::int64_t nextDueMs() const;
@@ -125,7 +156,8 @@ class Session {
     void leave();
 
   private:
-    Session(Link& link, Side side, Build build, std::uint64_t entropy);
+    Session(Link& link, Side side, Build build, std::uint64_t entropy, Wishes wishes);
+    void decide(); // host: the delay and the mode, from the round trip and both wishes
     void handle(const Datagram& d, std::int64_t nowMs);
     void greet(const Datagram& d, const Packet& p, std::int64_t nowMs); // host: a Hello
     // Sends to an address that has not proven it receives there: never more than it sent.
@@ -150,6 +182,7 @@ class Session {
     End end_ = End::None;
     Refusal refusal_ = Refusal::Protocol;
     Build build_;
+    Wishes wishes_, joinerWishes_;
     std::uint64_t rng_;
     CookieJar cookies_;        // the host's
     std::uint64_t cookie_ = 0; // the joiner's, as the host gave it
@@ -172,20 +205,18 @@ class Session {
 
     // Playing.
     std::int64_t frame_ = 0;
-    std::int64_t known_ = -1;   // our inputs are fixed through this frame
-    std::int64_t have_ = -1;    // the peer's inputs are known through this frame
+    InputQueue mine_, theirs_;  // ours fixed through, theirs known through
     std::int64_t peerHas_ = -1; // the peer has ours through this frame
     std::deque<FrameAction> unacked_;
     std::deque<Action> pending_;
-    std::map<std::int64_t, std::vector<Action>> mine_, theirs_;
     std::map<std::int64_t, std::uint32_t> myHashes_, theirHashes_;
+    std::int64_t lastHashed_ = -1; // the last frame whose hash we have
     bool haveHashToSend_ = false;
     std::int64_t hashFrame_ = 0;
     std::uint32_t hash_ = 0;
     std::int64_t apartFrame_ = -1;
     bool dirty_ = false;
-    double advantage_ = 0; // our frame less the other side's, as its packets tell (smoothed)
-    std::int64_t lastPaceMs_ = 0;
+    TimeSync sync_;
 };
 
 } // namespace q2::net

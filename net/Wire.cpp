@@ -113,6 +113,8 @@ std::string Encode(const Packet& p) {
         } else {
             o.u32(p.fingerprint);
             o.u64(p.cookie);
+            o.u8(p.delayWish);
+            o.u8(p.rollbackWish);
         }
         break;
     case PacketType::Cookie:
@@ -140,6 +142,7 @@ std::string Encode(const Packet& p) {
         o.u8(p.options.delay);
         o.u8(static_cast<std::uint8_t>(p.options.rttMs));
         o.u8(static_cast<std::uint8_t>(p.options.rttMs >> 8));
+        o.u8(p.options.rollback);
         break;
     case PacketType::Frame: {
         o.u64(p.token);
@@ -194,11 +197,17 @@ std::optional<Packet> Decode(std::string_view bytes) {
         } else if (p.protocol == kProtocolVersion) {
             p.fingerprint = in.u32();
             p.cookie = in.u64();
-        } else if (p.protocol != 1) {
+            p.delayWish = in.u8();
+            p.rollbackWish = in.u8();
+            if ((p.delayWish > kMaxDelay && p.delayWish != kAutoDelay) || p.rollbackWish > 1)
+                return std::nullopt;
+        } else if (p.protocol > kProtocolVersion) {
             return std::nullopt;
         }
-        // A first-version greeting is read as far as its nonce, so that it can be told
-        // that it speaks another protocol.
+        // An earlier version's greeting is read as far as its nonce, so that it can be told
+        // that it speaks another protocol; what it says after that is not read.
+        if (p.type == PacketType::Hello && p.protocol < kProtocolVersion && !in.bad)
+            return p;
         break;
     case PacketType::Cookie:
         if (!in.magic())
@@ -230,8 +239,11 @@ std::optional<Packet> Decode(std::string_view bytes) {
         p.options.speedSwitch = in.u8();
         p.options.delay = in.u8();
         p.options.rttMs = static_cast<std::uint16_t>(in.fixed(2));
+        p.options.rollback = in.u8();
+        // Lockstep needs a frame's inputs before it is due: never less than 2 frames.
         if (p.options.winPoints < 1 || p.options.winPoints > 5 || p.options.speedSwitch > 1 ||
-            p.options.delay < 2 || p.options.delay > 12 || p.options.rttMs > kMaxRttMs)
+            p.options.rollback > 1 || p.options.delay > kMaxDelay ||
+            (!p.options.rollback && p.options.delay < 2) || p.options.rttMs > kMaxRttMs)
             return std::nullopt;
         break;
     case PacketType::Frame: {

@@ -12,8 +12,12 @@
 namespace q2::net {
 
 // 2: a greeting carries the build's fingerprint and the echoed cookie; the host proves a
-// joiner's address with a cookie before it commits.
-constexpr std::uint8_t kProtocolVersion = 2;
+// joiner's address with a cookie before it commits. 3: a greeting carries the joiner's wishes
+// (input delay, rollback) and the start says whether the match rolls back.
+constexpr std::uint8_t kProtocolVersion = 3;
+constexpr std::uint8_t kMaxDelay = 12;
+// A wish for the input delay that leaves it to the round trip.
+constexpr std::uint8_t kAutoDelay = 255;
 constexpr std::uint16_t kDefaultPort = 47521;
 // Bounds a packet must keep; a datagram over the size is dropped unread.
 constexpr std::size_t kMaxPacket = 1200;
@@ -54,8 +58,9 @@ struct MatchOptions {
     std::uint32_t seed = 0;
     std::uint8_t winPoints = 3;   // 1..5
     std::uint8_t speedSwitch = 0; // the speed switch as the host left it (0 or 1)
-    std::uint8_t delay = 2;       // input delay in frames, 2..12
+    std::uint8_t delay = 2;       // input delay in frames, 0..12 (lockstep: 2..12)
     std::uint16_t rttMs = 0;      // the round trip the host measured
+    std::uint8_t rollback = 1;    // 1: each side runs at once and corrects; 0: lockstep
     bool operator==(const MatchOptions&) const = default;
 };
 
@@ -78,10 +83,12 @@ struct Packet {
     std::uint8_t protocol = kProtocolVersion;
     std::string gameVersion;
     std::uint64_t assetHash = 0;
-    std::uint32_t fingerprint = 0; // Hello: how this build computes the game
-    std::uint64_t nonce = 0;       // the joiner's, echoed by Welcome, Refuse and Cookie
-    std::uint64_t cookie = 0;      // Hello (0: none yet), Cookie
-    std::uint64_t token = 0;       // every packet from Ping on
+    std::uint32_t fingerprint = 0;       // Hello: how this build computes the game
+    std::uint64_t nonce = 0;             // the joiner's, echoed by Welcome, Refuse and Cookie
+    std::uint64_t cookie = 0;            // Hello (0: none yet), Cookie
+    std::uint8_t delayWish = kAutoDelay; // Hello: the joiner's input delay, or kAutoDelay
+    std::uint8_t rollbackWish = 1;       // Hello: 0 when the joiner wants lockstep
+    std::uint64_t token = 0;             // every packet from Ping on
     Refusal refusal = Refusal::Protocol;
     std::uint8_t seq = 0; // Ping, Pong; Start and StartAck: the attempt
     MatchOptions options; // Start

@@ -28,6 +28,9 @@ class StateWalk {
     // A random generator's whole state. A hash may leave it out: with the run's seed, the
     // count of values drawn (walked beside it) tells it.
     virtual void generator(std::mt19937& g) = 0;
+    // The walk comes to a control's own properties (those walked next, up to the next
+    // control, are its); null: past the controls.
+    virtual void control(class Control*) {}
 
     // Fields of this machine's own between begin and end (the sound switches, the pointer's
     // shape, the help file): saved and loaded, but out of a network match's hash.

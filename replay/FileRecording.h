@@ -29,6 +29,8 @@ class FileRecording {
     FileRecording(const FileRecording&) = delete;
     FileRecording& operator=(const FileRecording&) = delete;
     bool stopped() const { return writer_.stopped(); }
+    // Told of a match's frames: a match that rolls back records only what is final.
+    FrameListener& frames() { return *recorder_; }
 
   private:
     void write(std::string_view bytes);

@@ -299,6 +299,8 @@ bool Reader::next(Record& r) {
     if (run_ > 0) {
         --run_;
         last_ += kStep;
+        // Time passed in a run of clock steps allows inputs as any other time does.
+        allowance_ = std::min(kInputBurst, allowance_ + kInputsPerMs * kStep);
         r = Record{};
         r.kind = Record::Input;
         r.input.kind = InputKind::Clock;

@@ -9,6 +9,7 @@ namespace q2::replay {
 namespace {
 
 void WalkControl(plat::StateWalk& w, plat::Control& c, GameWindow& ss) {
+    w.control(&c);
     if (&c == &ss.Mbgm || &c == &ss.Mkoukaon) {
         // The sound switches are each player's own: their check marks stay out of a match.
         c.Control::walkState(w);
@@ -22,32 +23,78 @@ void WalkControl(plat::StateWalk& w, plat::Control& c, GameWindow& ss) {
         WalkControl(w, *k, ss);
 }
 
+// Saves into a state's own vectors, overwriting in place: the pixels' room is kept.
 class SaveWalk : public plat::StateWalk {
   public:
-    GameState state;
+    explicit SaveWalk(GameState& s) : state(s) {
+        state.numbers.clear();
+        state.texts.clear();
+        state.pictures.clear();
+        state.generators.clear();
+    }
+    ~SaveWalk() override { state.surfaces.resize(s_i_); }
+    GameState& state;
     void integer(std::int64_t& v) override { state.numbers.push_back(v); }
     void text(std::string& s) override { state.texts.push_back(s); }
     void picture(plat::Picture& p) override { state.pictures.push_back(p); }
     void pixels(plat::Surface& s) override {
-        state.surfaces.push_back({s.width(), s.height(), s.pixels()});
+        if (s_i_ == state.surfaces.size())
+            state.surfaces.emplace_back();
+        GameState::Pixels& to = state.surfaces[s_i_++];
+        to.w = s.width();
+        to.h = s.height();
+        to.px.assign(s.pixels().begin(), s.pixels().end());
     }
     void generator(std::mt19937& g) override { state.generators.push_back(g); }
+
+  private:
+    std::size_t s_i_ = 0;
 };
 
 class LoadWalk : public plat::StateWalk {
   public:
-    explicit LoadWalk(const GameState& s) : s_(s) {}
-    void integer(std::int64_t& v) override { v = s_.numbers.at(n_++); }
-    void text(std::string& s) override { s = s_.texts.at(t_++); }
-    void picture(plat::Picture& p) override { p = s_.pictures.at(p_++); }
+    LoadWalk(const GameState& s, std::vector<plat::Control*>* changed) : s_(s), changed_(changed) {}
+    ~LoadWalk() override { note(); }
+    void control(plat::Control* c) override {
+        note();
+        at_ = c;
+    }
+    void integer(std::int64_t& v) override {
+        const std::int64_t was = v;
+        v = s_.numbers.at(n_++);
+        differs_ |= v != was;
+    }
+    void text(std::string& s) override {
+        const std::string& to = s_.texts.at(t_++);
+        if (changed_ && s != to)
+            differs_ = true;
+        s = to;
+    }
+    void picture(plat::Picture& p) override {
+        const plat::Picture& to = s_.pictures.at(p_++);
+        if (changed_ && !(p == to))
+            differs_ = true;
+        p = to;
+    }
     void pixels(plat::Surface& s) override {
         const GameState::Pixels& px = s_.surfaces.at(s_i_++);
+        if (changed_ && (s.width() != px.w || s.height() != px.h || s.pixels() != px.px))
+            differs_ = true;
         s.restore(px.w, px.h, px.px);
     }
     void generator(std::mt19937& g) override { g = s_.generators.at(g_++); }
 
   private:
+    // The control walked last is told as changed when anything of it differed.
+    void note() {
+        if (changed_ && at_ && differs_)
+            changed_->push_back(at_);
+        differs_ = false;
+    }
     const GameState& s_;
+    std::vector<plat::Control*>* changed_;
+    plat::Control* at_ = nullptr;
+    bool differs_ = false;
     std::size_t n_ = 0, t_ = 0, p_ = 0, s_i_ = 0, g_ = 0;
 };
 
@@ -109,19 +156,26 @@ void WalkGame(GameWindow& ss, Seam* seam, plat::StateWalk& w) {
     WalkControl(w, ss.ss, ss);
     for (plat::MenuItem* m : ss.ss.menus)
         WalkControl(w, *m, ss);
+    w.control(nullptr);
     ss.sys.random.walkState(w);
     if (seam)
         seam->walkState(w);
 }
 
 GameState SaveGame(GameWindow& ss, Seam* seam) {
-    SaveWalk w;
-    WalkGame(ss, seam, w);
-    return std::move(w.state);
+    GameState s;
+    SaveGame(ss, seam, s);
+    return s;
 }
 
-void LoadGame(GameWindow& ss, Seam* seam, const GameState& state) {
-    LoadWalk w(state);
+void SaveGame(GameWindow& ss, Seam* seam, GameState& into) {
+    SaveWalk w(into);
+    WalkGame(ss, seam, w);
+}
+
+void LoadGame(GameWindow& ss, Seam* seam, const GameState& state,
+              std::vector<plat::Control*>* changed) {
+    LoadWalk w(state, changed);
     WalkGame(ss, seam, w);
 }
 

@@ -37,7 +37,12 @@ struct GameState {
 std::uint64_t WalkHash(GameWindow& ss, Seam* seam, bool pixels, bool local);
 
 GameState SaveGame(GameWindow& ss, Seam* seam);
-// Puts `ss` back as it was saved (the same window, or one loaded the same way).
-void LoadGame(GameWindow& ss, Seam* seam, const GameState& state);
+// The same into a state saved before, reusing its room (a rollback saves every frame).
+void SaveGame(GameWindow& ss, Seam* seam, GameState& into);
+// Puts `ss` back as it was saved (the same window, or one loaded the same way). With
+// `changed`, the controls whose properties (a picture box: or pixels) the load changed are
+// added to it, for a view that catches up with only those.
+void LoadGame(GameWindow& ss, Seam* seam, const GameState& state,
+              std::vector<plat::Control*>* changed = nullptr);
 
 } // namespace q2::replay

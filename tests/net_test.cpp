@@ -2,15 +2,18 @@
 // greeting, the start and the input delay; both games equal every frame through a poor
 // network; each side's keys reach only its paddle; leaving, silence and a split are told;
 // a hostile peer can neither crash a game nor make it hold unbounded memory.
+#include "app/CheckReplay.h"
 #include "game/Game.h"
 #include "net/Address.h"
 #include "net/Cookie.h"
 #include "net/Fingerprint.h"
+#include "net/FrameEffects.h"
 #include "net/NetPair.h"
 #include "net/Wire.h"
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <map>
 
 namespace q2::test {
@@ -47,6 +50,8 @@ TEST(Wire, EveryPacketReadsBackAsWritten) {
     hello.nonce = 12345;
     hello.fingerprint = 0xA5A5F00D;
     hello.cookie = 0x0123456789ABCDEFull;
+    hello.delayWish = 7;
+    hello.rollbackWish = 0;
     all.push_back(hello);
     Packet cookie;
     cookie.type = PacketType::Cookie;
@@ -58,6 +63,8 @@ TEST(Wire, EveryPacketReadsBackAsWritten) {
     welcome.token = 777;
     welcome.fingerprint = 0;
     welcome.cookie = 0;
+    welcome.delayWish = net::kAutoDelay;
+    welcome.rollbackWish = 1;
     all.push_back(welcome);
     Packet refuse;
     refuse.type = PacketType::Refuse;
@@ -68,7 +75,9 @@ TEST(Wire, EveryPacketReadsBackAsWritten) {
     start.type = PacketType::Start;
     start.token = 3;
     start.seq = 4;
-    start.options = {0xCAFEF00D, 5, 1, 12};
+    start.options = {0xCAFEF00D, 5, 1, 12, 0, 0}; // lockstep;
+    all.push_back(start);
+    start.options = {0xCAFEF00D, 1, 0, 0, 180, 1}; // rolling back with no delay
     all.push_back(start);
     Packet bye;
     bye.type = PacketType::Bye;
@@ -84,6 +93,8 @@ TEST(Wire, EveryPacketReadsBackAsWritten) {
         EXPECT_EQ(q->nonce, p.nonce);
         EXPECT_EQ(q->fingerprint, p.fingerprint);
         EXPECT_EQ(q->cookie, p.cookie);
+        EXPECT_EQ(q->delayWish, p.delayWish);
+        EXPECT_EQ(q->rollbackWish, p.rollbackWish);
         EXPECT_EQ(q->token, p.token);
         EXPECT_EQ(q->options, p.options);
         EXPECT_EQ(q->known, p.known);
@@ -142,6 +153,21 @@ TEST(Wire, MalformedPacketsAreTurnedAway) {
              p.options.delay = 13;
              return net::Encode(p);
          }()},
+        {"start: lockstep with less than 2 frames of delay",
+         [] {
+             Packet p;
+             p.type = PacketType::Start;
+             p.options.rollback = 0;
+             p.options.delay = 1;
+             return net::Encode(p);
+         }()},
+        {"greeting: a wish of 13 frames",
+         [] {
+             Packet p;
+             p.type = PacketType::Hello;
+             p.delayWish = 13;
+             return net::Encode(p);
+         }()},
         {"a number that never ends",
          std::string("\x08") + std::string(8, '\x01') + std::string(11, '\xFF')},
     };
@@ -189,14 +215,15 @@ TEST(NetAddress, WhatAPlayerTypesToJoin) {
     }
 }
 
-TEST(NetSession, TheJoinerGetsTheHostsOptionsAndASmallDelayOnAFastLink) {
+TEST(NetSession, TheJoinerGetsTheHostsOptionsAndNoDelayOnAFastLink) {
     NetPair pair({1, 0, 0, 0, 0}, 3, {4242, 5, 1, 2});
     ASSERT_TRUE(pair.connect());
     EXPECT_EQ(pair.host.side(), net::Side::White);
     EXPECT_EQ(pair.joiner.side(), net::Side::Red);
     EXPECT_EQ(pair.joiner.options(), pair.host.options());
     EXPECT_EQ(pair.joiner.options().seed, 4242u);
-    EXPECT_EQ(pair.host.options().delay, 2);
+    EXPECT_EQ(pair.host.options().delay, 0) << "rolling back, the own key acts at once";
+    EXPECT_TRUE(pair.host.rollback());
     pair.run(100);
     for (NetGame* g : {pair.a.get(), pair.b.get()}) {
         EXPECT_EQ(g->ss->stage, 0) << "the two-player match";
@@ -214,11 +241,39 @@ TEST(NetSession, TheDelayFollowsTheRoundTrip) {
     } cases[] = {{0.3, 0.1, 2}, {20, 2, 3}, {100, 20, 8}, {100, 40, 10}, {400, 100, 12}};
     for (auto c : cases)
         EXPECT_EQ(net::ChooseDelay(c.rtt, c.jitter), c.frames) << c.rtt << " " << c.jitter;
-    NetPair pair({50, 20, 0, 0, 0});
-    ASSERT_TRUE(pair.connect());
-    EXPECT_NEAR(pair.host.rttMs(), 100, 25);
-    EXPECT_GE(pair.host.options().delay, 8);
-    EXPECT_LE(pair.host.options().delay, 12);
+    // Rolling back, the delay only keeps corrections within ten frames of a one-way trip.
+    struct {
+        double rtt, jitter;
+        int frames;
+    } rollbackCases[] = {{0.3, 0.1, 0}, {100, 20, 0}, {200, 0, 0},
+                         {210, 0, 1},   {220, 10, 2}, {400, 100, 2}};
+    for (auto c : rollbackCases)
+        EXPECT_EQ(net::ChooseRollbackDelay(c.rtt, c.jitter), c.frames) << c.rtt << " " << c.jitter;
+    // What the players ask decides over the round trip: the larger delay asked for, and
+    // lockstep when either asks for it.
+    const net::Wishes automatic, lockstep{net::kAutoDelay, false}, three{3, true}, five{5, true};
+    struct {
+        const char* what;
+        net::Wishes host, joiner;
+        int delayAtLeast, delayAtMost;
+        bool rollback;
+    } asked[] = {
+        {"neither asks", automatic, automatic, 0, 0, true},
+        {"the host prefers lockstep", lockstep, automatic, 8, 12, false},
+        {"the joiner prefers lockstep", automatic, lockstep, 8, 12, false},
+        {"the host asks for 3 frames", three, automatic, 3, 3, true},
+        {"both ask, the larger holds", three, five, 5, 5, true},
+        {"a delay asked for in lockstep", lockstep, three, 3, 3, false},
+    };
+    for (const auto& c : asked) {
+        NetPair pair({50, 20, 0, 0, 0}, 1, {1234, 3, 0, 2}, ThisBuild(), c.host, c.joiner);
+        ASSERT_TRUE(pair.connect()) << c.what;
+        EXPECT_NEAR(pair.host.rttMs(), 100, 25) << c.what;
+        EXPECT_GE(pair.host.options().delay, c.delayAtLeast) << c.what;
+        EXPECT_LE(pair.host.options().delay, c.delayAtMost) << c.what;
+        EXPECT_EQ(pair.joiner.rollback(), c.rollback) << c.what;
+        EXPECT_EQ(pair.joiner.options(), pair.host.options()) << c.what;
+    }
 }
 
 TEST(NetSession, AnotherVersionIsRefused) {
@@ -351,15 +406,21 @@ TEST(NetSession, ATakenHostOrAnotherBuildIsRefusedAtOnce) {
         EXPECT_EQ(pair.host.state(), Session::State::Listening);
     }
     {
-        // A first-version greeting is told that the protocol differs, in fewer bytes.
-        NetPair pair({1, 0, 0, 0, 0});
-        std::string v1 = net::Encode(Greeting(5));
-        v1[5] = 1;                 // the protocol byte
-        v1.resize(v1.size() - 12); // no fingerprint, no cookie
-        pair.net.inject("sim:old", net::SimNet::kA, v1);
-        pair.host.update(0);
-        EXPECT_EQ(pair.net.elsewhere["sim:old"].packets, 1u);
-        EXPECT_LE(pair.net.elsewhere["sim:old"].bytes, v1.size());
+        // Earlier versions' greetings are told that the protocol differs, in fewer bytes.
+        struct {
+            std::uint8_t version;
+            std::size_t lacks; // what the version did not send yet
+        } earlier[] = {{1, 14}, {2, 2}};
+        for (auto e : earlier) {
+            NetPair pair({1, 0, 0, 0, 0});
+            std::string old = net::Encode(Greeting(5));
+            old[5] = static_cast<char>(e.version); // the protocol byte
+            old.resize(old.size() - e.lacks);
+            pair.net.inject("sim:old", net::SimNet::kA, old);
+            pair.host.update(0);
+            EXPECT_EQ(pair.net.elsewhere["sim:old"].packets, 1u) << int(e.version);
+            EXPECT_LE(pair.net.elsewhere["sim:old"].bytes, old.size()) << int(e.version);
+        }
     }
 }
 
@@ -527,7 +588,7 @@ void PlayRandomly(NetPair& pair, std::int64_t frames, std::uint64_t seed) {
     FrameComparer states;
     pair.compareEveryFrame(states);
     RandomHands hands(seed);
-    while (pair.b->lockstep->framesRun() < frames) {
+    while (pair.b->runner->framesRun() < frames) {
         hands.act(pair);
         pair.step();
         ++pair.now;
@@ -538,13 +599,76 @@ void PlayRandomly(NetPair& pair, std::int64_t frames, std::uint64_t seed) {
     EXPECT_GE(states.compared, frames - 20);
 }
 
+// Rolling back (the own key at once, corrections when the other's arrive) and in lockstep:
+// the confirmed states equal every frame, hardly any waiting, and each side's recording,
+// which holds only what both confirmed, replays exact.
 TEST(NetMatch, TheGamesStayEqualEveryFrameThroughAPoorNetwork) {
-    NetPair pair({50, 20, 0.05, 0.01, 0.10}, 17);
-    ASSERT_TRUE(pair.connect());
-    PlayRandomly(pair, 30000, 99);
-    const double played = static_cast<double>(pair.b->lockstep->framesRun() * net::kFrameMs);
-    EXPECT_LT(pair.a->lockstep->waitedMs() / played, 0.001);
-    EXPECT_LT(pair.b->lockstep->waitedMs() / played, 0.001);
+    for (bool rollback : {true, false}) {
+        SCOPED_TRACE(rollback ? "rolling back" : "lockstep");
+        const net::Wishes w{net::kAutoDelay, rollback};
+        NetPair pair({50, 20, 0.05, 0.01, 0.10}, 17, {1234, 3, 0, 2}, ThisBuild(), w, w);
+        pair.record = true;
+        ASSERT_TRUE(pair.connect());
+        PlayRandomly(pair, 30000, 99);
+        const double played = static_cast<double>(pair.b->runner->framesRun() * net::kFrameMs);
+        EXPECT_LT(pair.a->runner->waitedMs() / played, 0.001);
+        EXPECT_LT(pair.b->runner->waitedMs() / played, 0.001);
+        if (rollback) {
+            EXPECT_EQ(pair.host.options().delay, 0);
+            EXPECT_GT(pair.a->runner->stats().rollbacks, 100u);
+            EXPECT_GT(pair.b->runner->stats().rollbacks, 100u);
+        } else {
+            EXPECT_EQ(pair.a->runner->stats().rollbacks, 0u);
+        }
+        for (NetGame* g : {pair.a.get(), pair.b.get()}) {
+            std::string line;
+            EXPECT_EQ(app::CheckReplay(g->endRecording(), line), 0) << line;
+        }
+    }
+}
+
+// The sync test on a pair: both sides put back the state of eight frames ago after every
+// frame and run the frames since again; the confirmed states are those of lockstep with the
+// same inputs in the same frames (a delay long enough that lockstep never waits).
+TEST(NetMatch, RunningFramesAgainChangesNoConfirmedState) {
+    std::map<std::int64_t, std::uint32_t> confirmed[2];
+    for (int mode = 0; mode < 2; ++mode) {
+        const net::Wishes w{8, mode == 1};
+        NetPair pair({30, 3, 0.02, 0, 0}, 5, {1234, 3, 0, 2}, ThisBuild(), w, w);
+        pair.record = true;
+        ASSERT_TRUE(pair.connect());
+        ASSERT_EQ(pair.host.rollback(), mode == 1);
+        for (NetGame* g : {pair.a.get(), pair.b.get()})
+            g->runner->forceRollback = mode == 1 ? 8 : 0;
+        FrameComparer sides;
+        pair.b->runner->onConfirmed = [&](std::int64_t f, std::uint32_t h) { sides.ran(1, h, f); };
+        pair.a->runner->onConfirmed = [&, mode](std::int64_t f, std::uint32_t h) {
+            confirmed[mode][f] = h;
+            sides.ran(0, h, f);
+        };
+        RandomHands hands(7);
+        while (pair.b->runner->framesRun() < 1500) {
+            hands.act(pair);
+            pair.step();
+            ++pair.now;
+        }
+        EXPECT_EQ(sides.differing, 0) << "first at frame " << sides.firstDiffering;
+        EXPECT_EQ(pair.a->runner->waitedMs(), 0);
+        if (mode == 1) {
+            EXPECT_GT(pair.a->runner->stats().framesAgain, 1500u * 7);
+        }
+        std::string line;
+        EXPECT_EQ(app::CheckReplay(pair.a->endRecording(), line), 0) << line;
+    }
+    std::int64_t compared = 0;
+    for (auto [f, h] : confirmed[1]) {
+        auto it = confirmed[0].find(f);
+        if (it == confirmed[0].end())
+            continue;
+        ASSERT_EQ(h, it->second) << "frame " << f;
+        ++compared;
+    }
+    EXPECT_GT(compared, 1400);
 }
 
 TEST(NetMatch, LeavingIsToldAndSilenceEndsTheSession) {
@@ -552,7 +676,7 @@ TEST(NetMatch, LeavingIsToldAndSilenceEndsTheSession) {
         NetPair pair({20, 5, 0.05, 0, 0});
         ASSERT_TRUE(pair.connect());
         bool left = false;
-        pair.b->lockstep->onLeave = [&] {
+        pair.b->runner->onLeave = [&] {
             left = true;
             pair.joiner.leave();
         };
@@ -572,11 +696,11 @@ TEST(NetMatch, LeavingIsToldAndSilenceEndsTheSession) {
         // The host waits rather than guess: no frame runs, and after 100 ms it is waiting
         // long enough for the window to say so.
         pair.run(300);
-        const std::int64_t frames = pair.a->lockstep->framesRun();
-        EXPECT_TRUE(pair.a->lockstep->waiting());
-        EXPECT_GE(pair.now - pair.a->lockstep->waitingSinceMs(), 100);
+        const std::int64_t frames = pair.a->runner->framesRun();
+        EXPECT_TRUE(pair.a->runner->waiting());
+        EXPECT_GE(pair.now - pair.a->runner->waitingSinceMs(), 100);
         pair.run(100);
-        EXPECT_EQ(pair.a->lockstep->framesRun(), frames);
+        EXPECT_EQ(pair.a->runner->framesRun(), frames);
         while (pair.host.state() == Session::State::Playing && pair.now < gone + 10000)
             pair.step(), ++pair.now;
         EXPECT_EQ(pair.host.end(), Session::End::Silent);
@@ -590,7 +714,7 @@ TEST(NetMatch, ASplitIsFoundAtItsFrameOnBothSides) {
     pair.a->click(pair.a->ss->Mstart);
     pair.run(300);
     pair.b->ss->pointsW = 2; // not the game's doing
-    const std::int64_t at = pair.b->lockstep->framesRun();
+    const std::int64_t at = pair.b->runner->framesRun();
     pair.run(300);
     EXPECT_EQ(pair.host.end(), Session::End::Apart);
     EXPECT_EQ(pair.joiner.end(), Session::End::Apart);
@@ -651,6 +775,60 @@ TEST(NetMatch, AHostilePeerCannotCrashOrSwellAGame) {
     }
     EXPECT_LE(most, net::kMaxUnacked);
     EXPECT_EQ(pair.host.end(), Session::End::Silent);
+}
+
+// What frames that may run again do outside the game: a sound once, when its frame first
+// runs; one heard only on a run again played late while its frame is at most 50 ms old, else
+// dropped; music only once its frame is final, and never that of a run taken back; the help
+// only on a first run; outside any frame, at once.
+TEST(NetEffects, SoundsOnceMusicWhenFinalHelpOnTheFirstRun) {
+    plat::RecordingWavePlayer wave;
+    plat::RecordingMusicDevice music;
+    plat::RecordingHelpViewer help;
+    net::FrameEffects fx(wave, music, help);
+    int done = 0;
+    fx.onDone = [&](std::int16_t) { ++done; };
+    auto frame = [&](std::int64_t f, std::int64_t newest, bool again, auto&& body) {
+        fx.frameBegins(f, newest, again);
+        body();
+        fx.frameEnds();
+    };
+    frame(10, 10, false, [&] {
+        fx.play("hit.wav");
+        fx.command("close");
+        fx.winHelp("help", plat::HelpViewer::HELP_CONTENTS, 0);
+    });
+    frame(11, 11, false, [&] { fx.setFileName("findout.mid"); });
+    EXPECT_EQ(wave.played, std::vector<std::string>{"hit.wav"});
+    EXPECT_TRUE(music.log.empty()) << "music waits for its frame to be final";
+    EXPECT_EQ(help.calls.size(), 1u);
+    // A correction from frame 10: the hit again (not played again), a new sound 10 ms old
+    // (late), the help again (not opened again), and no music this time in frame 11.
+    fx.rewind(10);
+    frame(10, 11, true, [&] {
+        fx.play("hit.wav");
+        fx.play("point.wav");
+        fx.command("close");
+        fx.winHelp("help", plat::HelpViewer::HELP_CONTENTS, 0);
+    });
+    frame(11, 11, true, [] {});
+    EXPECT_EQ(wave.played, (std::vector<std::string>{"hit.wav", "point.wav"}));
+    EXPECT_EQ(fx.stats().late, 1u);
+    EXPECT_EQ(help.calls.size(), 1u);
+    fx.confirm(11);
+    EXPECT_EQ(music.log, std::vector<std::string>{"close"}) << "frame 11's music was taken back";
+    // A sound heard first on a run again of a frame 60 ms old is dropped.
+    frame(12, 18, false, [] {});
+    fx.rewind(12);
+    frame(12, 18, true, [&] { fx.play("late.wav"); });
+    EXPECT_EQ(wave.played.size(), 2u);
+    EXPECT_EQ(fx.stats().dropped, 1u);
+    // Outside any frame, with nothing held: at once; the device's report reaches the game.
+    fx.confirm(18);
+    fx.command("play");
+    EXPECT_EQ(music.log.back(), "play");
+    music.done(1);
+    EXPECT_EQ(done, 1);
 }
 
 } // namespace

@@ -225,6 +225,7 @@ TEST(Replay, MoreInputsThanPlayCanMakeAreUnreadable) {
     } cases[] = {
         {"a burst of a thousand at one moment", 1, 10, 1000, 0},
         {"the pointer moved every millisecond for 3 s", 3000, 1, 1, 0},
+        {"a network match: two at every 10 ms frame for 30 s", 3000, 10, 2, 0},
         {"two thousand at one moment", 1, 10, 2000, 2},
         {"twelve every 2 ms for 2 s", 1000, 2, 12, 2},
     };

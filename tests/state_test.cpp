@@ -4,10 +4,12 @@
 #include "platform/headless/Headless.h"
 #include "replay/Seam.h"
 #include "replay/State.h"
+#include "replay/ViewHold.h"
 #include "wiring/Wiring.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <vector>
 
@@ -170,6 +172,86 @@ TEST(GameState, ALoadTellsNoView) {
     EXPECT_EQ(told, 0);
     EXPECT_EQ(g.wave.played.size(), sounds);
     EXPECT_EQ(g.timers.now(), 2000);
+}
+
+// A view that shows what it was told: each control as it was when last heard of.
+struct ShownView {
+    struct Look {
+        std::string caption;
+        bool visible, enabled;
+        int left, top, width, height;
+        bool operator==(const Look&) const = default;
+    };
+    static Look LookOf(const plat::Control& c) {
+        return {c.caption(), c.visible(), c.enabled(), c.left(), c.top(), c.width(), c.height()};
+    }
+    std::map<const plat::Control*, Look> shown;
+    std::map<std::pair<const plat::Control*, plat::Prop>, int> told;
+    std::map<const plat::Control*, int> painted;
+    std::vector<plat::Control*> all;
+    void watch(plat::Control& c) {
+        all.push_back(&c);
+        shown[&c] = LookOf(c);
+        c.listener = [this](plat::Control& ctl, plat::Prop p) {
+            shown[&ctl] = LookOf(ctl);
+            ++told[{&ctl, p}];
+        };
+        if (c.kind() == plat::Kind::PictureBox)
+            static_cast<plat::PictureBox&>(c).surface.onChanged = [this, &c](const plat::Rect&) {
+                ++painted[&c];
+            };
+        for (plat::Control* k : c.children())
+            watch(*k);
+    }
+    void clear() {
+        told.clear();
+        painted.clear();
+    }
+};
+
+// After a correction (the state of 40 frames ago put back, the frames since run again on
+// other keys, and without what changed a caption) the view hears nothing while the frames run, then
+// once of each property that changed and once of each court, and then shows every control as it is.
+TEST(GameState, AfterFramesRunAgainTheViewIsToldOnceOfWhatChanged) {
+    Game g(11);
+    manvsman_Click(*g.window);
+    START_Click(*g.window);
+    g.seam.clock(2000);
+    ShownView view;
+    view.watch(g.window->ss);
+    for (plat::MenuItem* m : g.window->ss.menus)
+        view.watch(*m);
+    const replay::GameState saved = replay::SaveGame(*g.window, &g.seam);
+    plat::EventArgs right;
+    right.keyCode = kKeypad6;
+    g.seam.event(g.window->ss, plat::Event::KeyDown, right);
+    for (int t = 2010; t <= 2400; t += 10) {
+        g.seam.clock(t);
+        if (t == 2200) // what the correction undoes and the frames run again do not do
+            g.window->STAGE1B.setCaption("STAGE 9");
+    }
+    view.clear();
+    {
+        replay::ViewHold hold(*g.window);
+        std::vector<plat::Control*> changed;
+        replay::LoadGame(*g.window, &g.seam, saved, &changed);
+        EXPECT_FALSE(changed.empty()) << "the court and the paddle moved since";
+        hold.loaded(changed);
+        plat::EventArgs left;
+        left.keyCode = kKeypad4;
+        g.seam.event(g.window->ss, plat::Event::KeyDown, left);
+        for (int t = 2010; t <= 2400; t += 10)
+            g.seam.clock(t);
+        EXPECT_TRUE(view.told.empty());
+        EXPECT_TRUE(view.painted.empty());
+    }
+    for (auto [what, n] : view.told)
+        EXPECT_EQ(n, 1) << what.first->name() << " property " << int(what.second);
+    EXPECT_EQ(view.painted[&g.window->Picture1], 1);
+    for (auto [box, n] : view.painted)
+        EXPECT_EQ(n, 1) << box->name();
+    for (const plat::Control* c : view.all)
+        EXPECT_TRUE(view.shown[c] == ShownView::LookOf(*c)) << c->name();
 }
 
 } // namespace

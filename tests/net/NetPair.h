@@ -3,25 +3,41 @@
 #pragma once
 
 #include "game/Game.h"
-#include "net/Lockstep.h"
+#include "net/Runner.h"
 #include "net/Session.h"
 #include "net/SimLink.h"
 #include "platform/headless/Headless.h"
 #include "replay/Format.h"
+#include "replay/Recorder.h"
 #include "replay/Seam.h"
 #include "wiring/Wiring.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 
 namespace q2::test {
 
-// One machine's game window, made when its session starts playing (the seed is the host's).
+// One machine's game window, made when its session starts playing (the seed is the host's),
+// with its recording in memory when asked for.
 struct NetGame {
-    explicit NetGame(std::uint32_t seed) : random(seed) {
+    NetGame(std::uint32_t seed, bool record) : random(seed) {
         ss = LoadGameWindow({timers, random, wave, music, dialogs, help, process});
         seam = std::make_unique<replay::Seam>(*ss, seed);
+        if (record) {
+            writer = std::make_unique<replay::Writer>(
+                replay::Header{replay::GameVersion(), replay::AssetHash(), seed},
+                [this](std::string_view b) { recorded.append(b); });
+            recorder = std::make_unique<replay::Recorder>(*ss, *seam, *writer);
+        }
+    }
+    // The recording, ended as the program ends it (the runner gone first).
+    std::string endRecording() {
+        runner.reset();
+        writer->end(replay::RunHash(*ss, *seam, false));
+        recorder.reset();
+        return recorded;
     }
     plat::TimerQueue timers;
     plat::FixedSeedRandom random;
@@ -32,7 +48,10 @@ struct NetGame {
     plat::RecordingProcess process;
     std::unique_ptr<GameWindow> ss;
     std::unique_ptr<replay::Seam> seam;
-    std::unique_ptr<net::Lockstep> lockstep;
+    std::string recorded;
+    std::unique_ptr<replay::Writer> writer;
+    std::unique_ptr<replay::Recorder> recorder;
+    std::unique_ptr<net::Runner> runner;
 
     // A key as the window would give it.
     void key(plat::Event e, i16 code) {
@@ -48,8 +67,7 @@ struct NetGame {
 struct FrameComparer {
     std::map<std::int64_t, std::uint32_t> first[2];
     std::int64_t compared = 0, differing = 0, firstDiffering = -1;
-    void ran(int side, const GameWindow& ss, std::int64_t frame) {
-        const std::uint32_t h = net::MatchHash(ss);
+    void ran(int side, std::uint32_t h, std::int64_t frame) {
         auto& other = first[1 - side];
         auto it = other.find(frame);
         if (it == other.end()) {
@@ -71,9 +89,12 @@ inline net::Build ThisBuild() {
 struct NetPair {
     explicit NetPair(net::Faults faults, std::uint64_t seed = 1,
                      net::MatchOptions options = {1234, 3, 0, 2},
-                     net::Build joinerBuild = ThisBuild())
-        : net(seed, faults), host(net::Session::Host(net.a(), ThisBuild(), seed * 7 + 1, options)),
-          joiner(net::Session::Join(net.b(), net::SimNet::kA, joinerBuild, seed * 13 + 5)) {}
+                     net::Build joinerBuild = ThisBuild(), net::Wishes hostWishes = {},
+                     net::Wishes joinerWishes = {})
+        : net(seed, faults),
+          host(net::Session::Host(net.a(), ThisBuild(), seed * 7 + 1, options, hostWishes)),
+          joiner(net::Session::Join(net.b(), net::SimNet::kA, joinerBuild, seed * 13 + 5,
+                                    joinerWishes)) {}
 
     // Steps both machines 1 ms at a time until both play (or `limitMs` passes).
     bool connect(std::int64_t limitMs = 10000) {
@@ -92,28 +113,36 @@ struct NetPair {
     void step() {
         net.setNow(now);
         for (auto [s, g] : {std::pair{&host, &a}, std::pair{&joiner, &b}}) {
-            if (*g && (*g)->lockstep) {
-                (*g)->lockstep->advance(now);
+            if (*g && (*g)->runner) {
+                (*g)->runner->advance(now);
                 continue;
             }
             s->update(now);
             if (s->state() == net::Session::State::Playing) {
-                *g = std::make_unique<NetGame>(s->options().seed);
-                (*g)->lockstep = std::make_unique<net::Lockstep>(*(*g)->ss, *(*g)->seam, *s);
-                (*g)->lockstep->advance(now);
+                *g = std::make_unique<NetGame>(s->options().seed, record);
+                std::vector<replay::FrameListener*> frames;
+                if ((*g)->recorder)
+                    frames.push_back((*g)->recorder.get());
+                (*g)->runner = std::make_unique<net::Runner>(*(*g)->ss, *(*g)->seam, *s, frames);
+                if (onRunner)
+                    onRunner(**g);
+                (*g)->runner->advance(now);
             }
         }
     }
-    // Both games' states compared at every frame from now on.
+    // Both games' confirmed states compared at every frame from now on.
     void compareEveryFrame(FrameComparer& c) {
-        a->lockstep->afterFrame = [this, &c](std::int64_t f) { c.ran(0, *a->ss, f); };
-        b->lockstep->afterFrame = [this, &c](std::int64_t f) { c.ran(1, *b->ss, f); };
+        a->runner->onConfirmed = [&c](std::int64_t f, std::uint32_t h) { c.ran(0, h, f); };
+        b->runner->onConfirmed = [&c](std::int64_t f, std::uint32_t h) { c.ran(1, h, f); };
     }
     void run(std::int64_t ms) {
         for (std::int64_t end = now + ms; now < end; ++now)
             step();
     }
 
+    bool record = false; // each side records its game
+    // Told when a side's game and runner are made.
+    std::function<void(NetGame&)> onRunner;
     net::SimNet net;
     net::Session host, joiner;
     std::unique_ptr<NetGame> a, b;

@@ -1,4 +1,4 @@
-#include "net/Lockstep.h"
+#include "net/MatchRules.h"
 
 #include "common/Hash.h"
 #include "game/Game.h"
@@ -42,10 +42,6 @@ std::optional<PaddleKey> PaddleKeyOf(Side side, i16 code) {
     return std::nullopt;
 }
 
-bool IsOneOf(const plat::Control& c, std::initializer_list<const plat::Control*> list) {
-    return std::find(list.begin(), list.end(), &c) != list.end();
-}
-
 } // namespace
 
 std::uint32_t MatchHash(const GameWindow& ss) {
@@ -63,116 +59,104 @@ std::vector<plat::Control*> SharedControls(GameWindow& ss) {
     return v;
 }
 
-Lockstep::Lockstep(GameWindow& ss, replay::Seam& seam, Session& session)
-    : ss_(ss), seam_(seam), session_(session), shared_(SharedControls(ss)) {
+MatchRules::MatchRules(GameWindow& ss, replay::Seam& seam, Side side)
+    : ss_(ss), seam_(seam), side_(side), shared_(SharedControls(ss)) {
     static_assert(kCommandCount >= 20);
-    // The match as the host set it, the same on both machines at virtual time 0 (the seam
-    // is not diverted yet: these apply at once).
-    const MatchOptions& o = session.options();
-    seam.event(ss.manvsman, plat::Event::Click, {});
-    seam.option(ss.Owinpoint(o.winPoints));
-    if (o.speedSwitch)
-        seam.event(ss.Command4, plat::Event::Click, {});
-    seam.divert = [this](replay::Input& in) { return divert(in); };
+    for (plat::Control* c : shared_)
+        table_.push_back({c, Route::Share});
+    using List = std::initializer_list<const plat::Control*>;
+    for (const plat::Control* c : List{&ss.gotitle, &ss.Command2, &ss.Mend, &ss.Cend})
+        table_.push_back({c, Route::Leave});
+    for (const plat::Control* c : List{&ss.HELPmokuji, &ss.VER, &ss.Mbgm, &ss.Mkoukaon})
+        table_.push_back({c, Route::Local});
 }
 
-Lockstep::~Lockstep() {
-    seam_.divert = nullptr;
+Route MatchRules::ruleOf(const plat::Control& c) const {
+    for (const Rule& r : table_)
+        if (r.c == &c)
+            return r.route;
+    // The about window's buttons: this machine's own, like the window.
+    if (ss_.version && (&c == &ss_.version->Command1 || &c == &ss_.version->version))
+        return Route::Local;
+    return Route::Drop;
 }
 
-bool Lockstep::divert(replay::Input& in) {
+Route MatchRules::route(const replay::Input& in, Action& a) const {
     using replay::InputKind;
-    const Side side = session_.side();
     if (in.kind == InputKind::Clock)
-        return true; // the frames bring the clock
+        return Route::Drop; // the frames bring the clock
     if (in.kind == InputKind::BoxAnswer)
-        return false;
+        return Route::Local;
     const auto& all = seam_.controls();
     if (in.control >= all.size())
-        return true;
-    plat::Control& c = *all[in.control];
-    Action a;
-    auto fix = [&] {
-        session_.schedule(a);
-        return true;
-    };
-    // Ends the session for both, then acts here as it always does.
-    auto leave = [&] {
-        if (onLeave)
-            onLeave();
-        return false;
-    };
-    // A shared control travels by its number; false when `c` is none.
+        return Route::Drop;
+    const plat::Control& c = *all[in.control];
     auto shared = [&] {
         auto it = std::find(shared_.begin(), shared_.end(), &c);
         if (it == shared_.end())
-            return false;
+            return Route::Drop;
         a.kind = ActionKind::Command;
         a.arg = static_cast<std::uint8_t>(it - shared_.begin());
-        return fix();
+        return Route::Share;
     };
-    if (in.kind == InputKind::Option) {
-        shared();
-        return true;
-    }
+    if (in.kind == InputKind::Option)
+        return shared();
     if (in.kind != InputKind::Event)
-        return true; // text boxes are the title's
+        return Route::Drop; // text boxes are the title's
     if (&c == &ss_.ss) {
         switch (in.event) {
         case plat::Event::KeyDown:
         case plat::Event::KeyUp: {
-            std::optional<PaddleKey> k = PaddleKeyOf(side, in.keyCode);
+            std::optional<PaddleKey> k = PaddleKeyOf(side_, in.keyCode);
             if (!k)
-                return true;
+                return Route::Drop;
             a.kind = in.event == plat::Event::KeyDown ? ActionKind::KeyDown : ActionKind::KeyUp;
             a.arg = static_cast<std::uint8_t>(*k);
-            return fix();
+            return Route::Share;
         }
         case plat::Event::Unload:
-            return leave();
+            return Route::Leave;
         case plat::Event::MouseMove:
-            return false; // the pointer's shape over the panel
+            return Route::Local; // the pointer's shape over the panel
         default:
-            return true;
+            return Route::Drop;
         }
     }
     if (&c == &ss_.Picture1 || &c == &ss_.jamapic) {
         const std::uint8_t target = &c == &ss_.jamapic ? 1 : 0;
         if (in.event == plat::Event::Paint)
-            return false;
+            return Route::Local;
         // The pointer is white's: on the joiner's machine it moves nothing.
-        if (side != Side::White)
-            return true;
+        if (side_ != Side::White)
+            return Route::Drop;
         if (in.event == plat::Event::MouseMove) {
             a.kind = ActionKind::PointerMove;
             a.arg = target;
             a.x = std::clamp(in.x, -kMaxPointer, kMaxPointer);
-            return fix();
+            return Route::Share;
         }
         if (in.event == plat::Event::MouseDown && (in.button == 1 || in.button == 2)) {
             a.kind = ActionKind::PointerDown;
             a.arg = static_cast<std::uint8_t>(target | (in.button - 1) << 1);
-            return fix();
+            return Route::Share;
         }
-        return true;
+        return Route::Drop;
     }
     if (in.event == plat::Event::Paint)
-        return false;
+        return Route::Local;
     if (in.event != plat::Event::Click)
-        return true;
-    if (shared())
-        return true;
-    if (IsOneOf(c, {&ss_.gotitle, &ss_.Command2, &ss_.Mend, &ss_.Cend}))
-        return leave();
-    if (IsOneOf(c, {&ss_.HELPmokuji, &ss_.VER, &ss_.Mbgm, &ss_.Mkoukaon}))
-        return false;
-    if (ss_.version && (&c == &ss_.version->Command1 || &c == &ss_.version->version))
-        return false;
-    return true;
+        return Route::Drop;
+    const Route r = ruleOf(c);
+    return r == Route::Share ? shared() : r;
 }
 
-void Lockstep::apply(Side s, const Action& a, bool& paused) {
-    replay::Input in;
+bool MatchRules::pauses(const Action& a) const {
+    return a.kind == ActionKind::Command && a.arg < shared_.size() &&
+           (shared_[a.arg] == &ss_.Mstop || shared_[a.arg] == &ss_.Command1);
+}
+
+bool MatchRules::toInput(Side s, const Action& a, replay::Input& in) const {
+    in = {};
     in.kind = replay::InputKind::Event;
     switch (a.kind) {
     case ActionKind::KeyDown:
@@ -193,15 +177,8 @@ void Lockstep::apply(Side s, const Action& a, bool& paused) {
         break;
     case ActionKind::Command: {
         if (a.arg >= shared_.size())
-            return;
+            return false;
         plat::Control& c = *shared_[a.arg];
-        // One pause change a frame, whoever asks.
-        if (&c == &ss_.Mstop || &c == &ss_.Command1) {
-            if (paused)
-                return;
-            paused = true;
-            pausedBy_ = s;
-        }
         in.control = static_cast<std::uint16_t>(seam_.indexOf(c));
         if (c.kind() == plat::Kind::OptionButton)
             in.kind = replay::InputKind::Option;
@@ -210,53 +187,10 @@ void Lockstep::apply(Side s, const Action& a, bool& paused) {
         break;
     }
     default:
-        return;
+        return false;
     }
     in.at = ss_.sys.timers.now();
-    seam_.input(in);
-}
-
-std::int64_t Lockstep::nextDueMs() const {
-    std::int64_t due = session_.nextDueMs();
-    if (session_.state() == Session::State::Playing && session_.ready())
-        due = std::min(due, session_.startMs() + (session_.frame() + 1) * kFrameMs);
-    return due;
-}
-
-void Lockstep::advance(std::int64_t nowMs, int maxFrames) {
-    session_.update(nowMs);
-    session_.keepPace(nowMs);
-    for (int n = 0; n < maxFrames && session_.state() == Session::State::Playing; ++n) {
-        const std::int64_t f = session_.frame();
-        // Frame f ends at (f + 1) * 10 ms after the start.
-        if (nowMs - session_.startMs() < (f + 1) * kFrameMs)
-            break;
-        if (!session_.ready()) {
-            // Waiting since the frame fell due, or since we last looked if that was later.
-            if (!waiting())
-                waitingSince_ = std::max(lastNow_, session_.startMs() + (f + 1) * kFrameMs);
-            break;
-        }
-        if (waiting()) {
-            waitedMs_ += nowMs - waitingSince_;
-            waitingSince_ = -1;
-        }
-        bool paused = false;
-        for (Side s : {Side::White, Side::Red})
-            for (const Action& a : session_.inputs(s, f))
-                apply(s, a, paused);
-        replay::Input clock;
-        clock.kind = replay::InputKind::Clock;
-        clock.at = (f + 1) * kFrameMs;
-        seam_.input(clock);
-        // The state is compared every kHashEvery frames: hashed only then.
-        session_.ran(session_.hashDue() ? MatchHash(ss_) : 0);
-        ++framesRun_;
-        if (afterFrame)
-            afterFrame(f);
-    }
-    lastNow_ = nowMs;
-    session_.flush(nowMs);
+    return true;
 }
 
 } // namespace q2::net

@@ -1,0 +1,218 @@
+#include "net/Runner.h"
+
+#include "replay/ViewHold.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+namespace q2::net {
+
+Runner::Runner(GameWindow& ss, replay::Seam& seam, Session& session,
+               std::vector<replay::FrameListener*> frames)
+    : ss_(ss), seam_(seam), session_(session), rules_(ss, seam, session.side()),
+      frames_(std::move(frames)) {
+    // The match as the host set it, the same on both machines at virtual time 0 (the seam
+    // is not diverted yet: these apply at once).
+    const MatchOptions& o = session.options();
+    seam.event(ss.manvsman, plat::Event::Click, {});
+    seam.option(ss.Owinpoint(o.winPoints));
+    if (o.speedSwitch)
+        seam.event(ss.Command4, plat::Event::Click, {});
+    seam.divert = [this](replay::Input& in) { return divert(in); };
+}
+
+Runner::~Runner() {
+    seam_.divert = nullptr;
+    // The match is over: what ran is what this window is, and is final.
+    for (replay::FrameListener* l : frames_)
+        l->confirm(std::numeric_limits<std::int64_t>::max());
+    // Local inputs still waiting for a frame act now.
+    for (auto& [frame, inputs] : local_)
+        for (replay::Input in : inputs)
+            if (frame >= session_.frame()) {
+                in.at = ss_.sys.timers.now();
+                seam_.input(in);
+            }
+}
+
+bool Runner::divert(replay::Input& in) {
+    Action a;
+    switch (rules_.route(in, a)) {
+    case Route::Share:
+        session_.schedule(a);
+        return true;
+    case Route::Leave:
+        if (onLeave)
+            onLeave();
+        return false;
+    case Route::Drop:
+        return true;
+    case Route::Local:
+        break;
+    }
+    // Rolling back, a local input waits for the next frame: a load puts the state back as it
+    // was before a frame, and the frame run again must run it again. (An answer to a message
+    // box belongs to the handler that asked.)
+    if (!session_.rollback() || in.kind == replay::InputKind::BoxAnswer ||
+        session_.state() != Session::State::Playing)
+        return false;
+    local_[session_.frame()].push_back(in);
+    return true;
+}
+
+void Runner::runFrame(std::int64_t f, bool again) {
+    const std::int64_t newest = std::max(f, session_.frame() - 1);
+    for (replay::FrameListener* l : frames_)
+        l->frameBegins(f, newest, again);
+    auto local = local_.find(f);
+    if (local != local_.end())
+        for (replay::Input in : local->second) {
+            in.at = ss_.sys.timers.now();
+            seam_.input(in);
+        }
+    bool paused = false;
+    for (Side s : {Side::White, Side::Red})
+        for (const Action& a : session_.inputs(s, f)) {
+            // One pause change a frame, whoever asks.
+            if (rules_.pauses(a)) {
+                if (paused)
+                    continue;
+                paused = true;
+                pausedBy_ = s;
+            }
+            replay::Input in;
+            if (rules_.toInput(s, a, in))
+                seam_.input(in);
+        }
+    replay::Input clock;
+    clock.kind = replay::InputKind::Clock;
+    clock.at = (f + 1) * kFrameMs;
+    seam_.input(clock);
+    if (onConfirmed || (session_.rollback() && Session::hashDue(f)))
+        hashes_[f] = MatchHash(ss_);
+    for (replay::FrameListener* l : frames_)
+        l->frameEnds();
+}
+
+int Runner::otherPaddleX() const {
+    return session_.side() == Side::White ? ss_.redX : ss_.whiteX;
+}
+
+void Runner::rollBack(std::int64_t to) {
+    const Saved& from = ring_[static_cast<std::size_t>(to) % kRing];
+    if (from.frame != to) {
+        // No state kept for it: cannot happen while the window is smaller than the ring; a
+        // match that cannot be corrected ends rather than play on apart.
+        session_.leave();
+        return;
+    }
+    const std::int64_t newest = session_.frame() - 1;
+    const int before = otherPaddleX();
+    {
+        replay::ViewHold hold(ss_);
+        std::vector<plat::Control*> changed;
+        replay::LoadGame(ss_, &seam_, from.state, &changed);
+        hold.loaded(changed);
+        pausedBy_ = from.pausedBy;
+        for (replay::FrameListener* l : frames_)
+            l->rewind(to);
+        for (std::int64_t f = to; f <= newest; ++f) {
+            if (f > to && (f > session_.have() || forceRollback > 0)) {
+                Saved& s = ring_[static_cast<std::size_t>(f) % kRing];
+                replay::SaveGame(ss_, &seam_, s.state);
+                s.frame = f;
+                s.pausedBy = pausedBy_;
+            }
+            runFrame(f, true);
+        }
+    }
+    ++stats_.rollbacks;
+    stats_.framesAgain += static_cast<std::uint64_t>(newest - to + 1);
+    stats_.jumps.push_back(std::abs(otherPaddleX() - before));
+    if (onRollback)
+        onRollback(to, newest);
+}
+
+void Runner::confirm() {
+    std::int64_t c = session_.confirmed();
+    // The sync test keeps the frames it goes back over from being final.
+    if (forceRollback > 0)
+        c = std::min(c, session_.frame() - 1 - forceRollback);
+    if (c <= confirmed_)
+        return;
+    auto end = hashes_.upper_bound(c);
+    for (auto it = hashes_.begin(); it != end; ++it) {
+        if (session_.rollback() && Session::hashDue(it->first))
+            session_.hashed(it->first, it->second);
+        if (onConfirmed)
+            onConfirmed(it->first, it->second);
+    }
+    hashes_.erase(hashes_.begin(), end);
+    for (replay::FrameListener* l : frames_)
+        l->confirm(c);
+    session_.release(c);
+    local_.erase(local_.begin(), local_.upper_bound(c));
+    confirmed_ = c;
+}
+
+std::int64_t Runner::nextDueMs() const {
+    std::int64_t due = session_.nextDueMs();
+    if (session_.state() == Session::State::Playing && session_.ready())
+        due = std::min(due, session_.startMs() + (session_.frame() + 1) * kFrameMs);
+    return due;
+}
+
+void Runner::advance(std::int64_t nowMs, int maxFrames) {
+    session_.update(nowMs);
+    session_.keepPace(nowMs);
+    // Corrections first: the frames that ran on a wrong prediction run again with what came.
+    if (session_.state() == Session::State::Playing && session_.firstWrong() >= 0) {
+        const std::int64_t wrong = session_.firstWrong();
+        session_.corrected();
+        rollBack(wrong);
+    }
+    const bool saveAll = forceRollback > 0;
+    for (int n = 0; n < maxFrames && session_.state() == Session::State::Playing; ++n) {
+        const std::int64_t f = session_.frame();
+        // Frame f ends at (f + 1) * 10 ms after the start.
+        if (nowMs - session_.startMs() < (f + 1) * kFrameMs)
+            break;
+        if (!session_.ready()) {
+            // Waiting since the frame fell due, or since we last looked if that was later.
+            if (!waiting())
+                waitingSince_ = std::max(lastNow_, session_.startMs() + (f + 1) * kFrameMs);
+            break;
+        }
+        if (waiting()) {
+            waitedMs_ += nowMs - waitingSince_;
+            waitingSince_ = -1;
+        }
+        if (f > session_.have() || saveAll) {
+            // Run on a prediction: kept, to be put back if the prediction was wrong.
+            Saved& s = ring_[static_cast<std::size_t>(f) % kRing];
+            replay::SaveGame(ss_, &seam_, s.state);
+            s.frame = f;
+            s.pausedBy = pausedBy_;
+        }
+        runFrame(f, false);
+        // Lockstep compares the state of every kHashEvery-th frame as it runs (it is final).
+        session_.ran(!session_.rollback() && session_.hashDue() ? MatchHash(ss_) : 0);
+        ++framesRun_;
+        if (afterFrame)
+            afterFrame(f);
+        if (saveAll && session_.rollback()) {
+            // The sync test: back up to forceRollback frames (never past what is final) and
+            // run them again; the confirmed states must not notice.
+            const std::int64_t to =
+                std::max({f + 1 - forceRollback, confirmed_ + 1, std::int64_t(0)});
+            if (to <= f)
+                rollBack(to);
+        }
+    }
+    confirm();
+    lastNow_ = nowMs;
+    session_.flush(nowMs);
+}
+
+} // namespace q2::net

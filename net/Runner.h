@@ -1,0 +1,114 @@
+// A session's frames played on the game window. The window's own inputs come here from the
+// seam and go where the match rules say: shared ones become actions fixed for a frame (the
+// input delay ahead), those that end the session end it, local ones act on this machine only.
+// Each frame applies white's actions, then red's, through the seam at the frame's moment, then
+// brings the clock 10 ms on.
+//
+// In lockstep a frame runs once both sides' inputs for it are known. Rolling back, each side
+// runs its own inputs at once and predicts the other's (no new input: it keeps holding what it
+// held), up to kPredictFrames ahead; the state before each frame run on a prediction is kept in
+// a ring, and when the other side's inputs show a prediction wrong, the state of that frame is
+// put back and the frames since run again, silently (no sound again, no music before its frame
+// is final, the view held back and then told once). Local inputs then wait for the next frame,
+// so that a frame run again runs them again at the same moment.
+#pragma once
+
+#include "game/GameWindow.h"
+#include "net/MatchRules.h"
+#include "net/Session.h"
+#include "replay/Frames.h"
+#include "replay/Seam.h"
+#include "replay/State.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace q2::net {
+
+class Runner {
+  public:
+    // Sets the match up at virtual time 0 (the host's points to win and speed, then the
+    // two-player match) and takes the seam's local inputs. The window must be fresh.
+    // `frames`: told of frames run, run again and final (the effects, the recording).
+    Runner(GameWindow& ss, replay::Seam& seam, Session& session,
+           std::vector<replay::FrameListener*> frames = {});
+    ~Runner(); // what is held is final now: the window stays as it ran
+    Runner(const Runner&) = delete;
+    Runner& operator=(const Runner&) = delete;
+
+    // Reads the network and runs every frame that is due at `nowMs` and may run (at most
+    // `maxFrames`), correcting first what arrived showed wrong, then sends.
+    void advance(std::int64_t nowMs, int maxFrames = 50);
+
+    // How long frames have waited for the other side, in total, and the frames run (each
+    // once, not counting runs again).
+    std::int64_t waitedMs() const { return waitedMs_; }
+    std::int64_t framesRun() const { return framesRun_; }
+    // Whether the next frame is due but may not run yet (lockstep: the other side's inputs
+    // for it are missing; rolling back: it would run too far ahead of them), and since when
+    // (-1 when not).
+    bool waiting() const { return waitingSince_ >= 0; }
+    std::int64_t waitingSinceMs() const { return waitingSince_; }
+
+    // Who changed the pause last (the status line says who paused).
+    Side pausedBy() const { return pausedBy_; }
+    // The next moment `advance` has something to do if nothing arrives: the next frame's end
+    // when it may run, otherwise what the session has due.
+    std::int64_t nextDueMs() const;
+
+    struct Stats {
+        std::uint64_t rollbacks = 0, framesAgain = 0;
+        // How far the other side's paddle jumped on each correction, in pixels.
+        std::vector<int> jumps;
+    };
+    const Stats& stats() const { return stats_; }
+
+    // Told when a local input ends the session (F4, F5, closing), before it is applied.
+    std::function<void()> onLeave;
+    // Told after each frame's first run.
+    std::function<void(std::int64_t frame)> afterFrame;
+    // With this set, each frame's state is hashed when it runs and told here once the frame
+    // is final (tests compare the two sides' confirmed states).
+    std::function<void(std::int64_t frame, std::uint32_t hash)> onConfirmed;
+    // Tests: every frame, put back the state of up to this many frames ago and run the
+    // frames since again, whether or not a prediction was wrong (0: only when one was); the
+    // last this many frames are kept from being final.
+    int forceRollback = 0;
+    // Told after each correction: the frames run again, then the time it took is the
+    // caller's to measure around `advance` (the bench).
+    std::function<void(std::int64_t from, std::int64_t to)> onRollback;
+
+  private:
+    bool divert(replay::Input& in);
+    void runFrame(std::int64_t f, bool again);
+    void rollBack(std::int64_t to);
+    void confirm();
+    int otherPaddleX() const;
+    GameWindow& ss_;
+    replay::Seam& seam_;
+    Session& session_;
+    MatchRules rules_;
+    std::vector<replay::FrameListener*> frames_;
+    std::int64_t lastNow_ = 0;
+    std::int64_t waitingSince_ = -1;
+    std::int64_t waitedMs_ = 0, framesRun_ = 0;
+    Side pausedBy_ = Side::White;
+
+    // Rolling back: this machine's own inputs, each with the frame it runs before.
+    std::map<std::int64_t, std::vector<replay::Input>> local_;
+    struct Saved {
+        std::int64_t frame = -1;
+        replay::GameState state;
+        Side pausedBy = Side::White;
+    };
+    static constexpr std::size_t kRing = kPredictFrames + 2;
+    std::array<Saved, kRing> ring_;
+    std::map<std::int64_t, std::uint32_t> hashes_; // frames run, not yet final
+    std::int64_t confirmed_ = -1;                  // told to the listeners through here
+    Stats stats_;
+};
+
+} // namespace q2::net
