@@ -15,6 +15,7 @@ namespace app {
 
 const char* const kUsage =
     "Usage: quendle2 [--scale N] [--lang en|ja] [--host [PORT] | --join HOST[:PORT]]\n"
+    "                [--input-delay N] [--rollback on|off]\n"
     "                [--record FILE | --replay FILE | --check-replay FILE]\n"
     "                [--help] [--version]\n"
     "\n"
@@ -31,6 +32,13 @@ const char* const kUsage =
     "                       to give the other player\n"
     "  --join HOST[:PORT]   join the match the other player hosts: a name, an IPv4\n"
     "                       address or [IPv6]:PORT; you play red with your usual keys\n"
+    "  --rollback on|off    on (the default): your own keys act at once, the other\n"
+    "                       player's are predicted and corrected when they arrive (the\n"
+    "                       other paddle may jump a little); off: both games wait for\n"
+    "                       both players' keys (lockstep, at least 2 frames of delay)\n"
+    "  --input-delay N      hold every key N frames of 10 ms before it acts (0 to 12), for\n"
+    "                       fewer corrections; by default chosen from the round trip (0 to\n"
+    "                       2 frames rolling back); the larger of the two players' wins\n"
     "  --record FILE        play as usual and write the run to FILE (a network match's\n"
     "                       window to FILE.net1, FILE.net2, ...)\n"
     "  --replay FILE        show a recorded run at its own speed (F3 pauses, F5 ends)\n"
@@ -51,7 +59,7 @@ const char* const kUsage =
     "plays with the keys above; F1, F2, F3, the speed and the points to win act on both\n"
     "machines, F4, F5 or closing end the match for both. The status line says \"You: WHITE\"\n"
     "or \"You: RED\" with the input delay; \"Waiting for RED...\" when the other side is\n"
-    "late (the game waits for it); \"Paused by RED\"; \"The other player left\" after a\n"
+    "too late (the game waits for it); \"Paused by RED\"; \"The other player left\" after a\n"
     "goodbye; \"Lost the other player: no answer for 5 s\"; \"The two games went apart at\n"
     "...\" if the two games disagree (a fault). Each change is also one English line on\n"
     "standard output. SIGTERM, SIGINT and SIGHUP end the program as F5 does.\n"
@@ -76,6 +84,10 @@ int ParseError(const QCommandLineParser& parser, const QStringList& args) {
             return UsageError(QStringLiteral("--lang needs a language: en or ja"));
         if (args.contains(QStringLiteral("--join")))
             return UsageError(QStringLiteral("--join needs the host: HOST or HOST:PORT"));
+        if (args.contains(QStringLiteral("--input-delay")))
+            return UsageError(QStringLiteral("--input-delay needs frames from 0 to 12"));
+        if (args.contains(QStringLiteral("--rollback")))
+            return UsageError(QStringLiteral("--rollback needs on or off"));
         for (const char* o : {"--record", "--replay", "--check-replay"})
             if (args.contains(QString::fromLatin1(o)))
                 return UsageError(QStringLiteral("%1 needs a file").arg(QLatin1String(o)));
@@ -117,7 +129,10 @@ std::variant<CommandLine, int> ReadCommandLine(int argc, char** argv) {
     QCommandLineOption check(QStringLiteral("check-replay"), QString(), QStringLiteral("FILE"));
     QCommandLineOption host(QStringLiteral("host"), QString(), QStringLiteral("PORT"));
     QCommandLineOption join(QStringLiteral("join"), QString(), QStringLiteral("HOST"));
-    parser.addOptions({help, version, scale, lang, record, replay, check, host, join});
+    QCommandLineOption delay(QStringLiteral("input-delay"), QString(), QStringLiteral("N"));
+    QCommandLineOption rollback(QStringLiteral("rollback"), QString(), QStringLiteral("on|off"));
+    parser.addOptions(
+        {help, version, scale, lang, record, replay, check, host, join, delay, rollback});
     if (!parser.parse(args))
         return ParseError(parser, args);
     if (!parser.positionalArguments().isEmpty())
@@ -181,6 +196,18 @@ std::variant<CommandLine, int> ReadCommandLine(int argc, char** argv) {
         return UsageError(
             QStringLiteral("unknown language '%1' (en or ja)").arg(parser.value(lang)));
     line.language = *language;
+    if (parser.isSet(delay)) {
+        bool ok = false;
+        line.inputDelay = parser.value(delay).toInt(&ok);
+        if (!ok || line.inputDelay < 0 || line.inputDelay > q2::net::kMaxDelay)
+            return UsageError(QStringLiteral("--input-delay takes frames from 0 to 12"));
+    }
+    if (parser.isSet(rollback)) {
+        const QString v = parser.value(rollback);
+        if (v != QStringLiteral("on") && v != QStringLiteral("off"))
+            return UsageError(QStringLiteral("--rollback takes on or off"));
+        line.rollback = v == QStringLiteral("on");
+    }
     if (parser.isSet(scale)) {
         bool ok = false;
         line.scale = parser.value(scale).toInt(&ok);

@@ -95,7 +95,8 @@ std::string OutputLine(const NetNews& n) {
         return "cannot find " + text;
     case NetNews::Playing:
         return std::string("playing ") + SideWord(n.side) + " against " + text + ", input delay " +
-               number + " frames (" + std::to_string(n.number * q2::net::kFrameMs) + " ms)";
+               number + " frames (" + std::to_string(n.number * q2::net::kFrameMs) + " ms), " +
+               (n.lockstep ? "lockstep" : "rolling back");
     case NetNews::PlayingOn:
         return std::string("playing on as ") + SideWord(n.side);
     case NetNews::Late:

@@ -36,6 +36,7 @@ struct NetNews {
     q2::net::Side side = q2::net::Side::White;
     long long number = 0;
     QString text;
+    bool lockstep = false; // Playing: the match waits for both players' keys (no rollback)
     bool operator==(const NetNews&) const = default;
 };
 QString ScreenText(const NetNews& n);

@@ -147,9 +147,17 @@ void NetPlay::addMenuItem(qtv::GameView& v, q2::GameWindow& ss) {
     connect(item, &QAction::triggered, this, [this, &v, &ss] {
         if (active() || !ss.Picture5.visible())
             return;
-        std::optional<qtv::NetChoice> c = qtv::AskNetworkMatch(&v, lastPort_, lastAddress_);
+        qtv::NetChoice last;
+        last.port = lastPort_;
+        last.address = lastAddress_;
+        last.inputDelay = wishes.delay == q2::net::kAutoDelay ? -1 : wishes.delay;
+        last.rollback = wishes.rollback;
+        std::optional<qtv::NetChoice> c = qtv::AskNetworkMatch(&v, last);
         if (!c)
             return;
+        wishes.delay =
+            c->inputDelay < 0 ? q2::net::kAutoDelay : static_cast<std::uint8_t>(c->inputDelay);
+        wishes.rollback = c->rollback;
         if (c->host)
             host(c->port);
         else
@@ -400,7 +408,8 @@ void NetPlay::tick() {
         if (!runner_) {
             begin();
             runner_->advance(t);
-            say({NetNews::Playing, me, delay, QString::fromStdString(session_->peer())});
+            say({NetNews::Playing, me, delay, QString::fromStdString(session_->peer()),
+                 !session_->rollback()});
         }
         const bool late = runner_->waiting() && t - runner_->waitingSinceMs() >= kSayWaitingMs;
         if (late)

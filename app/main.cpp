@@ -44,6 +44,9 @@ int LiveMode(int& argc, char** argv, const app::CommandLine& line,
         return 2;
     // One seed for the whole run, kept in a recording.
     app::Program program(argc, argv, {std::random_device{}(), false, recordFile, line.record});
+    program.netplay().wishes = {line.inputDelay < 0 ? q2::net::kAutoDelay
+                                                    : static_cast<std::uint8_t>(line.inputDelay),
+                                line.rollback};
     return program.exec([&] {
         if (shown)
             shown(program);

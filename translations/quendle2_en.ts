@@ -477,6 +477,22 @@ Start (F1)</translation>
         <translation>To play over the internet, the host opens this UDP port on its router.</translation>
     </message>
     <message>
+        <source>入力遅延(&amp;D):</source>
+        <translation>Input &amp;delay:</translation>
+    </message>
+    <message>
+        <source>自動</source>
+        <translation>automatic</translation>
+    </message>
+    <message>
+        <source> フレーム</source>
+        <translation> frames</translation>
+    </message>
+    <message>
+        <source>自分のキーをすぐ動かし、相手の遅れは後から直す(&amp;R)</source>
+        <translation>My keys act at once; the other player&apos;s are corrected as they arrive (&amp;rollback)</translation>
+    </message>
+    <message>
         <source>ポート %1 で待てません: %2</source>
         <translation>Cannot wait on port %1: %2</translation>
     </message>

@@ -2,6 +2,7 @@
 
 #include "platform/qt/Language.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -14,8 +15,9 @@
 
 namespace qtv {
 
-std::optional<NetChoice> AskNetworkMatch(QWidget* parent, quint16 port,
-                                         const QString& lastAddress) {
+std::optional<NetChoice> AskNetworkMatch(QWidget* parent, const NetChoice& last) {
+    const quint16 port = last.port;
+    const QString& lastAddress = last.address;
     QDialog d(parent);
     d.setObjectName(QStringLiteral("netDialog"));
     d.setWindowTitle(Tr("ネットワーク対戦"));
@@ -38,11 +40,24 @@ std::optional<NetChoice> AskNetworkMatch(QWidget* parent, quint16 port,
     joinForm->addRow(Tr("アドレス(&A):"), address);
     auto* note = new QLabel(Tr("待つ側はこのポート (UDP) をルーターで開けてください。"), &d);
     note->setWordWrap(true);
+    auto* delay = new QSpinBox(&d);
+    delay->setObjectName(QStringLiteral("inputDelay"));
+    delay->setRange(-1, 12);
+    delay->setSpecialValueText(Tr("自動")); // -1
+    delay->setSuffix(Tr(" フレーム"));
+    delay->setValue(last.inputDelay);
+    auto* rollback = new QCheckBox(Tr("自分のキーをすぐ動かし、相手の遅れは後から直す(&R)"), &d);
+    rollback->setObjectName(QStringLiteral("rollback"));
+    rollback->setChecked(last.rollback);
+    auto* playForm = new QFormLayout;
+    playForm->addRow(Tr("入力遅延(&D):"), delay);
     layout->addWidget(host);
     layout->addLayout(hostForm);
     layout->addWidget(note);
     layout->addWidget(join);
     layout->addLayout(joinForm);
+    layout->addLayout(playForm);
+    layout->addWidget(rollback);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
     layout->addWidget(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
@@ -63,6 +78,8 @@ std::optional<NetChoice> AskNetworkMatch(QWidget* parent, quint16 port,
     c.host = host->isChecked();
     c.port = static_cast<quint16>(portBox->value());
     c.address = address->text().trimmed();
+    c.inputDelay = delay->value();
+    c.rollback = rollback->isChecked();
     return c;
 }
 

@@ -12,10 +12,13 @@ namespace qtv {
 struct NetChoice {
     bool host = true;
     quint16 port = 0;
-    QString address; // join: "host", "host:port", "[IPv6]:port"
+    QString address;     // join: "host", "host:port", "[IPv6]:port"
+    int inputDelay = -1; // frames 0..12; -1: from the round trip
+    bool rollback = true;
 };
 
-// The player's choice, or nothing when cancelled. `port` is the default shown for hosting.
-std::optional<NetChoice> AskNetworkMatch(QWidget* parent, quint16 port, const QString& lastAddress);
+// The player's choice, or nothing when cancelled. `last` is what is offered: the port for
+// hosting, the address last joined, the input delay and the rollback.
+std::optional<NetChoice> AskNetworkMatch(QWidget* parent, const NetChoice& last);
 
 } // namespace qtv

@@ -17,6 +17,7 @@
 #include "wiring/Wiring.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
@@ -1137,30 +1139,44 @@ void QtViewTest::networkDialogAndStatusSpeakBothLanguages() {
         };
         onDialog([&](QWidget* d) {
             title = d->windowTitle();
-            QTest::mouseClick(d->findChild<QRadioButton*>(QStringLiteral("join")), Qt::LeftButton);
+            // On its mark: the dialog is wider than the button's text.
+            auto* join = d->findChild<QRadioButton*>(QStringLiteral("join"));
+            QTest::mouseClick(join, Qt::LeftButton, {}, QPoint(6, join->height() / 2));
             auto* address = d->findChild<QLineEdit*>(QStringLiteral("address"));
             QTest::keyClicks(address, QStringLiteral("[::1]:6000"));
+            // A player who prefers delay to corrections: 3 frames, lockstep.
+            auto* delay = d->findChild<QSpinBox*>(QStringLiteral("inputDelay"));
+            QCOMPARE(delay->text(), pick({"自動", "automatic"}));
+            for (int i = 0; i < 4; ++i)
+                QTest::keyClick(delay, Qt::Key_Up);
+            QTest::mouseClick(d->findChild<QCheckBox*>(QStringLiteral("rollback")), Qt::LeftButton);
             QTest::keyClick(address, Qt::Key_Return);
         });
-        std::optional<qtv::NetChoice> c = qtv::AskNetworkMatch(&g.view, 47521, QString());
+        qtv::NetChoice offered;
+        offered.port = 47521;
+        std::optional<qtv::NetChoice> c = qtv::AskNetworkMatch(&g.view, offered);
         QCOMPARE(title, pick({"ネットワーク対戦", "Network match"}));
         QVERIFY(c);
         QVERIFY(!c->host);
         QCOMPARE(c->address, QStringLiteral("[::1]:6000"));
+        QCOMPARE(c->inputDelay, 3);
+        QVERIFY(!c->rollback);
         // Hosting keeps the port offered; Escape gives up.
         onDialog([&](QWidget* d) {
             auto* host = d->findChild<QRadioButton*>(QStringLiteral("host"));
             QCOMPARE(host->text(),
                      pick({"相手を待つ・白(&H)", "&Host: wait for the other player (white)"}));
-            QTest::mouseClick(host, Qt::LeftButton);
+            QTest::mouseClick(host, Qt::LeftButton, {}, QPoint(6, host->height() / 2));
             QTest::keyClick(host, Qt::Key_Return);
         });
-        c = qtv::AskNetworkMatch(&g.view, 50000, QStringLiteral("localhost"));
+        c = qtv::AskNetworkMatch(&g.view, {true, 50000, QStringLiteral("localhost"), 3, false});
         QVERIFY(c);
         QVERIFY(c->host);
         QCOMPARE(c->port, quint16(50000));
+        QCOMPARE(c->inputDelay, 3);
+        QVERIFY2(!c->rollback, "what was chosen last is offered again");
         onDialog([](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
-        QVERIFY(!qtv::AskNetworkMatch(&g.view, 47521, QString()));
+        QVERIFY(!qtv::AskNetworkMatch(&g.view, offered));
     }
 }
 

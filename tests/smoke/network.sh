@@ -5,8 +5,9 @@
 # both courts are the same to the pixel. Killing the joiner makes the host say the other
 # player left, within 6 s, and go back to its title; the host's recording of the match
 # replays exact. Then the host waits from the settings menu's dialog and gives up with
-# Escape; then both start a match from the dialog, with its access keys, and SIGTERM on the
-# joiner ends it for both (a goodbye, its recording closed exact).
+# Escape; then both start a match from the dialog, with its access keys (the joiner asks for
+# lockstep), and SIGTERM on the joiner ends it for both (a goodbye, its recording closed
+# exact). The first match rolls back (the default), the second is played in lockstep.
 # Before all that, a stranger who sends a copy of a real greeting from another address gets
 # back no more bytes than it sent and takes nothing; during the match, a third player is told
 # at once that the host is in a match.
@@ -56,6 +57,7 @@ for out in host join; do
 done
 grep -q "playing white" "$work/host.out" || fail "the host does not play white"
 grep -q "playing red" "$work/join.out" || fail "the joiner does not play red"
+grep -q "playing white.*rolling back" "$work/host.out" || fail "the match does not roll back: $(cat "$work/host.out")"
 
 # The game's window on each display (a match takes the player's window over in place).
 match_window() {
@@ -184,9 +186,13 @@ DISPLAY=$join_display xdotool key alt+a
 sleep 0.2
 DISPLAY=$join_display xdotool type "$loopback:$port"
 sleep 0.2
+# This player prefers waiting to corrections: lockstep for this match.
+DISPLAY=$join_display xdotool key alt+r
+sleep 0.2
 DISPLAY=$join_display xdotool key Return
 for _ in $(seq 100); do grep -q "playing" "$work/join2.out" && break; sleep 0.1; done
 grep -q "playing red" "$work/join2.out" || fail "the dialog's join did not play: $(cat "$work/join2.out")"
+grep -q "playing red.*lockstep" "$work/join2.out" || fail "the dialog's lockstep was not played: $(cat "$work/join2.out")"
 for _ in $(seq 50); do [ "$(grep -c "playing white" "$work/host.out")" = 2 ] && break; sleep 0.1; done
 [ "$(grep -c "playing white" "$work/host.out")" = 2 ] || fail "the host did not play a second match"
 # The match took over the window the player used, where it stood: no second window.
