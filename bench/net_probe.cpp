@@ -9,7 +9,9 @@
 #include "game/Game.h"
 #include "net/NetPair.h"
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 
@@ -31,11 +33,22 @@ int main(int argc, char** argv) {
     hands.keys = 6;
     hands.pointer = 23;
     hands.onlyStart = true;
+    // A millisecond in which a side corrected: its time is a correction's cost (loading, the
+    // frames run again, the catch-up), with that millisecond's own frame at most.
+    std::vector<double> costUs;
     while (pair.b->runner->framesRun() < frames &&
            pair.host.state() == net::Session::State::Playing &&
            pair.joiner.state() == net::Session::State::Playing) {
         hands.act(pair);
+        const std::uint64_t before =
+            pair.a->runner->stats().rollbacks + pair.b->runner->stats().rollbacks;
+        const auto s0 = std::chrono::steady_clock::now();
         pair.step();
+        const auto s1 = std::chrono::steady_clock::now();
+        const std::uint64_t after =
+            pair.a->runner->stats().rollbacks + pair.b->runner->stats().rollbacks;
+        if (after == before + 1)
+            costUs.push_back(std::chrono::duration<double, std::micro>(s1 - s0).count());
         ++pair.now;
     }
     const double wall =
@@ -62,6 +75,23 @@ int main(int argc, char** argv) {
                     perS / 1024, static_cast<double>(st.bytesSent) / st.packetsSent);
         within = within && waited < 0.001 * playedS * 1000 && perS < 8 * 1024;
     }
+    auto quantile = [](std::vector<double> v, double q) {
+        if (v.empty())
+            return 0.0;
+        std::sort(v.begin(), v.end());
+        return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
+    };
+    for (auto [name, g] : {std::pair{"host", pair.a.get()}, std::pair{"joiner", pair.b.get()}}) {
+        const auto& st = g->runner->stats();
+        std::vector<double> jumps(st.jumps.begin(), st.jumps.end());
+        std::printf("  %-6s %.1f corrections/s, %.1f frames run again/s; the other paddle jumps "
+                    "p50 %.0f px, p99 %.0f px\n",
+                    name, st.rollbacks / playedS, st.framesAgain / playedS, quantile(jumps, 0.5),
+                    quantile(jumps, 0.99));
+    }
+    std::printf("  one correction (load, frames again, catch-up): p50 %.0f us, p99 %.0f us "
+                "(goal p99 under 2000)\n",
+                quantile(costUs, 0.5), quantile(costUs, 0.99));
     std::printf("  %.1f s to run\n", wall);
     return states.differing == 0 && states.compared >= frames - 20 && within ? 0 : 1;
 }

@@ -148,6 +148,56 @@ DISPLAY=$join_display ./build/bench/x_latency red "$jwin" "$nmenu" 200 >"$out/xn
 game=$nhost
 DISPLAY=$host_display end_game "$hwin" || true
 
+# The same through a relay that holds every datagram DELAY ms each way (a round trip of twice
+# that): rolling back (the default) and, for comparison, lockstep (--rollback off). Each
+# program's CPU over the measured part is read from /proc.
+relay_match() { # delay-ms name [flags...]
+  local delay=$1 name=$2
+  shift 2
+  DISPLAY=$host_display start_game "$out/$name.host.txt" ./build/quendle2 --host 0 "$@"
+  local rhost=$game
+  for _ in $(seq 100); do grep -q "on port [0-9]" "$out/$name.host.txt" && break; sleep 0.1; done
+  local rport
+  rport=$(sed -n 's/.*on port \([0-9]*\).*/\1/p' "$out/$name.host.txt" | head -n 1)
+  ./build/tests/udp_proxy "$rport" "$delay" 0 120 5 >"$out/$name.proxy.txt" &
+  pids+=($!)
+  for _ in $(seq 50); do [ -s "$out/$name.proxy.txt" ] && break; sleep 0.1; done
+  local rrelay
+  rrelay=$(sed -n 's/^port //p' "$out/$name.proxy.txt")
+  DISPLAY=$join_display start_game "$out/$name.join.txt" ./build/quendle2 --join "127.0.0.1:$rrelay" "$@"
+  local rjoin=$game
+  for f in host join; do
+    for _ in $(seq 100); do grep -q playing "$out/$name.$f.txt" && break; sleep 0.1; done
+  done
+  local rh rj rmenu
+  rh=$(DISPLAY=$host_display timeout 20 xdotool search --sync --onlyvisible --name '^Quendle2$' | head -n 1)
+  rj=$(DISPLAY=$join_display timeout 20 xdotool search --sync --onlyvisible --name '^Quendle2$' | head -n 1)
+  rmenu=$(($(DISPLAY=$host_display xwininfo -id "$rh" | awk '/Height:/ {print $2}') - 425 - 22))
+  DISPLAY=$host_display focus "$rh"
+  DISPLAY=$join_display focus "$rj"
+  DISPLAY=$host_display xdotool mousemove --window "$rh" 350 $((rmenu + 400))
+  local c0h c0j
+  c0h=$(awk '{print $14 + $15}' "/proc/$(pgrep -g "$rhost" -x quendle2 | head -n 1)/stat")
+  c0j=$(awk '{print $14 + $15}' "/proc/$(pgrep -g "$rjoin" -x quendle2 | head -n 1)/stat")
+  local t0
+  t0=$(date +%s%3N)
+  DISPLAY=$host_display ./build/bench/x_latency paddle "$rh" "$rmenu" 150 >"$out/$name.xhost.txt" 2>>"$out/xunseen.txt"
+  DISPLAY=$join_display ./build/bench/x_latency red "$rj" "$rmenu" 150 >"$out/$name.xjoin.txt" 2>>"$out/xunseen.txt"
+  local secs
+  secs=$(awk -v a="$t0" -v b="$(date +%s%3N)" 'BEGIN { print (b - a) / 1000 }')
+  awk -v a="$c0h" -v b="$(awk '{print $14 + $15}' "/proc/$(pgrep -g "$rhost" -x quendle2 | head -n 1)/stat")" \
+    -v t="$tck" -v s="$secs" 'BEGIN { printf "%.1f", (b - a) / t / s * 100 }' >"$out/$name.cpuhost.txt"
+  awk -v a="$c0j" -v b="$(awk '{print $14 + $15}' "/proc/$(pgrep -g "$rjoin" -x quendle2 | head -n 1)/stat")" \
+    -v t="$tck" -v s="$secs" 'BEGIN { printf "%.1f", (b - a) / t / s * 100 }' >"$out/$name.cpujoin.txt"
+  game=$rjoin
+  DISPLAY=$join_display end_game "$rj" || true
+  game=$rhost
+  DISPLAY=$host_display end_game "$rh" || true
+}
+relay_match 50 rb100
+relay_match 100 rb200
+relay_match 50 ls100 --rollback off
+
 pct() { # kind quantile
   awk -v k="$1" '$1 == "input-to-screen" && $2 == k {print $3}' "$out/input.txt" | sort -n |
     awk -v q="$2" '{v[NR] = $1} END { if (NR) printf "%.1f", v[int(q * (NR - 1)) + 1] / 1000; else printf "-" }'
@@ -180,6 +230,17 @@ printf "  network match on 127.0.0.1 (input delay %s frames): host keypad 6/4 p5
   "$ndelay" "$(xq "$out/xnethost.txt" 0.5)" "$(xq "$out/xnethost.txt" 0.99)"
 printf "                                          joiner keypad 6/4 p50 %6s ms   p99 %6s ms\n" \
   "$(xq "$out/xnetjoin.txt" 0.5)" "$(xq "$out/xnetjoin.txt" 0.99)"
+for run in "rb100:100 ms round trip, rolling back" "rb200:200 ms round trip, rolling back" \
+  "ls100:100 ms round trip, lockstep (--rollback off)"; do
+  name=${run%%:*}
+  printf "  through a relay, %s (input delay %s frames):\n" "${run#*:}" \
+    "$(sed -n 's/.*input delay \([0-9]*\) frames.*/\1/p' "$out/$name.host.txt" | head -n 1)"
+  printf "    own key to own screen: host p50 %6s ms  p99 %6s ms; joiner p50 %6s ms  p99 %6s ms (goal p50 within 10 ms of 127.0.0.1's)\n" \
+    "$(xq "$out/$name.xhost.txt" 0.5)" "$(xq "$out/$name.xhost.txt" 0.99)" \
+    "$(xq "$out/$name.xjoin.txt" 0.5)" "$(xq "$out/$name.xjoin.txt" 0.99)"
+  printf "    CPU: host %s %%, joiner %s %% of one core (goal under 10)\n" \
+    "$(cat "$out/$name.cpuhost.txt")" "$(cat "$out/$name.cpujoin.txt")"
+done
 awk -v s="${ssent:-0}" -v g="${sgot:-0}" 'BEGIN {
   printf "  a stranger'"'"'s copied greeting: sent %d bytes, got %d back (ratio %.2f; goal at most 1)\n", s, g, s ? g / s : 0 }'
 cat "$out/audio.txt"
