@@ -15,7 +15,8 @@ namespace app {
 
 const char* const kUsage =
     "Usage: quendle2 [--scale N] [--lang en|ja] [--host [PORT] | --join HOST[:PORT]]\n"
-    "                [--input-delay N] [--rollback on|off]\n"
+    "                [--input-delay N] [--rollback on|off] [--unlisted] [--name NAME]\n"
+    "       quendle2 --find\n"
     "                [--record FILE | --replay FILE | --check-replay FILE]\n"
     "                [--help] [--version]\n"
     "\n"
@@ -32,6 +33,12 @@ const char* const kUsage =
     "                       to give the other player\n"
     "  --join HOST[:PORT]   join the match the other player hosts: a name, an IPv4\n"
     "                       address or [IPv6]:PORT; you play red with your usual keys\n"
+    "  --find               list the matches hosted on this network (listens 2 s), one a\n"
+    "                       line: address, waiting or busy, name; exit 0 when it found\n"
+    "                       any, 1 when none\n"
+    "  --unlisted           host without announcing the match on this network\n"
+    "  --name NAME          the name this network's players see for your match (by\n"
+    "                       default the machine's name)\n"
     "  --rollback on|off    on (the default): your own keys act at once, the other\n"
     "                       player's are predicted and corrected when they arrive (the\n"
     "                       other paddle may jump a little); off: both games wait for\n"
@@ -88,6 +95,8 @@ int ParseError(const QCommandLineParser& parser, const QStringList& args) {
             return UsageError(QStringLiteral("--input-delay needs frames from 0 to 12"));
         if (args.contains(QStringLiteral("--rollback")))
             return UsageError(QStringLiteral("--rollback needs on or off"));
+        if (args.contains(QStringLiteral("--name")))
+            return UsageError(QStringLiteral("--name needs a name"));
         for (const char* o : {"--record", "--replay", "--check-replay"})
             if (args.contains(QString::fromLatin1(o)))
                 return UsageError(QStringLiteral("%1 needs a file").arg(QLatin1String(o)));
@@ -131,8 +140,11 @@ std::variant<CommandLine, int> ReadCommandLine(int argc, char** argv) {
     QCommandLineOption join(QStringLiteral("join"), QString(), QStringLiteral("HOST"));
     QCommandLineOption delay(QStringLiteral("input-delay"), QString(), QStringLiteral("N"));
     QCommandLineOption rollback(QStringLiteral("rollback"), QString(), QStringLiteral("on|off"));
-    parser.addOptions(
-        {help, version, scale, lang, record, replay, check, host, join, delay, rollback});
+    QCommandLineOption find(QStringLiteral("find"));
+    QCommandLineOption unlisted(QStringLiteral("unlisted"));
+    QCommandLineOption name(QStringLiteral("name"), QString(), QStringLiteral("NAME"));
+    parser.addOptions({help, version, scale, lang, record, replay, check, host, join, delay,
+                       rollback, find, unlisted, name});
     if (!parser.parse(args))
         return ParseError(parser, args);
     if (!parser.positionalArguments().isEmpty())
@@ -157,6 +169,17 @@ std::variant<CommandLine, int> ReadCommandLine(int argc, char** argv) {
         return UsageError(QStringLiteral("a network match is played, not replayed"));
 
     CommandLine line;
+    if (parser.isSet(find)) {
+        if (parser.isSet(host) || parser.isSet(join) || parser.isSet(replay) || parser.isSet(check))
+            return UsageError(QStringLiteral("--find goes alone"));
+        // Headless: it listens and prints.
+        line.mode = Mode::Find;
+        return line;
+    }
+    if ((parser.isSet(unlisted) || parser.isSet(name)) && !parser.isSet(host))
+        return UsageError(QStringLiteral("--unlisted and --name go with --host"));
+    line.unlisted = parser.isSet(unlisted);
+    line.name = parser.value(name);
     if (parser.isSet(check)) {
         // Headless: the language, the scale and the display play no part.
         line.mode = Mode::Check;

@@ -12,7 +12,7 @@
 
 namespace app {
 
-enum class Mode { Play, Replay, Check, Host, Join };
+enum class Mode { Play, Replay, Check, Host, Join, Find };
 
 struct CommandLine {
     Mode mode = Mode::Play;
@@ -21,9 +21,11 @@ struct CommandLine {
     std::uint16_t port = 0; // Host: 0 takes any free port
     QString join;           // Join: HOST[:PORT] as typed (already checked)
     // Host, Join, and the dialog's first offer: what this player asks of a network match.
-    int inputDelay = -1;  // 0..12 frames; -1: from the round trip
-    bool rollback = true; // false: lockstep
-    int scale = 0;        // 1 to 4; 0: as the desktop says
+    int inputDelay = -1;   // 0..12 frames; -1: from the round trip
+    bool rollback = true;  // false: lockstep
+    bool unlisted = false; // Host: not announced on the local network
+    QString name;          // Host: the name announced (empty: the machine\'s)
+    int scale = 0;         // 1 to 4; 0: as the desktop says
     qtv::Language language = qtv::Language::Japanese;
 };
 

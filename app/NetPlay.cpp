@@ -152,12 +152,18 @@ void NetPlay::addMenuItem(qtv::GameView& v, q2::GameWindow& ss) {
         last.address = lastAddress_;
         last.inputDelay = wishes.delay == q2::net::kAutoDelay ? -1 : wishes.delay;
         last.rollback = wishes.rollback;
-        std::optional<qtv::NetChoice> c = qtv::AskNetworkMatch(&v, last);
+        last.listed = listed;
+        // The matches on this network, listed live while the dialog is open.
+        qtv::LanFinder lan;
+        QString why;
+        std::optional<qtv::NetChoice> c =
+            qtv::AskNetworkMatch(&v, last, lan.start(why) ? &lan : nullptr);
         if (!c)
             return;
         wishes.delay =
             c->inputDelay < 0 ? q2::net::kAutoDelay : static_cast<std::uint8_t>(c->inputDelay);
         wishes.rollback = c->rollback;
+        listed = c->listed;
         if (c->host)
             host(c->port);
         else
@@ -190,6 +196,9 @@ bool NetPlay::host(quint16 port) {
         static_cast<std::uint8_t>(ss.winPoints >= 1 && ss.winPoints <= 5 ? ss.winPoints : 3);
     o.speedSwitch = ss.local.speedSwitch ? 1 : 0;
     session_.emplace(Session::Host(*link_, build(), Entropy(), o, wishes));
+    if (listed)
+        announcer_ = std::make_unique<qtv::LanAnnouncer>(
+            lanName.isEmpty() ? qtv::MachineName() : lanName, link_->port());
     qApp->installEventFilter(this);
     started();
     return true;
@@ -356,6 +365,7 @@ void NetPlay::finish() {
         win_->pacer->setAdvance([seam](std::int64_t t) { seam->clock(t); });
     }
     session_.reset();
+    announcer_.reset();
     timer_.stop();
     qApp->removeEventFilter(this);
     // The session often ends inside the socket's own arrival signal: the socket goes once
@@ -392,6 +402,8 @@ void NetPlay::tick() {
         session_->update(t);
     switch (session_->state()) {
     case Session::State::Listening:
+        if (announcer_)
+            announcer_->setBusy(false);
         if (shown_.kind == NetNews::None || session_->reopened() != reopened) {
             const QStringList addresses = qtv::ReachableAddresses();
             if (session_->reopened() != reopened)
@@ -403,6 +415,8 @@ void NetPlay::tick() {
         }
         break;
     case Session::State::Playing: {
+        if (announcer_)
+            announcer_->setBusy(true);
         const q2::net::Side me = session_->side();
         const int delay = session_->options().delay;
         if (!runner_) {

@@ -8,6 +8,7 @@
 #include "net/FrameEffects.h"
 #include "net/Runner.h"
 #include "net/Session.h"
+#include "platform/qt/LanLink.h"
 #include "platform/qt/Pacer.h"
 #include "platform/qt/QtServices.h"
 #include "platform/qt/QtView.h"
@@ -70,6 +71,10 @@ class NetPlay : public QObject {
     bool join(const QString& text);
     // What this player asks of the next match: an input delay, lockstep instead of rollback.
     q2::net::Wishes wishes;
+    // Whether a hosted match is announced on this network, and the name it is announced by
+    // (empty: the machine's).
+    bool listed = true;
+    QString lanName;
     // Adds the settings menu's item that opens the dialog to a window.
     void addMenuItem(qtv::GameView& view, q2::GameWindow& ss);
 
@@ -113,6 +118,7 @@ class NetPlay : public QObject {
     const q2::net::Build& build();
     std::optional<q2::net::Build> build_;
     std::unique_ptr<qtv::UdpLink> link_;
+    std::unique_ptr<qtv::LanAnnouncer> announcer_; // while hosting, when listed
     std::optional<q2::net::Session> session_;
     std::unique_ptr<SessionWindow> win_;
     std::unique_ptr<q2::net::Runner> runner_;

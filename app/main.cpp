@@ -3,10 +3,12 @@
 #include "app/CheckReplay.h"
 #include "app/CommandLine.h"
 #include "app/Program.h"
+#include "platform/qt/LanLink.h"
 #include "replay/FileRecording.h"
 #include "replay/Format.h"
 #include "replay/Player.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTimer>
@@ -18,6 +20,9 @@
 #include <string>
 
 namespace {
+
+// How long --find listens: two announcements' time.
+constexpr int kFindMs = 2100;
 
 // --check-replay: plays a recorded run headless, at full speed, and says how it went.
 int CheckMode(const app::CommandLine& line) {
@@ -58,7 +63,28 @@ int PlayMode(int& argc, char** argv, const app::CommandLine& line) {
 }
 
 int HostMode(int& argc, char** argv, const app::CommandLine& line) {
-    return LiveMode(argc, argv, line, [&](app::Program& p) { p.netplay().host(line.port); });
+    return LiveMode(argc, argv, line, [&](app::Program& p) {
+        p.netplay().listed = !line.unlisted;
+        p.netplay().lanName = line.name;
+        p.netplay().host(line.port);
+    });
+}
+
+// --find: listens for the matches hosted on this network for two seconds and prints them.
+int FindMode(int& argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    qtv::LanFinder finder;
+    QString why;
+    if (!finder.start(why)) {
+        std::fprintf(stderr, "quendle2: cannot listen on this network: %s\n", qPrintable(why));
+        return 2;
+    }
+    QTimer::singleShot(kFindMs, &app, &QCoreApplication::quit);
+    app.exec();
+    for (const q2::net::Listed& e : finder.entries())
+        std::printf("%s\t%s\t%s\n", e.joinText().c_str(), e.a.busy ? "busy" : "waiting",
+                    e.a.name.c_str());
+    return finder.entries().empty() ? 1 : 0;
 }
 
 int JoinMode(int& argc, char** argv, const app::CommandLine& line) {
@@ -170,6 +196,8 @@ int main(int argc, char** argv) {
         return HostMode(argc, argv, line);
     case app::Mode::Join:
         return JoinMode(argc, argv, line);
+    case app::Mode::Find:
+        return FindMode(argc, argv);
     }
     return 2;
 }

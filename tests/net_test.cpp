@@ -8,6 +8,7 @@
 #include "net/Cookie.h"
 #include "net/Fingerprint.h"
 #include "net/FrameEffects.h"
+#include "net/Lan.h"
 #include "net/NetPair.h"
 #include "net/Wire.h"
 
@@ -829,6 +830,87 @@ TEST(NetEffects, SoundsOnceMusicWhenFinalHelpOnTheFirstRun) {
     EXPECT_EQ(music.log.back(), "play");
     music.done(1);
     EXPECT_EQ(done, 1);
+}
+
+// What a host says on the local network reads back as written; what is not an announcement
+// of this game is turned away; a name is shown as plain text.
+TEST(NetLan, AnnouncementsReadBackAndNamesArePlainText) {
+    net::Announcement a{0x0123456789ABCDEFull, "Court A", 47521, true, "2.1.0"};
+    EXPECT_EQ(net::DecodeAnnouncement(net::EncodeAnnouncement(a)), a);
+    const std::string good = net::EncodeAnnouncement(a);
+    struct {
+        const char* what;
+        std::string bytes;
+    } bad[] = {
+        {"empty", ""},
+        {"a byte short", good.substr(0, good.size() - 1)},
+        {"a byte over", good + "x"},
+        {"another magic", "X" + good.substr(1)},
+        {"another version", good.substr(0, 4) + '\x02' + good.substr(5)},
+        {"port 0",
+         [&] {
+             auto b = good;
+             b[13] = b[14] = 0;
+             return b;
+         }()},
+        {"busy 2",
+         [&] {
+             auto b = good;
+             b[15] = 2;
+             return b;
+         }()},
+        {"oversized", good + std::string(200, 'x')},
+    };
+    for (const auto& c : bad)
+        EXPECT_FALSE(net::DecodeAnnouncement(c.bytes)) << c.what;
+    struct {
+        std::string in, out;
+    } names[] = {
+        {"Court A", "Court A"},
+        {"  two\nlines\r\t", "two lines"},
+        {"\x1b[31mred", "[31mred"},
+        {"\xE2\x80\xAE" "evil", "evil"}, // a direction override
+        {"caf\xC3\xA9 \xE5\xAF\xBE\xE6\x88\xA6", "caf\xC3\xA9 \xE5\xAF\xBE\xE6\x88\xA6"},
+        {"bad\xFF\xC3", "bad??"}, // not UTF-8
+        {"\xC0\xAF", "??"},       // an overlong slash
+        {std::string(60, 'x'), std::string(net::kMaxLanName, 'x')},
+        {std::string(39, 'x') + "\xE5\xAF\xBE", std::string(39, 'x')}, // cut at a character
+    };
+    for (const auto& n : names)
+        EXPECT_EQ(net::PlainName(n.in), n.out) << n.in;
+}
+
+// The list of hosts heard: one entry a host (by its IPv4 address once heard over IPv4), a
+// few at most from one sender, bounded in all, forgetting what went quiet.
+TEST(NetLan, TheListIsBoundedAndForgets) {
+    net::LanList list;
+    auto from = [](std::uint64_t id, std::uint16_t port = 47521) {
+        return net::EncodeAnnouncement({id, "h" + std::to_string(id), port, false, "v"});
+    };
+    EXPECT_TRUE(list.heard("fe80::1%eth0", from(1), 0));
+    EXPECT_TRUE(list.heard("192.0.2.1", from(1), 10)) << "the same host, now by IPv4";
+    EXPECT_FALSE(list.heard("fe80::1%eth0", from(1), 20));
+    EXPECT_FALSE(list.heard("192.0.2.9", from(1), 30)) << "another sender using its number";
+    ASSERT_EQ(list.entries().size(), 1u);
+    EXPECT_EQ(list.entries()[0].joinText(), "192.0.2.1:47521");
+    EXPECT_FALSE(list.heard("192.0.2.1", "junk", 40));
+    // One sender's flood lists kMaxPerAddress hosts; many senders fill the list and no more.
+    for (std::uint64_t id = 100; id < 200; ++id)
+        list.heard("192.0.2.7", from(id), 50);
+    EXPECT_EQ(list.entries().size(), 1 + net::kMaxPerAddress);
+    for (std::uint64_t id = 1000; id < 1200; ++id)
+        list.heard("198.51.100." + std::to_string(id % 250), from(id), 60);
+    EXPECT_EQ(list.entries().size(), net::kMaxListed);
+    EXPECT_EQ(list.entries()[0].address, "192.0.2.1") << "hosts already listed stay";
+    // Quiet for longer than three announcements: forgotten.
+    list.heard("192.0.2.1", from(1), 3000);
+    EXPECT_TRUE(list.expire(3600));
+    ASSERT_EQ(list.entries().size(), 1u);
+    EXPECT_EQ(list.entries()[0].a.id, 1u);
+    EXPECT_EQ(list.entries()[0].joinText(), "192.0.2.1:47521");
+    net::Listed v6{"fe80::1%eth0", {}, 0};
+    v6.a.port = 5000;
+    EXPECT_EQ(v6.joinText(), "[fe80::1%eth0]:5000");
 }
 
 } // namespace

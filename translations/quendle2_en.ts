@@ -477,6 +477,22 @@ Start (F1)</translation>
         <translation>To play over the internet, the host opens this UDP port on its router.</translation>
     </message>
     <message>
+        <source>このネットワークに知らせる(&amp;L)</source>
+        <translation>&amp;List the match on this network</translation>
+    </message>
+    <message>
+        <source>このネットワークの対戦(&amp;M):</source>
+        <translation>&amp;Matches on this network:</translation>
+    </message>
+    <message>
+        <source>%1 — %2 (対戦中)</source>
+        <translation>%1 — %2 (busy)</translation>
+    </message>
+    <message>
+        <source>%1 — %2 (待っています)</source>
+        <translation>%1 — %2 (waiting)</translation>
+    </message>
+    <message>
         <source>入力遅延(&amp;D):</source>
         <translation>Input &amp;delay:</translation>
     </message>

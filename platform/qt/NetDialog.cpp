@@ -1,5 +1,6 @@
 #include "platform/qt/NetDialog.h"
 
+#include "platform/qt/LanLink.h"
 #include "platform/qt/Language.h"
 
 #include <QCheckBox>
@@ -8,6 +9,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -15,7 +17,7 @@
 
 namespace qtv {
 
-std::optional<NetChoice> AskNetworkMatch(QWidget* parent, const NetChoice& last) {
+std::optional<NetChoice> AskNetworkMatch(QWidget* parent, const NetChoice& last, LanFinder* lan) {
     const quint16 port = last.port;
     const QString& lastAddress = last.address;
     QDialog d(parent);
@@ -40,6 +42,17 @@ std::optional<NetChoice> AskNetworkMatch(QWidget* parent, const NetChoice& last)
     joinForm->addRow(Tr("アドレス(&A):"), address);
     auto* note = new QLabel(Tr("待つ側はこのポート (UDP) をルーターで開けてください。"), &d);
     note->setWordWrap(true);
+    auto* listed = new QCheckBox(Tr("このネットワークに知らせる(&L)"), &d);
+    listed->setObjectName(QStringLiteral("listed"));
+    listed->setChecked(last.listed);
+    // The matches heard on this network: plain text, as the sender cannot be trusted.
+    auto* matches = new QListWidget(&d);
+    matches->setObjectName(QStringLiteral("matches"));
+    matches->setMaximumHeight(110);
+    auto* matchesLabel = new QLabel(Tr("このネットワークの対戦(&M):"), &d);
+    matchesLabel->setBuddy(matches);
+    matchesLabel->setVisible(lan != nullptr);
+    matches->setVisible(lan != nullptr);
     auto* delay = new QSpinBox(&d);
     delay->setObjectName(QStringLiteral("inputDelay"));
     delay->setRange(-1, 12);
@@ -53,8 +66,11 @@ std::optional<NetChoice> AskNetworkMatch(QWidget* parent, const NetChoice& last)
     playForm->addRow(Tr("入力遅延(&D):"), delay);
     layout->addWidget(host);
     layout->addLayout(hostForm);
+    layout->addWidget(listed);
     layout->addWidget(note);
     layout->addWidget(join);
+    layout->addWidget(matchesLabel);
+    layout->addWidget(matches);
     layout->addLayout(joinForm);
     layout->addLayout(playForm);
     layout->addWidget(rollback);
@@ -70,6 +86,36 @@ std::optional<NetChoice> AskNetworkMatch(QWidget* parent, const NetChoice& last)
     };
     QObject::connect(host, &QRadioButton::toggled, &d, update);
     QObject::connect(address, &QLineEdit::textChanged, &d, update);
+    if (lan) {
+        auto fill = [=] {
+            const QString chosen = matches->currentItem()
+                                       ? matches->currentItem()->data(Qt::UserRole).toString()
+                                       : QString();
+            matches->clear();
+            for (const q2::net::Listed& e : lan->entries()) {
+                const QString at = QString::fromStdString(e.joinText());
+                auto* item =
+                    new QListWidgetItem(Tr(e.a.busy ? "%1 — %2 (対戦中)" : "%1 — %2 (待っています)")
+                                            .arg(QString::fromStdString(e.a.name), at),
+                                        matches);
+                item->setData(Qt::UserRole, at);
+                if (at == chosen)
+                    matches->setCurrentItem(item);
+            }
+        };
+        QObject::connect(lan, &LanFinder::changed, &d, fill);
+        fill();
+        // Choosing a match fills in its address; a double click or Enter joins it.
+        QObject::connect(matches, &QListWidget::itemClicked, &d, [=](QListWidgetItem* item) {
+            join->setChecked(true);
+            address->setText(item->data(Qt::UserRole).toString());
+        });
+        QObject::connect(matches, &QListWidget::itemActivated, &d, [=, &d](QListWidgetItem* item) {
+            join->setChecked(true);
+            address->setText(item->data(Qt::UserRole).toString());
+            d.accept();
+        });
+    }
     (lastAddress.isEmpty() ? host : join)->setChecked(true);
     update();
     if (d.exec() != QDialog::Accepted)
@@ -80,6 +126,7 @@ std::optional<NetChoice> AskNetworkMatch(QWidget* parent, const NetChoice& last)
     c.address = address->text().trimmed();
     c.inputDelay = delay->value();
     c.rollback = rollback->isChecked();
+    c.listed = listed->isChecked();
     return c;
 }
 

@@ -15,10 +15,15 @@ struct NetChoice {
     QString address;     // join: "host", "host:port", "[IPv6]:port"
     int inputDelay = -1; // frames 0..12; -1: from the round trip
     bool rollback = true;
+    bool listed = true; // host: announced on this network
 };
 
+class LanFinder;
+
 // The player's choice, or nothing when cancelled. `last` is what is offered: the port for
-// hosting, the address last joined, the input delay and the rollback.
-std::optional<NetChoice> AskNetworkMatch(QWidget* parent, const NetChoice& last);
+// hosting, the address last joined, the input delay and the rollback. With `lan`, the matches
+// it hears on this network are listed live; choosing one joins it.
+std::optional<NetChoice> AskNetworkMatch(QWidget* parent, const NetChoice& last,
+                                         LanFinder* lan = nullptr);
 
 } // namespace qtv

@@ -5,6 +5,7 @@
 #include "game/Texts.h"
 #include "platform/headless/Headless.h"
 #include "platform/qt/Display.h"
+#include "platform/qt/LanLink.h"
 #include "platform/qt/Language.h"
 #include "platform/qt/NetDialog.h"
 #include "platform/qt/Pacer.h"
@@ -18,6 +19,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -25,6 +27,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -1177,6 +1180,37 @@ void QtViewTest::networkDialogAndStatusSpeakBothLanguages() {
         QVERIFY2(!c->rollback, "what was chosen last is offered again");
         onDialog([](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
         QVERIFY(!qtv::AskNetworkMatch(&g.view, offered));
+        // The matches heard on this network are listed, live; choosing one joins it.
+        qtv::LanFinder lan;
+        lan.heard("192.0.2.1", q2::net::EncodeAnnouncement({1, "Court A", 47521, false, "v"}));
+        QStringList shown;
+        onDialog([&](QWidget* d) {
+            auto* list = d->findChild<QListWidget*>(QStringLiteral("matches"));
+            lan.heard("192.0.2.8", q2::net::EncodeAnnouncement({2, "<b>B</b>", 5000, true, "v"}));
+            for (int i = 0; i < list->count(); ++i)
+                shown << list->item(i)->text();
+            auto* address = d->findChild<QLineEdit*>(QStringLiteral("address"));
+            if (list->count() == 2) {
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  list->visualItemRect(list->item(1)).center());
+                shown << address->text();
+                // Enter on a match joins it.
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  list->visualItemRect(list->item(0)).center());
+                QTest::keyClick(list, Qt::Key_Return);
+            }
+            if (d->isVisible()) // the test fails below, without hanging here
+                static_cast<QDialog*>(d)->reject();
+        });
+        c = qtv::AskNetworkMatch(&g.view, offered, &lan);
+        QCOMPARE(shown, QStringList({pick({"Court A — 192.0.2.1:47521 (待っています)",
+                                           "Court A — 192.0.2.1:47521 (waiting)"}),
+                                     pick({"<b>B</b> — 192.0.2.8:5000 (対戦中)",
+                                           "<b>B</b> — 192.0.2.8:5000 (busy)"}),
+                                     QStringLiteral("192.0.2.8:5000")}));
+        QVERIFY(c);
+        QVERIFY(!c->host);
+        QCOMPARE(c->address, QStringLiteral("192.0.2.1:47521"));
     }
 }
 

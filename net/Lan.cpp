@@ -1,0 +1,162 @@
+#include "net/Lan.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace q2::net {
+
+namespace {
+
+constexpr char kLanMagic[4] = {'Q', '2', 'L', 'A'};
+constexpr std::uint8_t kLanVersion = 1;
+constexpr std::size_t kMaxVersion = 32;
+
+// The code point at `s[i]` and its length; 0 length for a byte that starts none.
+std::size_t Utf8At(std::string_view s, std::size_t i, char32_t& cp) {
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = b(i);
+    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size())
+        return 0;
+    cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
+    for (std::size_t k = 1; k < n; ++k) {
+        if ((b(i + k) & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (b(i + k) & 0x3F);
+    }
+    // Overlong forms, surrogates and what lies past Unicode are no characters.
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kLeast[n] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+        return 0;
+    return n;
+}
+
+bool Invisible(char32_t cp) {
+    return cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || cp == 0xAD || (cp >= 0x200B && cp <= 0x200F) ||
+           (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x206F) || cp == 0xFEFF ||
+           (cp >= 0xFFF9 && cp <= 0xFFFB);
+}
+
+} // namespace
+
+std::string PlainName(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t cp = 0;
+        std::size_t n = Utf8At(text, i, cp);
+        std::string_view piece = n ? text.substr(i, n) : std::string_view("?");
+        if (n && Invisible(cp))
+            piece = " ";
+        if (out.size() + piece.size() > kMaxLanName)
+            break;
+        out += piece;
+        i += n ? n : 1;
+    }
+    const auto first = out.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return out.substr(first, out.find_last_not_of(' ') - first + 1);
+}
+
+std::string EncodeAnnouncement(const Announcement& a) {
+    std::string s(kLanMagic, 4);
+    s.push_back(static_cast<char>(kLanVersion));
+    for (int i = 0; i < 8; ++i)
+        s.push_back(static_cast<char>(a.id >> (8 * i)));
+    s.push_back(static_cast<char>(a.port & 0xFF));
+    s.push_back(static_cast<char>(a.port >> 8));
+    s.push_back(a.busy ? 1 : 0);
+    const std::string name = PlainName(a.name);
+    s.push_back(static_cast<char>(name.size()));
+    s += name;
+    const std::string version = a.gameVersion.substr(0, kMaxVersion);
+    s.push_back(static_cast<char>(version.size()));
+    s += version;
+    return s;
+}
+
+std::optional<Announcement> DecodeAnnouncement(std::string_view b) {
+    if (b.size() < 18 || b.size() > kMaxAnnouncement || std::memcmp(b.data(), kLanMagic, 4) != 0 ||
+        static_cast<unsigned char>(b[4]) != kLanVersion)
+        return std::nullopt;
+    Announcement a;
+    for (int i = 0; i < 8; ++i)
+        a.id |= std::uint64_t(static_cast<unsigned char>(b[5 + i])) << (8 * i);
+    a.port = static_cast<std::uint16_t>(static_cast<unsigned char>(b[13]) |
+                                        static_cast<unsigned char>(b[14]) << 8);
+    const auto busy = static_cast<unsigned char>(b[15]);
+    if (a.port == 0 || busy > 1)
+        return std::nullopt;
+    a.busy = busy == 1;
+    std::size_t at = 16;
+    auto text = [&](std::size_t max, std::string& to) {
+        if (at >= b.size())
+            return false;
+        const std::size_t n = static_cast<unsigned char>(b[at++]);
+        if (n > max || at + n > b.size())
+            return false;
+        to = std::string(b.substr(at, n));
+        at += n;
+        return true;
+    };
+    if (!text(kMaxLanName, a.name) || !text(kMaxVersion, a.gameVersion) || at != b.size())
+        return std::nullopt;
+    // Whatever the sender wrote, it is shown as plain text.
+    a.name = PlainName(a.name);
+    a.gameVersion = PlainName(a.gameVersion);
+    return a;
+}
+
+std::string Listed::joinText() const {
+    const bool v6 = address.find(':') != std::string::npos;
+    std::string s;
+    if (v6)
+        s += '[';
+    s += address;
+    if (v6)
+        s += ']';
+    s += ':';
+    s += std::to_string(a.port);
+    return s;
+}
+
+bool LanList::heard(const std::string& address, std::string_view bytes, std::int64_t nowMs) {
+    std::optional<Announcement> a = DecodeAnnouncement(bytes);
+    if (!a || address.size() > 64) {
+        ++ignored_;
+        return false;
+    }
+    const bool v4 = address.find(':') == std::string::npos;
+    for (Listed& e : entries_)
+        if (e.a.id == a->id) {
+            // Heard again; by its IPv4 address once heard over IPv4, which reads better.
+            const bool better = v4 && e.address.find(':') != std::string::npos;
+            if (e.address != address && !better && e.address.find(':') == std::string::npos)
+                return false; // the same host over IPv6 (or someone using its number)
+            const bool same = e.a == *a && !better;
+            e.lastMs = nowMs;
+            e.a = *a;
+            if (better)
+                e.address = address;
+            return !same;
+        }
+    expire(nowMs);
+    // A flood of made-up hosts from one sender lists a few of them, and a full list takes no
+    // more; hosts already listed stay.
+    const auto fromThere = std::count_if(entries_.begin(), entries_.end(),
+                                         [&](const Listed& e) { return e.address == address; });
+    if (entries_.size() >= kMaxListed || static_cast<std::size_t>(fromThere) >= kMaxPerAddress) {
+        ++ignored_;
+        return false;
+    }
+    entries_.push_back({address, *a, nowMs});
+    return true;
+}
+
+bool LanList::expire(std::int64_t nowMs) {
+    const std::size_t before = entries_.size();
+    std::erase_if(entries_, [&](const Listed& e) { return nowMs - e.lastMs > kForgetAfterMs; });
+    return entries_.size() != before;
+}
+
+} // namespace q2::net
