@@ -16,6 +16,7 @@ namespace app {
 const char* const kUsage =
     "Usage: quendle2 [--scale N] [--lang en|ja] [--host [PORT] | --join HOST[:PORT]]\n"
     "                [--input-delay N] [--rollback on|off] [--unlisted] [--name NAME]\n"
+    "                [--router on|off]\n"
     "       quendle2 --find\n"
     "                [--record FILE | --replay FILE | --check-replay FILE]\n"
     "                [--help] [--version]\n"
@@ -39,6 +40,9 @@ const char* const kUsage =
     "  --unlisted           host without announcing the match on this network\n"
     "  --name NAME          the name this network's players see for your match (by\n"
     "                       default the machine's name)\n"
+    "  --router on|off      on (the default): when hosting, ask the home router to\n"
+    "                       forward the port (UPnP or NAT-PMP) and say the address to give\n"
+    "                       the other player; the mapping is removed when hosting ends\n"
     "  --rollback on|off    on (the default): your own keys act at once, the other\n"
     "                       player's are predicted and corrected when they arrive (the\n"
     "                       other paddle may jump a little); off: both games wait for\n"
@@ -97,6 +101,8 @@ int ParseError(const QCommandLineParser& parser, const QStringList& args) {
             return UsageError(QStringLiteral("--rollback needs on or off"));
         if (args.contains(QStringLiteral("--name")))
             return UsageError(QStringLiteral("--name needs a name"));
+        if (args.contains(QStringLiteral("--router")))
+            return UsageError(QStringLiteral("--router needs on or off"));
         for (const char* o : {"--record", "--replay", "--check-replay"})
             if (args.contains(QString::fromLatin1(o)))
                 return UsageError(QStringLiteral("%1 needs a file").arg(QLatin1String(o)));
@@ -143,8 +149,9 @@ std::variant<CommandLine, int> ReadCommandLine(int argc, char** argv) {
     QCommandLineOption find(QStringLiteral("find"));
     QCommandLineOption unlisted(QStringLiteral("unlisted"));
     QCommandLineOption name(QStringLiteral("name"), QString(), QStringLiteral("NAME"));
+    QCommandLineOption router(QStringLiteral("router"), QString(), QStringLiteral("on|off"));
     parser.addOptions({help, version, scale, lang, record, replay, check, host, join, delay,
-                       rollback, find, unlisted, name});
+                       rollback, find, unlisted, name, router});
     if (!parser.parse(args))
         return ParseError(parser, args);
     if (!parser.positionalArguments().isEmpty())
@@ -176,9 +183,14 @@ std::variant<CommandLine, int> ReadCommandLine(int argc, char** argv) {
         line.mode = Mode::Find;
         return line;
     }
-    if ((parser.isSet(unlisted) || parser.isSet(name)) && !parser.isSet(host))
-        return UsageError(QStringLiteral("--unlisted and --name go with --host"));
+    // (Without --host they hold for hosting from the settings menu's dialog.)
     line.unlisted = parser.isSet(unlisted);
+    if (parser.isSet(router)) {
+        const QString v = parser.value(router);
+        if (v != QStringLiteral("on") && v != QStringLiteral("off"))
+            return UsageError(QStringLiteral("--router takes on or off"));
+        line.router = v == QStringLiteral("on");
+    }
     line.name = parser.value(name);
     if (parser.isSet(check)) {
         // Headless: the language, the scale and the display play no part.

@@ -23,7 +23,8 @@ struct CommandLine {
     // Host, Join, and the dialog's first offer: what this player asks of a network match.
     int inputDelay = -1;   // 0..12 frames; -1: from the round trip
     bool rollback = true;  // false: lockstep
-    bool unlisted = false; // Host: not announced on the local network
+    bool unlisted = false; // hosting: not announced on the local network
+    bool router = true;    // Host: ask the home router to forward the port
     QString name;          // Host: the name announced (empty: the machine\'s)
     int scale = 0;         // 1 to 4; 0: as the desktop says
     qtv::Language language = qtv::Language::Japanese;

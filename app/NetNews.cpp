@@ -72,6 +72,10 @@ QString ScreenText(const NetNews& n) {
         return qtv::Tr("相手はすでに対戦中です");
     case NetNews::OtherBuild:
         return qtv::Tr("相手のゲームは計算が異なります (別のビルド)");
+    case NetNews::RouterOpened:
+        return qtv::Tr("相手に伝えるアドレス: %1").arg(n.text);
+    case NetNews::RouterRefused:
+        return qtv::Tr("ルーターはポートを開けませんでした: %1 (LAN では不要です)").arg(n.text);
     default:
         return {};
     }
@@ -85,6 +89,10 @@ std::string OutputLine(const NetNews& n) {
                " (UDP); addresses: " + (text.empty() ? std::string("none found") : text);
     case NetNews::WaitingAgain:
         return "the joiner went quiet before the start; waiting again on port " + number;
+    case NetNews::RouterOpened:
+        return "give the other player: " + text + " (the router forwards UDP port " + number + ")";
+    case NetNews::RouterRefused:
+        return "the router did not open the port: " + text + "; on a LAN nothing is needed";
     case NetNews::CannotWait:
         return "cannot wait on port " + number + ": " + text;
     case NetNews::NotAnAddress:

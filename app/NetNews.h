@@ -32,6 +32,8 @@ struct NetNews {
         Busy,
         OtherBuild,
         GaveUp,
+        RouterOpened,  // number: the port; text: the address to hand out
+        RouterRefused, // text: why
     } kind = None;
     q2::net::Side side = q2::net::Side::White;
     long long number = 0;

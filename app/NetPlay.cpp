@@ -199,6 +199,18 @@ bool NetPlay::host(quint16 port) {
     if (listed)
         announcer_ = std::make_unique<qtv::LanAnnouncer>(
             lanName.isEmpty() ? qtv::MachineName() : lanName, link_->port());
+    // Over the internet the router must forward the port: asked for, on a thread of its own.
+    if (useRouter) {
+        router_ = std::make_unique<qtv::RouterPort>(link_->port());
+        const quint16 port = link_->port();
+        connect(router_.get(), &qtv::RouterPort::opened, this,
+                [this, port](const QString& address) {
+                    say({NetNews::RouterOpened, {}, port, address});
+                });
+        connect(router_.get(), &qtv::RouterPort::notOpened, this, [this](const QString& why) {
+            say({NetNews::RouterRefused, {}, 0, why});
+        });
+    }
     qApp->installEventFilter(this);
     started();
     return true;
@@ -366,6 +378,7 @@ void NetPlay::finish() {
     }
     session_.reset();
     announcer_.reset();
+    router_.reset(); // the forwarding goes with the hosting
     timer_.stop();
     qApp->removeEventFilter(this);
     // The session often ends inside the socket's own arrival signal: the socket goes once

@@ -12,6 +12,7 @@
 #include "platform/qt/Pacer.h"
 #include "platform/qt/QtServices.h"
 #include "platform/qt/QtView.h"
+#include "platform/qt/RouterPort.h"
 #include "platform/qt/UdpLink.h"
 #include "replay/FileRecording.h"
 #include "replay/Seam.h"
@@ -75,6 +76,8 @@ class NetPlay : public QObject {
     // (empty: the machine's).
     bool listed = true;
     QString lanName;
+    // Whether hosting asks the home router to forward the port.
+    bool useRouter = true;
     // Adds the settings menu's item that opens the dialog to a window.
     void addMenuItem(qtv::GameView& view, q2::GameWindow& ss);
 
@@ -119,6 +122,7 @@ class NetPlay : public QObject {
     std::optional<q2::net::Build> build_;
     std::unique_ptr<qtv::UdpLink> link_;
     std::unique_ptr<qtv::LanAnnouncer> announcer_; // while hosting, when listed
+    std::unique_ptr<qtv::RouterPort> router_;      // while hosting: the router's forwarding
     std::optional<q2::net::Session> session_;
     std::unique_ptr<SessionWindow> win_;
     std::unique_ptr<q2::net::Runner> runner_;

@@ -52,6 +52,9 @@ int LiveMode(int& argc, char** argv, const app::CommandLine& line,
     program.netplay().wishes = {line.inputDelay < 0 ? q2::net::kAutoDelay
                                                     : static_cast<std::uint8_t>(line.inputDelay),
                                 line.rollback};
+    program.netplay().listed = !line.unlisted;
+    program.netplay().lanName = line.name;
+    program.netplay().useRouter = line.router;
     return program.exec([&] {
         if (shown)
             shown(program);
@@ -63,11 +66,7 @@ int PlayMode(int& argc, char** argv, const app::CommandLine& line) {
 }
 
 int HostMode(int& argc, char** argv, const app::CommandLine& line) {
-    return LiveMode(argc, argv, line, [&](app::Program& p) {
-        p.netplay().listed = !line.unlisted;
-        p.netplay().lanName = line.name;
-        p.netplay().host(line.port);
-    });
+    return LiveMode(argc, argv, line, [&](app::Program& p) { p.netplay().host(line.port); });
 }
 
 // --find: listens for the matches hosted on this network for two seconds and prints them.

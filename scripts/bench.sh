@@ -118,7 +118,7 @@ host_display=$DISPLAY
 rm -f "$out/displayfd" "$out/bus"
 start_xvfb
 join_display=$DISPLAY
-DISPLAY=$host_display start_game "$out/nethost.txt" ./build/quendle2 --host 0
+DISPLAY=$host_display start_game "$out/nethost.txt" ./build/quendle2 --host 0 --unlisted --router off
 nhost=$game
 for _ in $(seq 100); do grep -q "on port [0-9]" "$out/nethost.txt" && break; sleep 0.1; done
 nport=$(sed -n 's/.*on port \([0-9]*\).*/\1/p' "$out/nethost.txt" | head -n 1)
@@ -154,7 +154,7 @@ DISPLAY=$host_display end_game "$hwin" || true
 relay_match() { # delay-ms name [flags...]
   local delay=$1 name=$2
   shift 2
-  DISPLAY=$host_display start_game "$out/$name.host.txt" ./build/quendle2 --host 0 "$@"
+  DISPLAY=$host_display start_game "$out/$name.host.txt" ./build/quendle2 --host 0 --unlisted --router off "$@"
   local rhost=$game
   for _ in $(seq 100); do grep -q "on port [0-9]" "$out/$name.host.txt" && break; sleep 0.1; done
   local rport
@@ -197,6 +197,11 @@ relay_match() { # delay-ms name [flags...]
 relay_match 50 rb100
 relay_match 100 rb200
 relay_match 50 ls100 --rollback off
+
+# Reach: a host found on the local network, and behind a home router (namespaces of the
+# tests' own; skipped where they cannot be made).
+bash tests/smoke/lan.sh ./build/quendle2 ./build/tests/lan_flood >"$out/lan.txt" 2>&1 || true
+bash tests/smoke/router.sh ./build/quendle2 ./build/tests/libext_addr_shim.so >"$out/router.txt" 2>&1 || true
 
 pct() { # kind quantile
   awk -v k="$1" '$1 == "input-to-screen" && $2 == k {print $3}' "$out/input.txt" | sort -n |
@@ -249,6 +254,9 @@ cat "$out/replay.txt"
 awk -v b="$rec_bytes" -v ms="$rec_ms" -v c="$rec_check" 'BEGIN {
   printf "  the real program under Xvfb, two players, pointer always moving: %.1f KB per minute (%s)\n",
     b / 1024 / (ms / 60000), c }'
+echo "reach (network namespaces, miniupnpd as the router)"
+grep -E '^lan:' "$out/lan.txt" | sed 's/^/  /' || echo "  lan: $(tail -n 1 "$out/lan.txt")"
+grep -E '^  (upnp|natpmp):' "$out/router.txt" || echo "  router: $(tail -n 1 "$out/router.txt")"
 echo "network match over the simulated link (100 ms round trip, 20 ms jitter, 5 % loss, 10 % reordering)"
 cat "$out/net.txt"
 echo "opponent rules: per-tick firing rates (seeded, 400000 ticks each)"

@@ -5,12 +5,13 @@
 set -euo pipefail
 
 build=(build-essential cmake ninja-build pkg-config qt6-base-dev libsdl2-dev
-  libsdl2-mixer-dev libfluidsynth-dev qt6-l10n-tools libgtest-dev libgmock-dev libbenchmark-dev)
+  libsdl2-mixer-dev libfluidsynth-dev qt6-l10n-tools libgtest-dev libgmock-dev libbenchmark-dev
+  libminiupnpc-dev libnatpmp-dev)
 run=(timgm6mb-soundfont fonts-ipafont-gothic fonts-liberation2 qt6-translations-l10n qt6-qpa-plugins
   qt6-wayland)
 package=(dpkg-dev lintian)
 tests=(xvfb xauth x11-utils imagemagick xdotool time libx11-dev libxtst-dev libxdamage-dev dbus-daemon weston
-  "${package[@]}")
+  iproute2 nftables miniupnpd-nftables "${package[@]}")
 
 want=("${build[@]}" "${run[@]}")
 [ "${1:-}" = "--tests" ] && want+=("${tests[@]}")

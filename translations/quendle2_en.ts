@@ -493,6 +493,14 @@ Start (F1)</translation>
         <translation>%1 — %2 (waiting)</translation>
     </message>
     <message>
+        <source>相手に伝えるアドレス: %1</source>
+        <translation>Give the other player: %1</translation>
+    </message>
+    <message>
+        <source>ルーターはポートを開けませんでした: %1 (LAN では不要です)</source>
+        <translation>The router did not open the port: %1 (on a LAN nothing is needed)</translation>
+    </message>
+    <message>
         <source>入力遅延(&amp;D):</source>
         <translation>Input &amp;delay:</translation>
     </message>

@@ -38,7 +38,7 @@ endings_by_password=0
 last_password=""
 
 launch() {
-  start_game "$work/game.$starts.log" "$bin" --lang ja # the windows' titles below are Japanese
+  start_game "$work/game.$starts.log" "$bin" --lang ja --unlisted --router off # the windows' titles below are Japanese
   starts=$((starts + 1))
   win=$(game_window) || fail "the program showed no window (start $starts)"
   menu=$(($(xwininfo -id "$win" | awk '/Height:/ {print $2}') - 425))

@@ -23,7 +23,8 @@ end_namespaces() {
   ip netns del "$a" 2>/dev/null || true
   ip netns del "$b" 2>/dev/null || true
 }
-trap 'end_namespaces; cleanup' EXIT
+# The namespaces go first; the scratch folder then goes (or stays, on a failure with KEEP=1).
+trap 'r=$?; set +e; end_namespaces; (exit $r); cleanup' EXIT
 ip netns add "$a"
 ip netns add "$b"
 ip link add "qa$$" type veth peer name "qb$$"
@@ -44,13 +45,21 @@ start_xvfb
 find_in_b() { # out-file
   ip netns exec "$b" "$bin" --find >"$1" 2>&1 || true
 }
+start_ms=$(date +%s%3N)
 
 start_game "$work/host.out" ip netns exec "$a" "$bin" --lang en --host --name "Court A <b>one</b>"
 for _ in $(seq 100); do grep -q "on port" "$work/host.out" && break; sleep 0.1; done
 find_in_b "$work/find1.out"
+listed_ms=$(($(date +%s%3N) - start_ms))
 grep -qP '^192\.0\.2\.1:47521\twaiting\tCourt A <b>one</b>$' "$work/find1.out" ||
   fail "the host was not listed: $(cat "$work/find1.out") / $(cat "$work/host.out")"
 [ "$(wc -l <"$work/find1.out")" = 1 ] || fail "one host, listed more than once: $(cat "$work/find1.out")"
+
+# What a listed host sends while it waits (measured, not judged): its link's bytes out.
+tx() { ip -n "$a" -s link show "qa$$" | awk '/TX:/ {getline; print $1}'; }
+tx0=$(tx)
+sleep 3
+rate=$((($(tx) - tx0) / 3))
 
 # A player in the second namespace joins by the address listed: the host is busy then.
 start_game "$work/join.out" ip netns exec "$b" "$bin" --lang en --join "$(cut -f1 "$work/find1.out")"
@@ -85,4 +94,4 @@ rc=$?
 set -e
 [ "$rc" = 1 ] || fail "--find with no listed host: exit $rc, $(cat "$work/find4.out")"
 [ ! -s "$work/find4.out" ] || fail "an unlisted host was listed: $(cat "$work/find4.out")"
-echo "lan: listed, joined by its address and then busy, bounded under a flood ($lines lines), unlisted not listed"
+echo "lan: listed, joined by its address and then busy, bounded under a flood ($lines lines), unlisted not listed; a listed host sends $rate bytes/s while it waits; from --host to listed by --find: $listed_ms ms"

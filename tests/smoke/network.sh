@@ -25,7 +25,7 @@ start_xvfb
 join_display=$DISPLAY
 
 # The host on any free port, recording; the relay in front of it; the joiner through it.
-DISPLAY=$host_display start_game "$work/host.out" "$bin" --lang en --host 0 --record "$work/host.q2r"
+DISPLAY=$host_display start_game "$work/host.out" "$bin" --lang en --host 0 --unlisted --router off --record "$work/host.q2r"
 host=$game
 for _ in $(seq 100); do grep -q "on port [0-9]" "$work/host.out" 2>/dev/null && break; sleep 0.1; done
 port=$(sed -n 's/.*on port \([0-9]*\).*/\1/p' "$work/host.out" | head -n 1)

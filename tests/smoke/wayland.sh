@@ -146,7 +146,7 @@ kill "$game1"
 wait "$game1" || fail "the game did not end on SIGTERM"
 
 # A network match between two native programs on the compositor.
-play host.out --host 0
+play host.out --host 0 --unlisted --router off
 host=$game
 for _ in $(seq 100); do grep -q "on port [0-9]" "$work/host.out" && break; sleep 0.1; done
 port=$(sed -n 's/.*on port \([0-9]*\).*/\1/p' "$work/host.out" | head -n 1)

@@ -1,0 +1,42 @@
+// Asks the home router to forward the game's UDP port to this machine while it hosts: UPnP IGD
+// (libminiupnpc) first, then NAT-PMP (libnatpmp). The lease is renewed while hosting and the
+// mapping removed when this goes (the match ends, F5, closing, a signal). The asking runs on a
+// thread of its own, bounded to a second or two a method, so the window never waits for a
+// router; the answer comes back on the game's thread.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+#include <thread>
+
+namespace qtv {
+
+class RouterPort : public QObject {
+    Q_OBJECT
+  public:
+    explicit RouterPort(quint16 port, QObject* parent = nullptr);
+    ~RouterPort() override; // removes the mapping, if any
+    RouterPort(const RouterPort&) = delete;
+    RouterPort& operator=(const RouterPort&) = delete;
+
+    // How long a mapping is asked for; renewed at half of it.
+    static constexpr int kLeaseS = 3600;
+
+  signals:
+    // The address to hand out ("198.51.100.7:47521") and how ("UPnP", "NAT-PMP").
+    void opened(const QString& address, const QString& how);
+    void notOpened(const QString& why);
+
+  private:
+    void ask();
+    struct Router;
+    std::shared_ptr<Router> router_;
+    std::thread worker_;
+    QTimer renew_;
+    quint16 port_;
+};
+
+} // namespace qtv

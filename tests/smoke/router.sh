@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# Hosting behind a home router, in network namespaces of the test's own (private and
+# documentation addresses only; all removed when the test ends, pass or fail): "home" holds
+# the host, "router" masquerades home's traffic with nftables and runs the real miniupnpd,
+# "outside" holds the joiner. The host asks the router to forward its port and says the
+# address to give out; the joiner joins the router's outside address and the match plays;
+# once the host ends, the forwarding is gone from the router. The same with NAT-PMP only; and
+# with neither answering in the router, the host says so in one line and keeps waiting.
+#
+# The daemon refuses to forward while its outside address is a reserved one, and every
+# address a test may use is reserved: a preloaded shim makes it read another value for its
+# outside address (the value it reports to the host); the joiner joins the real one, and no
+# packet ever goes to the value read.
+set -euo pipefail
+bin="$1"
+shim="$2"
+if ! command -v miniupnpd >/dev/null || ! command -v nft >/dev/null; then
+  echo "router.sh: miniupnpd or nft is missing; skipped"
+  exit 77
+fi
+if ! ip netns add "q2probe$$" 2>/dev/null; then
+  echo "router.sh: cannot make network namespaces here (root is needed); skipped"
+  exit 77
+fi
+ip netns del "q2probe$$"
+work=$(mktemp -d)
+. "$(dirname "$0")/lib.sh"
+home="q2home$$"
+rtr="q2rtr$$"
+outside="q2out$$"
+# Never sent to: only read by the daemon through the shim (just past the shared range
+# 100.64.0.0/10, so the daemon takes it for a public address).
+shown_address=100.128.47.52
+end_namespaces() {
+  for ns in "$home" "$rtr" "$outside"; do
+    ip netns pids "$ns" 2>/dev/null | xargs -r kill 2>/dev/null || true
+  done
+  sleep 0.2
+  for ns in "$home" "$rtr" "$outside"; do
+    ip netns pids "$ns" 2>/dev/null | xargs -r kill -9 2>/dev/null || true
+    ip netns del "$ns" 2>/dev/null || true
+  done
+}
+# The namespaces go first; the scratch folder then goes (or stays, on a failure with KEEP=1).
+trap 'r=$?; set +e; end_namespaces; (exit $r); cleanup' EXIT
+for ns in "$home" "$rtr" "$outside"; do
+  ip netns add "$ns"
+  ip -n "$ns" link set lo up
+done
+ip link add "qh$$" type veth peer name "ql$$" # home - router's LAN side
+ip link add "qw$$" type veth peer name "qo$$" # router's WAN side - outside
+ip link set "qh$$" netns "$home"
+ip link set "ql$$" netns "$rtr"
+ip link set "qw$$" netns "$rtr"
+ip link set "qo$$" netns "$outside"
+ip -n "$home" addr add 10.77.0.2/24 dev "qh$$"
+ip -n "$rtr" addr add 10.77.0.1/24 dev "ql$$"
+ip -n "$rtr" addr add 198.51.100.1/24 dev "qw$$"
+ip -n "$outside" addr add 198.51.100.2/24 dev "qo$$"
+ip -n "$home" link set "qh$$" up
+ip -n "$rtr" link set "ql$$" up
+ip -n "$rtr" link set "qw$$" up
+ip -n "$outside" link set "qo$$" up
+ip -n "$home" route add default via 10.77.0.1
+ip netns exec "$rtr" sysctl -qw net.ipv4.ip_forward=1
+# The chains the daemon fills (its own set-up script lacks a helper file), and the NAT.
+cat >"$work/router.nft" <<NFT
+table inet filter {
+  chain forward {
+    type filter hook forward priority 0; policy drop;
+    ct state established,related accept
+    iifname "ql$$" oifname "qw$$" accept
+    jump miniupnpd
+  }
+  chain miniupnpd {
+  }
+  chain prerouting {
+    type nat hook prerouting priority -100; policy accept;
+    jump prerouting_miniupnpd
+  }
+  chain postrouting {
+    type nat hook postrouting priority 100; policy accept;
+    oifname "qw$$" masquerade
+    jump postrouting_miniupnpd
+  }
+  chain prerouting_miniupnpd {
+  }
+  chain postrouting_miniupnpd {
+  }
+}
+NFT
+ip netns exec "$rtr" nft -f "$work/router.nft"
+sleep 1
+start_xvfb
+
+start_router() { # upnp natpmp (yes|no each)
+  cat >"$work/miniupnpd.conf" <<CONF
+ext_ifname=qw$$
+listening_ip=ql$$
+port=0
+enable_upnp=$1
+enable_natpmp=$2
+secure_mode=yes
+system_uptime=yes
+upnp_table_name=filter
+upnp_nat_table_name=filter
+upnp_forward_chain=miniupnpd
+upnp_nat_chain=prerouting_miniupnpd
+upnp_nat_postrouting_chain=postrouting_miniupnpd
+uuid=3b9b1c4e-5e1a-4d1e-9c3e-0d2a7f6e1a2b
+allow 1024-65535 10.77.0.0/24 1024-65535
+deny 0-65535 0.0.0.0/0 0-65535
+CONF
+  ip netns exec "$rtr" env LD_PRELOAD="$shim" QUENDLE2_SHIM_IFNAME="qw$$" \
+    QUENDLE2_SHIM_ADDRESS="$shown_address" \
+    miniupnpd -d -f "$work/miniupnpd.conf" -P "$work/miniupnpd.pid" >"$work/router.$1$2.log" 2>&1 &
+  router_pid=$!
+  pids+=($router_pid)
+  sleep 1
+  kill -0 "$router_pid" 2>/dev/null || fail "miniupnpd did not start: $(cat "$work/router.$1$2.log")"
+}
+stop_router() {
+  kill "$router_pid" 2>/dev/null || true
+  wait "$router_pid" 2>/dev/null || true
+}
+forwarded() { # port: whether the router forwards it now
+  ip netns exec "$rtr" nft list chain inet filter prerouting_miniupnpd | grep -q "dport $1 "
+}
+
+# One match through the router: the host says the address to hand out, the joiner joins the
+# router's outside address, both play; after the host ends, the forwarding is gone.
+play_through() { # name port how
+  local name=$1 port=$2 how=$3
+  local t0
+  t0=$(date +%s%3N)
+  start_game "$work/$name.host.out" ip netns exec "$home" "$bin" --lang en --host "$port" --unlisted
+  local host=$game
+  for _ in $(seq 120); do grep -q "give the other player" "$work/$name.host.out" && break; sleep 0.05; done
+  local shown_ms=$(($(date +%s%3N) - t0))
+  grep -q "give the other player: $shown_address:$port (the router forwards UDP port $port)" \
+    "$work/$name.host.out" || fail "$name: no address to give out: $(cat "$work/$name.host.out")"
+  forwarded "$port" || fail "$name: the router forwards nothing: $(cat "$work/router.log" 2>/dev/null)"
+  start_game "$work/$name.join.out" ip netns exec "$outside" "$bin" --lang en --join "198.51.100.1:$port"
+  local joiner=$game
+  for out in host join; do
+    for _ in $(seq 100); do grep -q "playing" "$work/$name.$out.out" && break; sleep 0.1; done
+    grep -q "playing" "$work/$name.$out.out" || fail "$name: the $out never played: $(cat "$work/$name.$out.out")"
+  done
+  kill -TERM "$host" # as F5 does
+  wait "$host" 2>/dev/null || true
+  forwarded "$port" && fail "$name: the forwarding stayed after the host ended"
+  kill -- "-$joiner" 2>/dev/null || true
+  echo "  $name: $how; from --host to the address shown: $shown_ms ms"
+}
+
+start_router yes yes
+play_through upnp 47531 "UPnP: forwarded, played through the router, removed at the end"
+stop_router
+start_router no yes
+play_through natpmp 47532 "NAT-PMP only: forwarded, played, removed"
+stop_router
+# A router with neither (the daemon will not run with both off: none runs).
+start_game "$work/none.host.out" ip netns exec "$home" "$bin" --lang en --host 47533 --unlisted
+for _ in $(seq 60); do grep -q "the router did not open the port" "$work/none.host.out" && break; sleep 0.1; done
+grep -q "the router did not open the port: .*; on a LAN nothing is needed" "$work/none.host.out" ||
+  fail "a router that forwards nothing was not told: $(cat "$work/none.host.out")"
+[ "$(grep -c "router did not open" "$work/none.host.out")" = 1 ] || fail "told more than once"
+sleep 1
+kill -0 "$game" 2>/dev/null || fail "the host stopped waiting"
+grep -q "waiting for the other player on port 47533" "$work/none.host.out" || fail "the host is not waiting"
+echo "router: UPnP and NAT-PMP forward and remove the port; a router with neither is told in one line"
