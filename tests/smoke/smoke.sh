@@ -8,9 +8,12 @@ work=$(mktemp -d)
 
 # Command-line conventions first: they need no display.
 "$bin" --version | grep -q '^quendle2 ' || fail "--version"
-"$bin" --help | grep -q -- '--scale' || fail "--help"
-"$bin" --help | grep -q -- 'arrow keys' || fail "--help names the arrow keys"
-"$bin" --help | grep -q -- 'Game pad' || fail "--help names the game pad"
+help=$("$bin" --help) || fail "--help: exit code $?"
+grep -q -- '--scale' <<<"$help" || fail "--help"
+grep -q -- 'arrow keys' <<<"$help" || fail "--help names the arrow keys"
+grep -q -- 'Game pad' <<<"$help" || fail "--help names the game pad"
+grep -q -- '--find' <<<"$help" || fail "--help says how to find a match"
+grep -q -- 'router' <<<"$help" || fail "--help says what the router needs"
 if env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$bin" 2>"$work/err"; then fail "ran without a display"; fi
 [ "$(wc -l <"$work/err")" -eq 1 ] || fail "expected one line on stderr without a display"
 # Usage errors: exit code 2 and a line that says what is wrong.
@@ -29,6 +32,11 @@ usage "--lang needs a language" --lang
 usage "--record needs a file" --record
 usage "--check-replay needs a file" --check-replay
 usage "go one at a time" --record a.q2r --replay b.q2r
+usage "--input-delay takes frames from 0 to 12" --input-delay 13
+usage "--input-delay needs frames" --input-delay
+usage "--rollback takes on or off" --rollback maybe
+usage "--router takes on or off" --router 1
+usage "--find goes alone" --find --host
 rc=0
 "$bin" --check-replay "$work/no-such.q2r" >"$work/check" 2>&1 || rc=$?
 [ "$rc" -eq 2 ] && grep -q "cannot open" "$work/check" || fail "--check-replay of a missing file: exit $rc"
