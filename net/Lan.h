@@ -20,7 +20,7 @@ constexpr std::int64_t kAnnounceEveryMs = 1000;
 constexpr std::int64_t kForgetAfterMs = 3500; // three announcements missed
 constexpr std::size_t kMaxListed = 64;
 constexpr std::size_t kMaxPerAddress = 4; // hosts one address may list (a flood from one sender)
-constexpr std::size_t kMaxLanName = 40;       // bytes of UTF-8
+constexpr std::size_t kMaxLanName = 40;   // bytes of UTF-8
 constexpr std::size_t kMaxAnnouncement = 128; // a larger datagram is no announcement
 
 struct Announcement {

@@ -95,6 +95,15 @@ void Runner::runFrame(std::int64_t f, bool again) {
         l->frameEnds();
 }
 
+void Runner::save(std::int64_t f) {
+    Saved& s = ring_[static_cast<std::size_t>(f) % kRing];
+    // The frame before's save shares the pixels of the courts not drawn on since.
+    const Saved& before = ring_[static_cast<std::size_t>(f + kRing - 1) % kRing];
+    replay::SaveGame(ss_, &seam_, s.state, before.frame == f - 1 ? &before.state : nullptr);
+    s.frame = f;
+    s.pausedBy = pausedBy_;
+}
+
 int Runner::otherPaddleX() const {
     return session_.side() == Side::White ? ss_.redX : ss_.whiteX;
 }
@@ -118,12 +127,8 @@ void Runner::rollBack(std::int64_t to) {
         for (replay::FrameListener* l : frames_)
             l->rewind(to);
         for (std::int64_t f = to; f <= newest; ++f) {
-            if (f > to && (f > session_.have() || forceRollback > 0)) {
-                Saved& s = ring_[static_cast<std::size_t>(f) % kRing];
-                replay::SaveGame(ss_, &seam_, s.state);
-                s.frame = f;
-                s.pausedBy = pausedBy_;
-            }
+            if (f > to && (f > session_.have() || forceRollback > 0))
+                save(f);
             runFrame(f, true);
         }
     }
@@ -189,11 +194,7 @@ void Runner::advance(std::int64_t nowMs, int maxFrames) {
             waitingSince_ = -1;
         }
         if (f > session_.have() || saveAll) {
-            // Run on a prediction: kept, to be put back if the prediction was wrong.
-            Saved& s = ring_[static_cast<std::size_t>(f) % kRing];
-            replay::SaveGame(ss_, &seam_, s.state);
-            s.frame = f;
-            s.pausedBy = pausedBy_;
+            save(f); // run on a prediction: kept, to be put back if the prediction was wrong
         }
         runFrame(f, false);
         // Lockstep compares the state of every kHashEvery-th frame as it runs (it is final).

@@ -86,6 +86,7 @@ class Runner {
     void runFrame(std::int64_t f, bool again);
     void rollBack(std::int64_t to);
     void confirm();
+    void save(std::int64_t f); // the state before frame f, into the ring
     int otherPaddleX() const;
     GameWindow& ss_;
     replay::Seam& seam_;

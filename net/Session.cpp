@@ -30,7 +30,7 @@ int ChooseDelay(double rttMs, double jitterMs) {
 
 int ChooseRollbackDelay(double rttMs, double jitterMs) {
     const double oneWay = std::ceil((rttMs / 2 + jitterMs) / kFrameMs);
-    return std::clamp(static_cast<int>(oneWay) - 10, 0, 2);
+    return std::clamp(static_cast<int>(oneWay) - 12, 0, 2);
 }
 
 Session::Session(Link& link, Side side, Build build, std::uint64_t entropy, Wishes wishes)

@@ -50,8 +50,9 @@ struct Build {
 // The input delay for a measured round trip and its jitter (both in ms): about half the
 // round trip, plus the jitter, plus one frame, in frames from 2 to 12.
 int ChooseDelay(double rttMs, double jitterMs);
-// Rolling back: the smallest delay that keeps corrections within 10 frames of a one-way trip
-// (with its jitter), from 0 to 2 frames: 0 up to about 200 ms round trip.
+// Rolling back: the smallest delay that keeps corrections within 12 frames of a one-way trip
+// (with its jitter; the prediction window is 15), from 0 to 2 frames: 0 up to about 240 ms
+// round trip.
 int ChooseRollbackDelay(double rttMs, double jitterMs);
 
 // What a player asks of the match; the host's and the joiner's together decide it.

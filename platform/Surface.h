@@ -53,13 +53,20 @@ class Surface {
     void loadImage(const Image& img); // resizes to the image and copies it in
 
     Pixel at(int x, int y) const { return px_[static_cast<std::size_t>(y) * w_ + x]; }
-    void set(int x, int y, Pixel p) { px_[static_cast<std::size_t>(y) * w_ + x] = p; }
-    Pixel* data() { return px_.data(); }
+    void set(int x, int y, Pixel p) {
+        ++version_;
+        px_[static_cast<std::size_t>(y) * w_ + x] = p;
+    }
+    Pixel* data() {
+        ++version_;
+        return px_.data();
+    }
     const Pixel* data() const { return px_.data(); }
 
     // Called with the changed rectangle (already clipped) after every drawing operation.
     std::function<void(const Rect&)> onChanged;
     void changed(const Rect& r) {
+        ++version_;
         if (onChanged && !r.empty())
             onChanged(r);
     }
@@ -68,14 +75,19 @@ class Surface {
     // one (the view catches up as a whole afterwards).
     const std::vector<Pixel>& pixels() const { return px_; }
     void restore(int w, int h, const std::vector<Pixel>& px) {
+        ++version_;
         w_ = w;
         h_ = h;
         px_ = px;
     }
+    // Goes up with every change of the pixels (never down, a load included): a saved copy
+    // whose version is the surface's still holds its pixels. Not part of the state.
+    std::uint64_t version() const { return version_; }
 
   private:
     int w_ = 0, h_ = 0;
     std::vector<Pixel> px_;
+    std::uint64_t version_ = 0;
 };
 
 enum class Rop : std::uint32_t {

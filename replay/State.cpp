@@ -26,7 +26,7 @@ void WalkControl(plat::StateWalk& w, plat::Control& c, GameWindow& ss) {
 // Saves into a state's own vectors, overwriting in place: the pixels' room is kept.
 class SaveWalk : public plat::StateWalk {
   public:
-    explicit SaveWalk(GameState& s) : state(s) {
+    SaveWalk(GameState& s, const GameState* previous) : state(s), previous_(previous) {
         state.numbers.clear();
         state.texts.clear();
         state.pictures.clear();
@@ -40,14 +40,27 @@ class SaveWalk : public plat::StateWalk {
     void pixels(plat::Surface& s) override {
         if (s_i_ == state.surfaces.size())
             state.surfaces.emplace_back();
-        GameState::Pixels& to = state.surfaces[s_i_++];
+        GameState::Pixels& to = state.surfaces[s_i_];
+        const GameState::Pixels* before =
+            previous_ && s_i_ < previous_->surfaces.size() ? &previous_->surfaces[s_i_] : nullptr;
+        ++s_i_;
         to.w = s.width();
         to.h = s.height();
-        to.px.assign(s.pixels().begin(), s.pixels().end());
+        to.version = s.version();
+        if (before && before->px && before->version == s.version() && before->w == s.width() &&
+            before->h == s.height()) {
+            to.px = before->px; // not drawn on since: the same pixels
+            return;
+        }
+        if (to.px && to.px.use_count() == 1)
+            to.px->assign(s.pixels().begin(), s.pixels().end()); // its own room, reused
+        else
+            to.px = std::make_shared<std::vector<plat::Pixel>>(s.pixels());
     }
     void generator(std::mt19937& g) override { state.generators.push_back(g); }
 
   private:
+    const GameState* previous_;
     std::size_t s_i_ = 0;
 };
 
@@ -78,9 +91,11 @@ class LoadWalk : public plat::StateWalk {
     }
     void pixels(plat::Surface& s) override {
         const GameState::Pixels& px = s_.surfaces.at(s_i_++);
-        if (changed_ && (s.width() != px.w || s.height() != px.h || s.pixels() != px.px))
+        if (s.version() == px.version && s.width() == px.w && s.height() == px.h)
+            return; // not drawn on since it was saved
+        if (changed_ && (s.width() != px.w || s.height() != px.h || s.pixels() != *px.px))
             differs_ = true;
-        s.restore(px.w, px.h, px.px);
+        s.restore(px.w, px.h, *px.px);
     }
     void generator(std::mt19937& g) override { g = s_.generators.at(g_++); }
 
@@ -168,8 +183,8 @@ GameState SaveGame(GameWindow& ss, Seam* seam) {
     return s;
 }
 
-void SaveGame(GameWindow& ss, Seam* seam, GameState& into) {
-    SaveWalk w(into);
+void SaveGame(GameWindow& ss, Seam* seam, GameState& into, const GameState* previous) {
+    SaveWalk w(into, previous);
     WalkGame(ss, seam, w);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/StateWalk.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,12 @@ struct GameState {
     std::vector<std::int64_t> numbers;
     std::vector<std::string> texts;
     std::vector<plat::Picture> pictures;
+    // A surface's pixels, shared between saves while the surface does not change (a save
+    // every frame copies only the surfaces drawn on since the last).
     struct Pixels {
         int w = 0, h = 0;
-        std::vector<plat::Pixel> px;
+        std::uint64_t version = 0; // the surface's, when saved
+        std::shared_ptr<std::vector<plat::Pixel>> px;
     };
     std::vector<Pixels> surfaces;
     std::vector<std::mt19937> generators;
@@ -37,8 +41,10 @@ struct GameState {
 std::uint64_t WalkHash(GameWindow& ss, Seam* seam, bool pixels, bool local);
 
 GameState SaveGame(GameWindow& ss, Seam* seam);
-// The same into a state saved before, reusing its room (a rollback saves every frame).
-void SaveGame(GameWindow& ss, Seam* seam, GameState& into);
+// The same into a state saved before, reusing its room (a rollback saves every frame); with
+// `previous`, the last state saved of this window, the pixels of surfaces unchanged since are
+// shared with it rather than copied.
+void SaveGame(GameWindow& ss, Seam* seam, GameState& into, const GameState* previous = nullptr);
 // Puts `ss` back as it was saved (the same window, or one loaded the same way). With
 // `changed`, the controls whose properties (a picture box: or pixels) the load changed are
 // added to it, for a view that catches up with only those.

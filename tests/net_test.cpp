@@ -242,12 +242,12 @@ TEST(NetSession, TheDelayFollowsTheRoundTrip) {
     } cases[] = {{0.3, 0.1, 2}, {20, 2, 3}, {100, 20, 8}, {100, 40, 10}, {400, 100, 12}};
     for (auto c : cases)
         EXPECT_EQ(net::ChooseDelay(c.rtt, c.jitter), c.frames) << c.rtt << " " << c.jitter;
-    // Rolling back, the delay only keeps corrections within ten frames of a one-way trip.
+    // Rolling back, the delay only keeps corrections within twelve frames of a one-way trip.
     struct {
         double rtt, jitter;
         int frames;
-    } rollbackCases[] = {{0.3, 0.1, 0}, {100, 20, 0}, {200, 0, 0},
-                         {210, 0, 1},   {220, 10, 2}, {400, 100, 2}};
+    } rollbackCases[] = {{0.3, 0.1, 0}, {100, 20, 0}, {200, 10, 0}, {240, 0, 0},
+                         {240, 10, 1},  {250, 20, 2}, {400, 100, 2}};
     for (auto c : rollbackCases)
         EXPECT_EQ(net::ChooseRollbackDelay(c.rtt, c.jitter), c.frames) << c.rtt << " " << c.jitter;
     // What the players ask decides over the round trip: the larger delay asked for, and
@@ -869,7 +869,9 @@ TEST(NetLan, AnnouncementsReadBackAndNamesArePlainText) {
         {"Court A", "Court A"},
         {"  two\nlines\r\t", "two lines"},
         {"\x1b[31mred", "[31mred"},
-        {"\xE2\x80\xAE" "evil", "evil"}, // a direction override
+        {"\xE2\x80\xAE"
+         "evil",
+         "evil"}, // a direction override
         {"caf\xC3\xA9 \xE5\xAF\xBE\xE6\x88\xA6", "caf\xC3\xA9 \xE5\xAF\xBE\xE6\x88\xA6"},
         {"bad\xFF\xC3", "bad??"}, // not UTF-8
         {"\xC0\xAF", "??"},       // an overlong slash
