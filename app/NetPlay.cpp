@@ -98,6 +98,7 @@ NetPlay::NetPlay(Machine machine, qtv::GameView& firstView, q2::GameWindow& firs
 
 NetPlay::~NetPlay() {
     leave();
+    reportCorrections();
     runner_.reset();
     win_.reset();
 }
@@ -359,10 +360,22 @@ void NetPlay::begin() {
         onWindowChanged(*win_->ss);
 }
 
+void NetPlay::reportCorrections() {
+    if (!runner_ || !session_ || !session_->rollback() || !win_)
+        return;
+    // What the players saw of corrections, for anyone who wonders (and the bench).
+    const q2::net::Runner::Stats& r = runner_->stats();
+    const q2::net::FrameEffects::Stats& e = win_->effects.stats();
+    std::cout << "quendle2: the match had " << r.rollbacks << " corrections (" << r.framesAgain
+              << " frames run again); sounds played " << e.played << ", late " << e.late
+              << ", left out " << e.dropped << std::endl;
+}
+
 void NetPlay::finish() {
     const Session::End end = session_->end();
     const bool played = runner_ != nullptr;
     const NetNews news = NewsOfEnd(*session_, played, peerText_, matchRecording_);
+    reportCorrections();
     runner_.reset();
     if (played && win_) {
         // The match is over here too: back to the title, as this window's own input.

@@ -108,6 +108,7 @@ class NetPlay : public QObject {
     void started(); // a session exists: show its state from scratch
     void begin();
     void finish();
+    void reportCorrections(); // one output line at a match's end
     void cancel();
     void status(const QString& text);
     void openLink(quint16 port, bool hosting);

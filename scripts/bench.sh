@@ -245,6 +245,8 @@ for run in "rb100:100 ms round trip, rolling back" "rb200:200 ms round trip, rol
     "$(xq "$out/$name.xjoin.txt" 0.5)" "$(xq "$out/$name.xjoin.txt" 0.99)"
   printf "    CPU: host %s %%, joiner %s %% of one core (goal under 10)\n" \
     "$(cat "$out/$name.cpuhost.txt")" "$(cat "$out/$name.cpujoin.txt")"
+  sed -n 's/^quendle2: the match had /    host: /p' "$out/$name.host.txt"
+  sed -n 's/^quendle2: the match had /    joiner: /p' "$out/$name.join.txt"
 done
 awk -v s="${ssent:-0}" -v g="${sgot:-0}" 'BEGIN {
   printf "  a stranger'"'"'s copied greeting: sent %d bytes, got %d back (ratio %.2f; goal at most 1)\n", s, g, s ? g / s : 0 }'
