@@ -1,5 +1,6 @@
 // A game window's state saved, loaded and hashed by one walk: what runs after a load runs as
 // it did the first time (the "sync test" of rollback), and a load tells no one.
+#include "ending/Ending.h"
 #include "game/Game.h"
 #include "platform/headless/Headless.h"
 #include "replay/Seam.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <random>
 #include <vector>
@@ -252,6 +254,89 @@ TEST(GameState, AfterFramesRunAgainTheViewIsToldOnceOfWhatChanged) {
         EXPECT_EQ(n, 1) << box->name();
     for (const plat::Control* c : view.all)
         EXPECT_TRUE(view.shown[c] == ShownView::LookOf(*c)) << c->name();
+}
+
+// A save and a load at the awkward moments: loading gives back exactly the state saved, and
+// the same inputs after it play the same, tick for tick.
+TEST(GameState, SavedAtAnAwkwardMomentPlaysOnTheSameAfterALoad) {
+    auto rally = [](Game& g) {
+        manvsman_Click(*g.window);
+        START_Click(*g.window);
+        g.seam.clock(g.timers.now() + 2000);
+    };
+    // Runs on until `until` holds (at most a minute of play).
+    auto playUntil = [](Game& g, const std::function<bool()>& until) {
+        for (int n = 0; n < 6000 && !until(); ++n)
+            g.seam.clock(g.timers.now() + 10);
+        return until();
+    };
+    struct Moment {
+        const char* what;
+        std::function<bool(Game&)> reach;
+    } moments[] = {
+        {"mid-rally", [&](Game& g) { return rally(g), true; }},
+        {"the countdown after a point",
+         [&](Game& g) {
+             rally(g);
+             GameWindow& ss = *g.window;
+             return playUntil(g, [&] { return ss.pointsR + ss.pointsW > 0; });
+         }},
+        {"the small ball",
+         [&](Game& g) {
+             rally(g);
+             GameWindow& ss = *g.window;
+             ss.Picture4.setPicture(ss.smallB.picture());
+             ss.ballW = ss.ballH = 9;
+             ss.Timer2.setEnabled(true);
+             return true;
+         }},
+        {"the warping ball",
+         [&](Game& g) {
+             rally(g);
+             g.window->Timer1.setEnabled(false);
+             g.window->Random.setEnabled(true);
+             g.seam.clock(g.timers.now() + 50);
+             return g.window->randomTicks > 0;
+         }},
+        {"a stage's result panel",
+         [&](Game& g) {
+             Command6_Click(*g.window);
+             STAGE1B_Click(*g.window);
+             GameWindow& ss = *g.window;
+             ss.pointsR = ss.pointsW = static_cast<i16>(ss.winPoints - 1);
+             return playUntil(g,
+                              [&] { return ss.stPicture.visible() || ss.overPicture.visible(); });
+         }},
+        {"the ending's roll",
+         [&](Game& g) {
+             StartEnding(*g.window, EndingForm::Password);
+             g.seam.clock(g.timers.now() + 5000);
+             return true;
+         }},
+        {"a pause", [&](Game& g) { return rally(g), Command1_Click(*g.window), true; }},
+    };
+    auto play = [](Game& g) {
+        plat::EventArgs right;
+        right.keyCode = kKeypad6;
+        for (int f = 0; f < 150; ++f) {
+            if (f == 10)
+                g.seam.event(g.window->ss, plat::Event::KeyDown, right);
+            if (f == 60)
+                g.seam.event(g.window->ss, plat::Event::KeyUp, right);
+            g.seam.clock(g.timers.now() + 10);
+        }
+        return replay::WalkHash(*g.window, &g.seam, true, true);
+    };
+    for (const Moment& m : moments) {
+        Game g(31);
+        ASSERT_TRUE(m.reach(g)) << m.what << ": not reached";
+        const std::uint64_t atSave = replay::WalkHash(*g.window, &g.seam, true, true);
+        const replay::GameState saved = replay::SaveGame(*g.window, &g.seam);
+        const std::uint64_t first = play(g);
+        replay::LoadGame(*g.window, &g.seam, saved);
+        EXPECT_EQ(replay::WalkHash(*g.window, &g.seam, true, true), atSave) << m.what;
+        EXPECT_EQ(play(g), first) << m.what;
+    }
 }
 
 } // namespace
