@@ -108,6 +108,7 @@ upnp_forward_chain=miniupnpd
 upnp_nat_chain=prerouting_miniupnpd
 upnp_nat_postrouting_chain=postrouting_miniupnpd
 uuid=3b9b1c4e-5e1a-4d1e-9c3e-0d2a7f6e1a2b
+lease_file=$work/leases
 allow 1024-65535 10.77.0.0/24 1024-65535
 deny 0-65535 0.0.0.0/0 0-65535
 CONF
@@ -124,7 +125,9 @@ stop_router() {
   wait "$router_pid" 2>/dev/null || true
 }
 forwarded() { # port: whether the router forwards it now
-  ip netns exec "$rtr" nft list chain inet filter prerouting_miniupnpd | grep -q "dport $1 "
+  # Read whole first: grep -q ending the pipe early would fail it under pipefail.
+  ip netns exec "$rtr" nft list chain inet filter prerouting_miniupnpd >"$work/chain"
+  grep -q "dport $1 " "$work/chain"
 }
 
 # One match through the router: the host says the address to hand out, the joiner joins the
@@ -139,7 +142,7 @@ play_through() { # name port how
   local shown_ms=$(($(date +%s%3N) - t0))
   grep -q "give the other player: $shown_address:$port (the router forwards UDP port $port)" \
     "$work/$name.host.out" || fail "$name: no address to give out: $(cat "$work/$name.host.out")"
-  forwarded "$port" || fail "$name: the router forwards nothing: $(cat "$work/router.log" 2>/dev/null)"
+  forwarded "$port" || fail "$name: the router forwards nothing: $(cat "$work/chain")"
   start_game "$work/$name.join.out" ip netns exec "$outside" "$bin" --lang en --join "198.51.100.1:$port"
   local joiner=$game
   for out in host join; do
