@@ -1,7 +1,8 @@
 // Floods the local network's match announcements for the tests, from a namespace of the
 // test's own: junk datagrams, oversized ones and well-formed announcements of made-up hosts
 // (each another number and name). It sends to the game's IPv4 group with TTL 1 through the
-// interface holding LOCAL_ADDRESS, from that address, a bounded count, and ends.
+// interface holding LOCAL_ADDRESS, from that address, a bounded count spread over about a
+// second, and ends.
 //
 //   lan_flood LOCAL_ADDRESS COUNT
 #include "net/Lan.h"
@@ -62,6 +63,9 @@ int main(int argc, char** argv) {
         if (sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to),
                    sizeof to) > 0)
             ++sent;
+        // Spread over about a second: the finder hears it while it listens.
+        if (i % 20 == 19)
+            usleep(1000);
     }
     close(fd);
     std::printf("sent %ld\n", sent);

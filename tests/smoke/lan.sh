@@ -70,10 +70,12 @@ grep -qP '^192\.0\.2\.1:47521\tbusy\t' "$work/find2.out" || fail "the host in a 
 
 # A flood of junk and of made-up hosts from another address: that sender lists a few at most,
 # the real host stays listed.
-ip netns exec "$a" "$flood" 192.0.2.3 20000 >"$work/flood.out" &
-flood_pid=$!
-find_in_b "$work/find3.out"
-wait "$flood_pid" || fail "the flood did not run: $(cat "$work/flood.out")"
+# The finder listens first; the flood, spread over about a second, comes while it listens.
+find_in_b "$work/find3.out" &
+find_pid=$!
+sleep 0.4
+ip netns exec "$a" "$flood" 192.0.2.3 20000 >"$work/flood.out" || fail "the flood did not run: $(cat "$work/flood.out")"
+wait "$find_pid"
 # (The flood may crowd the host's IPv4 announcements out of the socket: heard over IPv6 then.)
 grep -qP '^(192\.0\.2\.1|\[fe80::[0-9a-f:]+%qb[0-9]+\]):47521\tbusy\tCourt A' "$work/find3.out" ||
   fail "the flood pushed the host out: $(cat "$work/find3.out")"
