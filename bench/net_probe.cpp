@@ -83,11 +83,10 @@ int main(int argc, char** argv) {
     };
     for (auto [name, g] : {std::pair{"host", pair.a.get()}, std::pair{"joiner", pair.b.get()}}) {
         const auto& st = g->runner->stats();
-        std::vector<double> jumps(st.jumps.begin(), st.jumps.end());
         std::printf("  %-6s %.1f corrections/s, %.1f frames run again/s; the other paddle jumps "
-                    "p50 %.0f px, p99 %.0f px\n",
-                    name, st.rollbacks / playedS, st.framesAgain / playedS, quantile(jumps, 0.5),
-                    quantile(jumps, 0.99));
+                    "p50 %d px, p99 %d px\n",
+                    name, st.rollbacks / playedS, st.framesAgain / playedS, st.jumpQuantile(0.5),
+                    st.jumpQuantile(0.99));
     }
     std::printf("  one correction (load, frames again, catch-up): p50 %.0f us, p99 %.0f us "
                 "(goal p99 under 2000)\n",

@@ -42,7 +42,6 @@ class InputQueue {
     void forgetThrough(std::int64_t frame) {
         frames_.erase(frames_.begin(), frames_.upper_bound(frame));
     }
-    std::size_t framesHeld() const { return frames_.size(); }
 
   private:
     std::map<std::int64_t, std::vector<Action>> frames_;
@@ -60,7 +59,6 @@ class TimeSync {
     void heard(double ourFrame, double peerFrame) {
         advantage_ += (ourFrame - peerFrame - advantage_) / 16;
     }
-    double advantage() const { return advantage_; }
     // Whether our start moves a millisecond later now.
     bool giveWay(std::int64_t nowMs) {
         if (advantage_ <= 0.5 || nowMs - lastMs_ < 20)

@@ -122,10 +122,8 @@ std::string Listed::joinText() const {
 
 bool LanList::heard(const std::string& address, std::string_view bytes, std::int64_t nowMs) {
     std::optional<Announcement> a = DecodeAnnouncement(bytes);
-    if (!a || address.size() > 64) {
-        ++ignored_;
+    if (!a || address.size() > 64)
         return false;
-    }
     const bool v4 = address.find(':') == std::string::npos;
     for (Listed& e : entries_)
         if (e.a.id == a->id) {
@@ -145,10 +143,8 @@ bool LanList::heard(const std::string& address, std::string_view bytes, std::int
     // more; hosts already listed stay.
     const auto fromThere = std::count_if(entries_.begin(), entries_.end(),
                                          [&](const Listed& e) { return e.address == address; });
-    if (entries_.size() >= kMaxListed || static_cast<std::size_t>(fromThere) >= kMaxPerAddress) {
-        ++ignored_;
+    if (entries_.size() >= kMaxListed || static_cast<std::size_t>(fromThere) >= kMaxPerAddress)
         return false;
-    }
     entries_.push_back({address, *a, nowMs});
     return true;
 }

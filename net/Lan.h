@@ -57,11 +57,9 @@ class LanList {
     // Forgets hosts not heard for kForgetAfterMs: true when the list changed.
     bool expire(std::int64_t nowMs);
     const std::vector<Listed>& entries() const { return entries_; }
-    std::uint64_t ignored() const { return ignored_; }
 
   private:
     std::vector<Listed> entries_; // in the order first heard
-    std::uint64_t ignored_ = 0;
 };
 
 } // namespace q2::net

@@ -134,9 +134,22 @@ void Runner::rollBack(std::int64_t to) {
     }
     ++stats_.rollbacks;
     stats_.framesAgain += static_cast<std::uint64_t>(newest - to + 1);
-    stats_.jumps.push_back(std::abs(otherPaddleX() - before));
-    if (onRollback)
-        onRollback(to, newest);
+    const int jump = std::min<int>(std::abs(otherPaddleX() - before), stats_.jumps.size() - 1);
+    ++stats_.jumps[static_cast<std::size_t>(jump)];
+}
+
+int Runner::Stats::jumpQuantile(double q) const {
+    std::uint64_t all = 0;
+    for (std::uint64_t n : jumps)
+        all += n;
+    const auto want = static_cast<std::uint64_t>(q * static_cast<double>(all > 0 ? all - 1 : 0));
+    std::uint64_t seen = 0;
+    for (std::size_t px = 0; px < jumps.size(); ++px) {
+        seen += jumps[px];
+        if (seen > want)
+            return static_cast<int>(px);
+    }
+    return 0;
 }
 
 void Runner::confirm() {
@@ -200,8 +213,6 @@ void Runner::advance(std::int64_t nowMs, int maxFrames) {
         // Lockstep compares the state of every kHashEvery-th frame as it runs (it is final).
         session_.ran(!session_.rollback() && session_.hashDue() ? MatchHash(ss_) : 0);
         ++framesRun_;
-        if (afterFrame)
-            afterFrame(f);
         if (saveAll && session_.rollback()) {
             // The sync test: back up to forceRollback frames (never past what is final) and
             // run them again; the confirmed states must not notice.

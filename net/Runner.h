@@ -61,15 +61,16 @@ class Runner {
 
     struct Stats {
         std::uint64_t rollbacks = 0, framesAgain = 0;
-        // How far the other side's paddle jumped on each correction, in pixels.
-        std::vector<int> jumps;
+        // How far the other side's paddle jumped on corrections: how many corrections moved it
+        // by each count of pixels (the last counts all jumps that far or farther).
+        std::array<std::uint64_t, 513> jumps{};
+        // The jump that `q` (0 to 1) of the corrections did not pass, in pixels.
+        int jumpQuantile(double q) const;
     };
     const Stats& stats() const { return stats_; }
 
     // Told when a local input ends the session (F4, F5, closing), before it is applied.
     std::function<void()> onLeave;
-    // Told after each frame's first run.
-    std::function<void(std::int64_t frame)> afterFrame;
     // With this set, each frame's state is hashed when it runs and told here once the frame
     // is final (tests compare the two sides' confirmed states).
     std::function<void(std::int64_t frame, std::uint32_t hash)> onConfirmed;
@@ -77,9 +78,6 @@ class Runner {
     // frames since again, whether or not a prediction was wrong (0: only when one was); the
     // last this many frames are kept from being final.
     int forceRollback = 0;
-    // Told after each correction: the frames run again, then the time it took is the
-    // caller's to measure around `advance` (the bench).
-    std::function<void(std::int64_t from, std::int64_t to)> onRollback;
 
   private:
     bool divert(replay::Input& in);

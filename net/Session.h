@@ -142,7 +142,6 @@ class Session {
     void hashed(std::int64_t frame, std::uint32_t hash);
     // Moves our start a millisecond later now and then while we run ahead of the other side.
     void keepPace(std::int64_t nowMs);
-    double advantage() const { return sync_.advantage(); }
     // The next moment `update` (or, playing, `flush`) has something to do if nothing
     // arrives: a greeting, ping or start to repeat, a frame packet, a silence to end.
     std::int64_t nextDueMs() const;

@@ -77,15 +77,13 @@ void LanAnnouncer::announce() {
             (e.ip().protocol() == QAbstractSocket::IPv4Protocol ? has4 : has6) = true;
         if (has4 && v4_.state() == QAbstractSocket::BoundState) {
             v4_.setMulticastInterface(i);
-            if (v4_.writeDatagram(bytes, g4, q2::net::kLanPort) > 0)
-                bytes_ += static_cast<std::uint64_t>(bytes.size());
+            v4_.writeDatagram(bytes, g4, q2::net::kLanPort);
         }
         if (has6 && v6_.state() == QAbstractSocket::BoundState) {
             QHostAddress scoped = g6;
             scoped.setScopeId(i.name());
             v6_.setMulticastInterface(i);
-            if (v6_.writeDatagram(bytes, scoped, q2::net::kLanPort) > 0)
-                bytes_ += static_cast<std::uint64_t>(bytes.size());
+            v6_.writeDatagram(bytes, scoped, q2::net::kLanPort);
         }
     }
 }

@@ -17,14 +17,12 @@ class LanAnnouncer : public QObject {
   public:
     LanAnnouncer(const QString& name, quint16 port, QObject* parent = nullptr);
     void setBusy(bool busy);
-    std::uint64_t bytesSent() const { return bytes_; }
 
   private:
     void announce();
     q2::net::Announcement a_;
     QUdpSocket v4_, v6_;
     QTimer timer_;
-    std::uint64_t bytes_ = 0;
 };
 
 // Listens for announcements on every interface that can multicast.
