@@ -120,6 +120,17 @@ int ParseError(const QCommandLineParser& parser, const QStringList& args) {
     return UsageError(QStringLiteral("unknown option '%1'").arg(typed));
 }
 
+// An option given as "on" or "off" sets `to`; false when it is given as anything else.
+bool OnOff(const QCommandLineParser& parser, const QCommandLineOption& o, bool& to) {
+    if (!parser.isSet(o))
+        return true;
+    const QString v = parser.value(o);
+    if (v != QStringLiteral("on") && v != QStringLiteral("off"))
+        return false;
+    to = v == QStringLiteral("on");
+    return true;
+}
+
 } // namespace
 
 std::variant<CommandLine, int> ReadCommandLine(int argc, char** argv) {
@@ -185,12 +196,8 @@ std::variant<CommandLine, int> ReadCommandLine(int argc, char** argv) {
     }
     // (Without --host they hold for hosting from the settings menu's dialog.)
     line.unlisted = parser.isSet(unlisted);
-    if (parser.isSet(router)) {
-        const QString v = parser.value(router);
-        if (v != QStringLiteral("on") && v != QStringLiteral("off"))
-            return UsageError(QStringLiteral("--router takes on or off"));
-        line.router = v == QStringLiteral("on");
-    }
+    if (!OnOff(parser, router, line.router))
+        return UsageError(QStringLiteral("--router takes on or off"));
     line.name = parser.value(name);
     if (parser.isSet(check)) {
         // Headless: the language, the scale and the display play no part.
@@ -237,12 +244,8 @@ std::variant<CommandLine, int> ReadCommandLine(int argc, char** argv) {
         if (!ok || line.inputDelay < 0 || line.inputDelay > q2::net::kMaxDelay)
             return UsageError(QStringLiteral("--input-delay takes frames from 0 to 12"));
     }
-    if (parser.isSet(rollback)) {
-        const QString v = parser.value(rollback);
-        if (v != QStringLiteral("on") && v != QStringLiteral("off"))
-            return UsageError(QStringLiteral("--rollback takes on or off"));
-        line.rollback = v == QStringLiteral("on");
-    }
+    if (!OnOff(parser, rollback, line.rollback))
+        return UsageError(QStringLiteral("--rollback takes on or off"));
     if (parser.isSet(scale)) {
         bool ok = false;
         line.scale = parser.value(scale).toInt(&ok);
