@@ -8,34 +8,19 @@
 set -euo pipefail
 bin="$1"
 flood="$2"
-if ! ip netns add "q2probe$$" 2>/dev/null; then
-  echo "lan.sh: cannot make network namespaces here (root is needed); skipped"
-  exit 77
-fi
-ip netns del "q2probe$$"
 work=$(mktemp -d)
 . "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/netns.sh"
+namespaces_or_skip
 a="q2lanA$$"
 b="q2lanB$$"
-end_namespaces() {
-  ip netns pids "$a" 2>/dev/null | xargs -r kill 2>/dev/null || true
-  ip netns pids "$b" 2>/dev/null | xargs -r kill 2>/dev/null || true
-  ip netns del "$a" 2>/dev/null || true
-  ip netns del "$b" 2>/dev/null || true
-}
-# The namespaces go first; the scratch folder then goes (or stays, on a failure with KEEP=1).
-trap 'r=$?; set +e; end_namespaces; (exit $r); cleanup' EXIT
-ip netns add "$a"
-ip netns add "$b"
+make_namespaces "$a" "$b"
 ip link add "qa$$" type veth peer name "qb$$"
 ip link set "qa$$" netns "$a"
 ip link set "qb$$" netns "$b"
 ip -n "$a" addr add 192.0.2.1/24 dev "qa$$"
 ip -n "$a" addr add 192.0.2.3/24 dev "qa$$" # the flood's
 ip -n "$b" addr add 192.0.2.2/24 dev "qb$$"
-for ns in "$a" "$b"; do
-  ip -n "$ns" link set lo up
-done
 ip -n "$a" link set "qa$$" up
 ip -n "$b" link set "qb$$" up
 # IPv6 link-local addresses take a moment to be usable.

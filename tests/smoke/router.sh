@@ -18,35 +18,17 @@ if ! command -v miniupnpd >/dev/null || ! command -v nft >/dev/null; then
   echo "router.sh: miniupnpd or nft is missing; skipped"
   exit 77
 fi
-if ! ip netns add "q2probe$$" 2>/dev/null; then
-  echo "router.sh: cannot make network namespaces here (root is needed); skipped"
-  exit 77
-fi
-ip netns del "q2probe$$"
 work=$(mktemp -d)
 . "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/netns.sh"
+namespaces_or_skip
 home="q2home$$"
 rtr="q2rtr$$"
 outside="q2out$$"
 # Never sent to: only read by the daemon through the shim (just past the shared range
 # 100.64.0.0/10, so the daemon takes it for a public address).
 shown_address=100.128.47.52
-end_namespaces() {
-  for ns in "$home" "$rtr" "$outside"; do
-    ip netns pids "$ns" 2>/dev/null | xargs -r kill 2>/dev/null || true
-  done
-  sleep 0.2
-  for ns in "$home" "$rtr" "$outside"; do
-    ip netns pids "$ns" 2>/dev/null | xargs -r kill -9 2>/dev/null || true
-    ip netns del "$ns" 2>/dev/null || true
-  done
-}
-# The namespaces go first; the scratch folder then goes (or stays, on a failure with KEEP=1).
-trap 'r=$?; set +e; end_namespaces; (exit $r); cleanup' EXIT
-for ns in "$home" "$rtr" "$outside"; do
-  ip netns add "$ns"
-  ip -n "$ns" link set lo up
-done
+make_namespaces "$home" "$rtr" "$outside"
 ip link add "qh$$" type veth peer name "ql$$" # home - router's LAN side
 ip link add "qw$$" type veth peer name "qo$$" # router's WAN side - outside
 ip link set "qh$$" netns "$home"
