@@ -31,14 +31,28 @@ mkdir -p "$work/run"
 chmod 700 "$work/run"
 export XDG_RUNTIME_DIR="$work/run"
 
+# A server that takes the display number of one just ending (another test's, side by side) can
+# lose its sockets to that one's clean-up and be unreachable: then another server is started.
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/displayfd" >/dev/null 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do [ -s "$work/displayfd" ] && break; sleep 0.05; done
-  [ -s "$work/displayfd" ] || fail "Xvfb did not start"
-  export DISPLAY=":$(head -n 1 "$work/displayfd")"
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-  start_bus
+  local attempt xvfb
+  for attempt in 1 2 3; do
+    rm -f "$work/displayfd"
+    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/displayfd" >/dev/null 2>&1 &
+    xvfb=$!
+    pids+=($xvfb)
+    for _ in $(seq 100); do [ -s "$work/displayfd" ] && break; sleep 0.05; done
+    [ -s "$work/displayfd" ] || fail "Xvfb did not start"
+    export DISPLAY=":$(head -n 1 "$work/displayfd")"
+    for _ in $(seq 50); do
+      if xdpyinfo >/dev/null 2>&1; then
+        start_bus
+        return
+      fi
+      sleep 0.1
+    done
+    kill "$xvfb" 2>/dev/null || true
+  done
+  fail "no X server could be reached"
 }
 
 # A session bus of the test's own, as a desktop has one: without it the program's D-Bus
