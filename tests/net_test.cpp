@@ -884,6 +884,7 @@ TEST(NetLan, AnnouncementsReadBackAndNamesArePlainText) {
 
 // The list of hosts heard: one entry a host (by its IPv4 address once heard over IPv4), a
 // few at most from one sender, bounded in all, forgetting what went quiet.
+// (The addresses are the list's text only, documentation ones: nothing is sent anywhere.)
 TEST(NetLan, TheListIsBoundedAndForgets) {
     net::LanList list;
     auto from = [](std::uint64_t id, std::uint16_t port = 47521) {
