@@ -76,6 +76,10 @@ QString ScreenText(const NetNews& n) {
         return qtv::Tr("相手に伝えるアドレス: %1").arg(n.text);
     case NetNews::RouterRefused:
         return qtv::Tr("ルーターはポートを開けませんでした: %1 (LAN では不要です)").arg(n.text);
+    case NetNews::RouterBehindNat:
+        return qtv::Tr(
+            "ルーターがさらに別の NAT の内側にあります (プロバイダーの共有アドレスなど): "
+            "外からはこのホストに届きません。相手にホストしてもらってください");
     default:
         return {};
     }
@@ -93,6 +97,9 @@ std::string OutputLine(const NetNews& n) {
         return "give the other player: " + text + " (the router forwards UDP port " + number + ")";
     case NetNews::RouterRefused:
         return "the router did not open the port: " + text + "; on a LAN nothing is needed";
+    case NetNews::RouterBehindNat:
+        return "your router is behind another NAT (the provider's shared address, or a private "
+               "one): players outside cannot reach this host; let the other player host";
     case NetNews::CannotWait:
         return "cannot wait on port " + number + ": " + text;
     case NetNews::NotAnAddress:

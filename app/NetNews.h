@@ -34,6 +34,7 @@ struct NetNews {
         GaveUp,
         RouterOpened,  // number: the port; text: the address to hand out
         RouterRefused, // text: why
+        RouterBehindNat,
     } kind = None;
     q2::net::Side side = q2::net::Side::White;
     long long number = 0;

@@ -211,6 +211,9 @@ bool NetPlay::host(quint16 port) {
         connect(router_.get(), &qtv::RouterPort::notOpened, this, [this](const QString& why) {
             say({NetNews::RouterRefused, {}, 0, why});
         });
+        connect(router_.get(), &qtv::RouterPort::behindAnotherNat, this, [this] {
+            say({NetNews::RouterBehindNat, {}, 0, {}});
+        });
     }
     qApp->installEventFilter(this);
     started();

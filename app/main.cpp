@@ -4,6 +4,7 @@
 #include "app/CommandLine.h"
 #include "app/Program.h"
 #include "platform/qt/LanLink.h"
+#include "platform/qt/Language.h"
 #include "replay/FileRecording.h"
 #include "replay/Format.h"
 #include "replay/Player.h"
@@ -184,6 +185,8 @@ int main(int argc, char** argv) {
     if (const int* rc = std::get_if<int>(&read))
         return *rc;
     const app::CommandLine& line = std::get<app::CommandLine>(read);
+    // The language is chosen: Qt may now be given a UTF-8 locale without changing it.
+    qtv::UseUtf8Locale();
     switch (line.mode) {
     case app::Mode::Play:
         return PlayMode(argc, argv, line);

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing need.
+# Installs the Debian packages (12 or 13) that building, running and testing need, and with
+# --tests generates the locales the tests run the program under.
 # Idempotent: packages already present are not touched, and apt is not asked
 # at all when nothing is missing.
 set -euo pipefail
@@ -10,7 +11,7 @@ build=(build-essential cmake ninja-build pkg-config qt6-base-dev libsdl2-dev
 run=(timgm6mb-soundfont fonts-ipafont-gothic fonts-liberation2 qt6-translations-l10n qt6-qpa-plugins
   qt6-wayland)
 package=(dpkg-dev lintian)
-tests=(xvfb xauth x11-utils imagemagick xdotool time libx11-dev libxtst-dev libxdamage-dev dbus-daemon weston
+tests=(locales xvfb xauth x11-utils imagemagick xdotool time libx11-dev libxtst-dev libxdamage-dev dbus-daemon weston
   iproute2 nftables miniupnpd-nftables "${package[@]}")
 
 want=("${build[@]}" "${run[@]}")
@@ -21,11 +22,26 @@ missing=()
 for p in "${want[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "Installing: ${missing[*]}"
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO=sudo
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The tests play under these locales; a minimal system has only C.UTF-8.
+if [ "${1:-}" = "--tests" ]; then
+  ungenerated=()
+  for l in en_US de_DE ja_JP; do
+    locale -a 2>/dev/null | grep -qix "$l.utf8" || ungenerated+=("$l")
+  done
+  if [ ${#ungenerated[@]} -gt 0 ]; then
+    for l in "${ungenerated[@]}"; do
+      grep -q "^$l.UTF-8 UTF-8" /etc/locale.gen || echo "$l.UTF-8 UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null
+    done
+    $SUDO locale-gen >/dev/null
+  fi
+fi

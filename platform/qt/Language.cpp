@@ -2,6 +2,12 @@
 
 #include <QCoreApplication>
 
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+
+#include <langinfo.h>
+
 namespace qtv {
 
 namespace {
@@ -32,6 +38,47 @@ std::optional<Language> ChooseLanguage(const QString& option, const QStringList&
             return Language::English;
     }
     return Language::English;
+}
+
+std::string UseUtf8Locale() {
+    const auto utf8 = [] {
+        if (!std::setlocale(LC_ALL, ""))
+            return false;
+        const char* set = nl_langinfo(CODESET);
+        return strcasecmp(set, "UTF-8") == 0 || strcasecmp(set, "utf8") == 0;
+    };
+    if (utf8())
+        return {};
+    // The character type's setting, as the C library reads it.
+    std::string ctype;
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* v = std::getenv(name);
+        if (v && *v) {
+            ctype = v;
+            break;
+        }
+    }
+    const std::string base = ctype.substr(0, ctype.find_first_of(".@"));
+    const char* all = std::getenv("LC_ALL");
+    const std::string before = all ? all : "";
+    std::string chosen;
+    for (const std::string& candidate : {base + ".UTF-8", std::string("C.UTF-8")}) {
+        if (candidate == ".UTF-8" || candidate == "POSIX.UTF-8")
+            continue;
+        setenv("LC_ALL", candidate.c_str(), 1);
+        if (utf8()) {
+            chosen = candidate;
+            break;
+        }
+    }
+    if (chosen.empty()) { // none to be had: as it was, and Qt says what it does
+        if (all)
+            setenv("LC_ALL", before.c_str(), 1);
+        else
+            unsetenv("LC_ALL");
+    }
+    std::setlocale(LC_ALL, "C"); // Qt sets the process's locale from the environment itself
+    return chosen;
 }
 
 QString Tr(const char* text) {

@@ -22,6 +22,13 @@ Language CurrentLanguage();
 // comes before English there, English otherwise. Nothing for an unknown --lang value.
 std::optional<Language> ChooseLanguage(const QString& option, const QStringList& preferred);
 
+// Qt needs a UTF-8 character type and, from Qt 6.5 on, says in four lines at every start that
+// it switched to one when the environment's is not (LANG unset, C, or a locale that is not
+// generated). Called once the game's language is chosen and before Qt starts: when the
+// environment's locale is no UTF-8 one, LC_ALL becomes its UTF-8 form where that exists
+// (ja_JP.eucJP -> ja_JP.UTF-8), C.UTF-8 otherwise. The value set, or "" when nothing changed.
+std::string UseUtf8Locale();
+
 // A game text as the screen shows it: its translation, or the text itself.
 QString Tr(const std::string& text);
 QString Tr(const char* text);

@@ -11,6 +11,7 @@
 #include <sys/select.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -25,6 +26,20 @@ constexpr const char* kDescription = "Quendle 2";
 
 } // namespace
 
+bool IsUnreachableOutside(const std::string& ipv4) {
+    in_addr a{};
+    if (inet_pton(AF_INET, ipv4.c_str(), &a) != 1)
+        return false;
+    const std::uint32_t v = ntohl(a.s_addr);
+    const auto in = [v](std::uint32_t net, int bits) {
+        return (v >> (32 - bits)) == (net >> (32 - bits));
+    };
+    // Private, the providers' shared range, loopback, link-local: a router
+    // whose outside address is one of them is itself inside another network.
+    return in(0x0A000000, 8) || in(0xAC100000, 12) || in(0xC0A80000, 16) || in(0x64400000, 10) ||
+           in(0x7F000000, 8) || in(0xA9FE0000, 16);
+}
+
 // What is mapped, by which method: kept for the renewal and the removal.
 struct RouterPort::Router {
     std::mutex m;
@@ -33,6 +48,7 @@ struct RouterPort::Router {
     IGDdatas data{};
     char lan[64] = {};
     bool haveUrls = false;
+    bool behindNat = false; // the router's own outside address is not a public one
 
     ~Router() {
         if (haveUrls)
@@ -52,28 +68,59 @@ struct RouterPort::Router {
                 why = "no UPnP router answered";
                 return false;
             }
+#if MINIUPNPC_API_VERSION >= 18
+            // 1: connected; 2: connected, with a reserved outside address; 3: not connected.
+            char wan[64] = {};
+            const int found =
+                UPNP_GetValidIGD(devices, &urls, &data, lan, sizeof lan, wan, sizeof wan);
+            const bool reserved = found == 2;
+            const bool connected = found == 1 || found == 2;
+#else
+            // 1: connected; 2: not connected.
             const int found = UPNP_GetValidIGD(devices, &urls, &data, lan, sizeof lan);
+            const bool reserved = false;
+            const bool connected = found == 1;
+#endif
             freeUPNPDevlist(devices);
             if (found == 0) {
                 why = "no UPnP router answered";
                 return false;
             }
             haveUrls = true;
-            if (found != 1) {
-                why = "the UPnP router is not connected";
+            if (reserved) {
+                behindNat = true;
+                return false;
+            }
+            if (!connected) {
+                // A router behind the provider's NAT may call itself not connected, yet
+                // tell its outside address.
+                char ext[40] = {};
+                if (UPNP_GetExternalIPAddress(urls.controlURL, data.first.servicetype, ext) ==
+                        UPNPCOMMAND_SUCCESS &&
+                    IsUnreachableOutside(ext))
+                    behindNat = true;
+                else
+                    why = "the UPnP router is not connected";
                 return false;
             }
         }
+        // The outside address first: behind another NAT, a forwarding would serve nobody.
+        char ext[40] = {};
+        int r = UPNP_GetExternalIPAddress(urls.controlURL, data.first.servicetype, ext);
+        if (r == UPNPCOMMAND_SUCCESS && IsUnreachableOutside(ext)) {
+            behindNat = true;
+            return false;
+        }
+        if (r != UPNPCOMMAND_SUCCESS || std::strcmp(ext, "0.0.0.0") == 0)
+            ext[0] = '\0';
         const std::string p = std::to_string(port), lease = std::to_string(kLeaseS);
-        int r = UPNP_AddPortMapping(urls.controlURL, data.first.servicetype, p.c_str(), p.c_str(),
-                                    lan, kDescription, "UDP", nullptr, lease.c_str());
+        r = UPNP_AddPortMapping(urls.controlURL, data.first.servicetype, p.c_str(), p.c_str(), lan,
+                                kDescription, "UDP", nullptr, lease.c_str());
         if (r != UPNPCOMMAND_SUCCESS) {
             why = std::string("UPnP: ") + strupnperror(r);
             return false;
         }
-        char ext[40] = {};
-        r = UPNP_GetExternalIPAddress(urls.controlURL, data.first.servicetype, ext);
-        if (r != UPNPCOMMAND_SUCCESS || !ext[0]) {
+        if (!ext[0]) {
             why = "UPnP: the router gives no outside address";
             UPNP_DeletePortMapping(urls.controlURL, data.first.servicetype, p.c_str(), "UDP",
                                    nullptr);
@@ -118,14 +165,24 @@ struct RouterPort::Router {
         }
         natpmpresp_t resp{};
         std::string ip;
-        if (sendpublicaddressrequest(&n) < 0 || natpmpAsk(n, resp) < 0) {
+        const int asked = sendpublicaddressrequest(&n) < 0 ? -1 : natpmpAsk(n, resp);
+        if (asked < 0) {
             closenatpmp(&n);
-            why = "no NAT-PMP router answered";
+            // "Network failure": the router has no outside address to give.
+            why = asked == NATPMP_ERR_NETWORKFAILURE
+                      ? "the NAT-PMP router has no public outside address (it may be behind "
+                        "another NAT)"
+                      : "no NAT-PMP router answered";
             return false;
         }
         char text[INET_ADDRSTRLEN] = {};
         inet_ntop(AF_INET, &resp.pnu.publicaddress.addr, text, sizeof text);
         ip = text;
+        if (lifetime > 0 && IsUnreachableOutside(ip)) {
+            closenatpmp(&n);
+            behindNat = true;
+            return false;
+        }
         const int sent = sendnewportmappingrequest(&n, NATPMP_PROTOCOL_UDP, port, port, lifetime);
         const int r = sent < 0 ? sent : natpmpAsk(n, resp);
         closenatpmp(&n);
@@ -172,25 +229,29 @@ void RouterPort::ask() {
     worker_ = std::thread([this, router = router_, port = port_] {
         std::string address, why, why2;
         QString how;
-        bool ok = false;
+        bool ok = false, behindNat = false;
         {
             std::lock_guard<std::mutex> lock(router->m);
+            router->behindNat = false;
             if (router->method != Router::NatPmp && router->upnp(port, address, why)) {
                 ok = true;
                 how = QStringLiteral("UPnP");
-            } else if (router->natpmp(port, kLeaseS, address, why2)) {
+            } else if (!router->behindNat && router->natpmp(port, kLeaseS, address, why2)) {
                 ok = true;
                 how = QStringLiteral("NAT-PMP");
             }
+            behindNat = !ok && router->behindNat;
         }
         const QString a = QString::fromStdString(address);
         const QString w = QString::fromStdString(why.empty() ? why2 : why + "; " + why2);
         // Joined before `this` goes: safe to call back.
         QMetaObject::invokeMethod(
             this,
-            [this, ok, a, w, how] {
+            [this, ok, behindNat, a, w, how] {
                 if (ok)
                     emit opened(a, how);
+                else if (behindNat)
+                    emit behindAnotherNat();
                 else
                     emit notOpened(w);
             },

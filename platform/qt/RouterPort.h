@@ -10,9 +10,14 @@
 #include <QTimer>
 
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace qtv {
+
+// Whether an outside IPv4 address that a router reports is one no player outside can reach:
+// private, the providers' shared range (100.64.0.0/10), loopback, link-local.
+bool IsUnreachableOutside(const std::string& ipv4);
 
 class RouterPort : public QObject {
     Q_OBJECT
@@ -29,6 +34,9 @@ class RouterPort : public QObject {
     // The address to hand out ("198.51.100.7:47521") and how ("UPnP", "NAT-PMP").
     void opened(const QString& address, const QString& how);
     void notOpened(const QString& why);
+    // The router's own outside address is private or the provider's shared one: it is behind
+    // another NAT, and no forwarding of its can let players outside in.
+    void behindAnotherNat();
 
   private:
     void ask();

@@ -11,6 +11,7 @@
 #include "platform/qt/Pacer.h"
 #include "platform/qt/QtServices.h"
 #include "platform/qt/QtView.h"
+#include "platform/qt/RouterPort.h"
 #include "platform/sdl/Gamepads.h"
 #include "rally/Rally.h"
 #include "replay/Seam.h"
@@ -45,7 +46,10 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 #include <array>
+#include <clocale>
 #include <optional>
+
+#include <langinfo.h>
 
 namespace {
 
@@ -104,6 +108,8 @@ class QtViewTest : public QObject {
     void englishShowsEnglishAndJapaneseThePartsTexts();
     void englishCaptionsFitTheirBoxes();
     void languageChoiceFromOptionAndLocale();
+    void aLocaleThatIsNoUtf8OneBecomesOneForQt();
+    void aRouterBehindAnotherNatIsKnownByItsOutsideAddress();
     void f5OnTheTitleEndsTheProgram();
     void aboutWindowAnswersEnterSpaceAndEscape();
     void helpWindowStaysWithinTheScreen();
@@ -883,6 +889,73 @@ void QtViewTest::languageChoiceFromOptionAndLocale() {
     };
     for (const Case& c : cases)
         QCOMPARE(qtv::ChooseLanguage(QString::fromLatin1(c.option), c.preferred), c.want);
+}
+
+void QtViewTest::aLocaleThatIsNoUtf8OneBecomesOneForQt() {
+    // The environment as a player's shell may leave it, and what Qt is given instead.
+    struct Case {
+        const char* lcAll; // nullptr: unset
+        const char* lang;
+        const char* want; // "" when the locale is left as it is
+    };
+    const bool japanese = std::setlocale(LC_ALL, "ja_JP.UTF-8") != nullptr;
+    std::setlocale(LC_ALL, "C");
+    const Case cases[] = {
+        {nullptr, "C.UTF-8", ""},
+        {"C.UTF-8", "C", ""},
+        {nullptr, nullptr, "C.UTF-8"}, // nothing set
+        {nullptr, "C", "C.UTF-8"},
+        {nullptr, "POSIX", "C.UTF-8"},
+        {"C", "en_US.UTF-8", "C.UTF-8"},
+        {nullptr, "xx_XX.UTF-8", "C.UTF-8"}, // not generated
+        {nullptr, "ja_JP.eucJP", japanese ? "ja_JP.UTF-8" : "C.UTF-8"},
+        {"ja_JP", nullptr, japanese ? "ja_JP.UTF-8" : "C.UTF-8"},
+    };
+    const QByteArray allBefore = qgetenv("LC_ALL"), langBefore = qgetenv("LANG");
+    const bool hadAll = qEnvironmentVariableIsSet("LC_ALL"),
+               hadLang = qEnvironmentVariableIsSet("LANG");
+    const auto set = [](const char* name, const char* value) {
+        if (value)
+            qputenv(name, value);
+        else
+            qunsetenv(name);
+    };
+    for (const Case& c : cases) {
+        set("LC_ALL", c.lcAll);
+        set("LANG", c.lang);
+        qunsetenv("LC_CTYPE");
+        const std::string chosen = qtv::UseUtf8Locale();
+        QCOMPARE(QString::fromStdString(chosen), QString::fromLatin1(c.want));
+        if (!chosen.empty()) // what Qt will read
+            QCOMPARE(qgetenv("LC_ALL"), QByteArray(c.want));
+        // Whatever was chosen, the environment now gives a UTF-8 character type.
+        QVERIFY(std::setlocale(LC_ALL, "") != nullptr);
+        QCOMPARE(QByteArray(nl_langinfo(CODESET)), QByteArray("UTF-8"));
+        std::setlocale(LC_ALL, "C");
+    }
+    set("LC_ALL", hadAll ? allBefore.constData() : nullptr);
+    set("LANG", hadLang ? langBefore.constData() : nullptr);
+}
+
+void QtViewTest::aRouterBehindAnotherNatIsKnownByItsOutsideAddress() {
+    const std::pair<const char*, bool> cases[] = {
+        {"100.64.0.2", true},      // the providers' shared range (carrier-grade NAT)
+        {"100.127.255.254", true}, //
+        {"100.63.255.255", false}, // just outside it
+        {"100.128.0.1", false},    //
+        {"10.0.0.2", true},        // private
+        {"172.16.0.1", true},      //
+        {"172.31.255.255", true},  //
+        {"172.32.0.1", false},     //
+        {"192.168.1.1", true},     //
+        {"169.254.3.4", true},     // link-local
+        {"127.0.0.1", true},       // loopback
+        {"198.51.100.7", false},   // public as far as a router can tell
+        {"0.0.0.0", false},        // no address: said otherwise
+        {"not an address", false},
+    };
+    for (const auto& [address, unreachable] : cases)
+        QVERIFY2(qtv::IsUnreachableOutside(address) == unreachable, address);
 }
 
 } // namespace

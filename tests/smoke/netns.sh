@@ -5,8 +5,15 @@
 namespaces=()
 
 namespaces_or_skip() {
-  if ! ip netns add "q2probe$$" 2>/dev/null; then
-    echo "${0##*/}: cannot make network namespaces here (root is needed); skipped"
+  local why
+  if ! why=$(ip netns add "q2probe$$" 2>&1); then
+    echo "${0##*/}: cannot make network namespaces here (root is needed): $why; skipped"
+    exit 77
+  fi
+  # Entering one remounts / and /sys: a chroot whose / is no mount point cannot.
+  if ! why=$(ip netns exec "q2probe$$" true 2>&1); then
+    ip netns del "q2probe$$"
+    echo "${0##*/}: cannot enter a network namespace here: $why; skipped"
     exit 77
   fi
   ip netns del "q2probe$$"

@@ -140,12 +140,7 @@ covered=$(compare -metric AE "$work/title-court.png" "$work/hp-court.png" null: 
 # joiner types the address. Xvfb has no window manager: each dialog gets the focus by hand.
 dialog() { # display
   local w
-  for _ in $(seq 50); do
-    w=$(DISPLAY=$1 xdotool search --onlyvisible --name '^Network match$' 2>/dev/null | head -n 1)
-    [ -n "$w" ] && break
-    sleep 0.1
-  done
-  [ -n "$w" ] || fail "no dialog on $1"
+  w=$(DISPLAY=$1 window_titled "Network match") || fail "no dialog on $1"
   DISPLAY=$1 focus "$w"
 }
 host_again() {

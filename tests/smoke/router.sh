@@ -153,4 +153,21 @@ grep -q "the router did not open the port: .*; on a LAN nothing is needed" "$wor
 sleep 1
 kill -0 "$game" 2>/dev/null || fail "the host stopped waiting"
 grep -q "waiting for the other player on port 47533" "$work/none.host.out" || fail "the host is not waiting"
-echo "router: UPnP and NAT-PMP forward and remove the port; a router with neither is told in one line"
+kill -- "-$game" 2>/dev/null || true
+
+# A router that is itself behind the provider's NAT (its outside address in the shared range):
+# this daemon then calls itself not connected over UPnP and has no outside address over
+# NAT-PMP. The host says so in one line, gives out no address and keeps waiting for a player
+# on the LAN. (A router that tells its shared address is known by the address itself.)
+shown_address=100.64.0.2
+start_router yes yes
+start_game "$work/behind.out" ip netns exec "$home" "$bin" --lang en --host 47534 --unlisted
+for _ in $(seq 60); do grep -q "router" "$work/behind.out" && break; sleep 0.1; done
+grep -q "the router did not open the port: the UPnP router is not connected; the NAT-PMP router has no public outside address (it may be behind another NAT); on a LAN nothing is needed" \
+  "$work/behind.out" || fail "a router behind another NAT was not told: $(cat "$work/behind.out")"
+grep -q "give the other player" "$work/behind.out" && fail "an address nobody reaches was given out"
+forwarded 47534 && fail "the router forwards for nothing"
+kill -0 "$game" 2>/dev/null || fail "the host behind another NAT stopped waiting"
+kill -- "-$game" 2>/dev/null || true
+stop_router
+echo "router: UPnP and NAT-PMP forward and remove the port; a router with neither, or with no outside address, is told in one line"
