@@ -31,6 +31,7 @@ done
 if [ ! -s "$cache/$release.tar" ]; then
   echo "== debootstrap $release (once; cached in $cache/$release.tar)"
   bare=$(mktemp -d /var/tmp/q2-bare.XXXXXX)
+  chmod 755 "$bare"
   debootstrap --variant=minbase --include=ca-certificates,git "$release" "$bare" "$mirror" \
     >"$cache/$release.debootstrap.log" 2>&1 ||
     { tail -20 "$cache/$release.debootstrap.log"; rm -rf --one-file-system "$bare"; exit 1; }
@@ -40,6 +41,7 @@ if [ ! -s "$cache/$release.tar" ]; then
 fi
 
 root=$(mktemp -d /var/tmp/q2-$release.XXXXXX)
+chmod 755 "$root" # a system's / is readable by all: its daemons drop to users of their own
 mounted=()
 mount_in() { # mount arguments...; the last is the target
   mount "$@"

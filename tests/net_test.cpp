@@ -888,7 +888,9 @@ TEST(NetLan, AnnouncementsReadBackAndNamesArePlainText) {
 TEST(NetLan, TheListIsBoundedAndForgets) {
     net::LanList list;
     auto from = [](std::uint64_t id, std::uint16_t port = 47521) {
-        return net::EncodeAnnouncement({id, "h" + std::to_string(id), port, false, "v"});
+        std::string name = "h"; // appended to: "h" + to_string(id) trips GCC's -Wrestrict at -O3
+        name += std::to_string(id);
+        return net::EncodeAnnouncement({id, name, port, false, "v"});
     };
     EXPECT_TRUE(list.heard("fe80::1%eth0", from(1), 0));
     EXPECT_TRUE(list.heard("192.0.2.1", from(1), 10)) << "the same host, now by IPv4";
