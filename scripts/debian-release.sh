@@ -41,7 +41,6 @@ if [ ! -s "$cache/$release.tar" ]; then
 fi
 
 root=$(mktemp -d /var/tmp/q2-$release.XXXXXX)
-chmod 755 "$root" # a system's / is readable by all: its daemons drop to users of their own
 mounted=()
 mount_in() { # mount arguments...; the last is the target
   mount "$@"
@@ -66,6 +65,7 @@ finish() {
 }
 trap finish EXIT
 tar -C "$root" -xf "$cache/$release.tar"
+chmod 755 "$root" # a system's / is readable by all: its daemons drop to users of their own
 
 # / a mount point of its own (network namespaces remount it), the kernel's file systems, a
 # fresh /run and /tmp, and apt's download cache kept between runs.
