@@ -14,18 +14,21 @@ grep -q -- 'arrow keys' <<<"$help" || fail "--help names the arrow keys"
 grep -q -- 'Game pad' <<<"$help" || fail "--help names the game pad"
 grep -q -- '--find' <<<"$help" || fail "--help says how to find a match"
 grep -q -- 'router' <<<"$help" || fail "--help says what the router needs"
+[ -z "$(awk 'length > 80' <<<"$help")" ] || fail "--help is wider than 80 columns: $(awk 'length > 80' <<<"$help")"
+grep -q 'Ctrl+B music' <<<"$help" && grep -q 'Ctrl+K sound effects' <<<"$help" || fail "--help names Ctrl+B and Ctrl+K"
 if env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$bin" 2>"$work/err"; then fail "ran without a display"; fi
 [ "$(wc -l <"$work/err")" -eq 1 ] || fail "expected one line on stderr without a display"
-# Usage errors: exit code 2 and a line that says what is wrong.
+# Usage errors: exit code 2 and one line that says what is wrong, pointing to --help.
 usage() {
   local rc=0
   "$bin" "${@:2}" >/dev/null 2>"$work/err" || rc=$?
   [ "$rc" -eq 2 ] || fail "quendle2 ${*:2}: exit code $rc, expected 2"
-  head -n 1 "$work/err" | grep -q -- "$1" || fail "quendle2 ${*:2}: said '$(head -n 1 "$work/err")'"
+  [ "$(wc -l <"$work/err")" -eq 1 ] || fail "quendle2 ${*:2}: said more than one line: $(cat "$work/err")"
+  grep -q -- "$1.* (see --help)$" "$work/err" || fail "quendle2 ${*:2}: said '$(cat "$work/err")'"
 }
 usage "--scale needs a whole number" --scale
 usage "--scale takes a whole number from 1 to 4" --scale 9
-usage "unknown option '--bogus'" --bogus
+usage "^quendle2: unknown option --bogus" --bogus
 usage "unexpected argument 'stage5'" stage5
 usage "unknown language 'fr'" --lang fr
 usage "--lang needs a language" --lang
