@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program under an English locale (LANG=en_US.UTF-8): its help window and its
 # message boxes speak English; --lang ja brings the Japanese back, and so does a LANGUAGE
-# that puts Japanese first; a German locale gets English.
+# that puts Japanese first; a German locale gets English; no locale, or one that is no UTF-8
+# one, starts quietly.
 set -euo pipefail
 bin="$1"
 work=$(mktemp -d)
@@ -46,4 +47,9 @@ run "Quendle 2 ヘルプ" "警告" LANG=en_US.UTF-8 "$bin" --lang ja
 # is neither gets English.
 run "Quendle 2 ヘルプ" "警告" LANGUAGE=ja:en LANG=en_US.UTF-8 "$bin"
 run "Quendle 2 Help" "Warning" LANG=de_DE.UTF-8 "$bin"
+# No locale, C, or one not generated on this machine: the game starts without a word (Qt is
+# given a UTF-8 locale) and keeps the language the environment asks for.
+run "Quendle 2 Help" "Warning" -u LANG "$bin"
+run "Quendle 2 Help" "Warning" LANG=C "$bin"
+run "Quendle 2 ヘルプ" "警告" LANG=ja_JP.eucJP "$bin"
 echo "english: English for English and other locales, Japanese first in LANGUAGE gets Japanese, --lang ja the Japanese"
