@@ -355,7 +355,8 @@ void NetPlay::begin() {
     std::vector<q2::replay::FrameListener*> frames = {&win_->effects};
     if (win_->recording)
         frames.push_back(&win_->recording->frames());
-    runner_ = std::make_unique<q2::net::Runner>(*win_->ss, *win_->seam, *session_, frames);
+    runner_ =
+        std::make_unique<q2::net::Runner>(*win_->ss, *win_->seam, *session_, std::move(frames));
     runner_->onLeave = [this] { session_->leave(); };
     addMenuItem(firstView_, *win_->ss);
     firstView_.activateWindow();

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace q2::test {
 
@@ -123,7 +124,8 @@ struct NetPair {
                 std::vector<replay::FrameListener*> frames;
                 if ((*g)->recorder)
                     frames.push_back((*g)->recorder.get());
-                (*g)->runner = std::make_unique<net::Runner>(*(*g)->ss, *(*g)->seam, *s, frames);
+                (*g)->runner =
+                    std::make_unique<net::Runner>(*(*g)->ss, *(*g)->seam, *s, std::move(frames));
                 if (onRunner)
                     onRunner(**g);
                 (*g)->runner->advance(now);
