@@ -64,6 +64,8 @@ finish() {
   exit $r
 }
 trap finish EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 tar -C "$root" -xf "$cache/$release.tar"
 chmod 755 "$root" # a system's / is readable by all: its daemons drop to users of their own
 
