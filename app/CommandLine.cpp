@@ -14,7 +14,7 @@
 namespace app {
 
 const char* const kUsage =
-    "Usage: quendle2 [--scale N] [--lang en|ja] [--record FILE]     play\n"
+    "Usage: quendle2 [--scale auto|N] [--fullscreen] [--lang en|ja] [--record FILE]\n"
     "       quendle2 --replay FILE | --check-replay FILE          recordings\n"
     "       quendle2 --host [PORT] [--unlisted] [--name NAME] [--router on|off]\n"
     "                [--input-delay N] [--rollback on|off]       host a network match\n"
@@ -25,8 +25,10 @@ const char* const kUsage =
     "A two-paddle arcade ball game: win five stages against the computer, or play a\n"
     "friend on the same keyboard or over the network.\n"
     "\n"
-    "  --scale N            enlarge the whole window N times (1 to 4; also\n"
-    "                       QT_SCALE_FACTOR)\n"
+    "  --scale auto|N       draw every game pixel as N x N screen pixels (1 to 4);\n"
+    "                       auto (the default): the largest that fits the screen\n"
+    "                       (QT_SCALE_FACTOR also sets it)\n"
+    "  --fullscreen         start in full screen (F11 switches, Escape leaves it)\n"
     "  --lang en|ja         use English or Japanese regardless of the desktop's\n"
     "                       settings; by default Japanese when the desktop's\n"
     "                       languages (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) put\n"
@@ -103,7 +105,7 @@ int ParseError(const QCommandLineParser& parser, const QStringList& args) {
     // Without an unknown option, the fault is an option that lacks its value.
     if (parser.unknownOptionNames().isEmpty()) {
         if (args.contains(QStringLiteral("--scale")))
-            return UsageError(QStringLiteral("--scale needs a whole number from 1 to 4"));
+            return UsageError(QStringLiteral("--scale needs auto or a whole number from 1 to 4"));
         if (args.contains(QStringLiteral("--lang")))
             return UsageError(QStringLiteral("--lang needs a language: en or ja"));
         if (args.contains(QStringLiteral("--join")))
@@ -174,8 +176,9 @@ std::variant<CommandLine, int> ReadCommandLine(int argc, char** argv) {
     QCommandLineOption unlisted(QStringLiteral("unlisted"));
     QCommandLineOption name(QStringLiteral("name"), QString(), QStringLiteral("NAME"));
     QCommandLineOption router(QStringLiteral("router"), QString(), QStringLiteral("on|off"));
+    QCommandLineOption fullScreen(QStringLiteral("fullscreen"));
     parser.addOptions({help, version, scale, lang, record, replay, check, host, join, delay,
-                       rollback, find, unlisted, name, router});
+                       rollback, find, unlisted, name, router, fullScreen});
     if (!parser.parse(args))
         return ParseError(parser, args);
     if (!parser.positionalArguments().isEmpty())
@@ -259,11 +262,12 @@ std::variant<CommandLine, int> ReadCommandLine(int argc, char** argv) {
     }
     if (!OnOff(parser, rollback, line.rollback))
         return UsageError(QStringLiteral("--rollback takes on or off"));
-    if (parser.isSet(scale)) {
+    line.fullScreen = parser.isSet(fullScreen);
+    if (parser.isSet(scale) && parser.value(scale) != QStringLiteral("auto")) {
         bool ok = false;
         line.scale = parser.value(scale).toInt(&ok);
         if (!ok || line.scale < 1 || line.scale > 4)
-            return UsageError(QStringLiteral("--scale takes a whole number from 1 to 4"));
+            return UsageError(QStringLiteral("--scale takes auto or a whole number from 1 to 4"));
     }
     return line;
 }

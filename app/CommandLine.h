@@ -26,7 +26,8 @@ struct CommandLine {
     bool unlisted = false; // hosting: not announced on the local network
     bool router = true;    // Host: ask the home router to forward the port
     QString name;          // Host: the name announced (empty: the machine\'s)
-    int scale = 0;         // 1 to 4; 0: as the desktop says
+    int scale = 0;         // 1 to 4; 0: the largest whose window fits the screen
+    bool fullScreen = false;
     qtv::Language language = qtv::Language::Japanese;
 };
 

@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include "platform/qt/Display.h"
+#include "platform/qt/Scale.h"
 #include "wiring/Wiring.h"
 
 #include <QFont>
@@ -33,10 +34,8 @@ void OnEndSignal(int) {
 
 } // namespace
 
-int PrepareWindow(const CommandLine& line) {
+int PrepareWindow(const CommandLine& line, int argc, char** argv) {
     qtv::SetLanguage(line.language);
-    if (line.scale > 0)
-        qputenv("QT_SCALE_FACTOR", QByteArray::number(line.scale));
     // Only window systems that can be opened: Qt would abort on one that cannot.
     const qtv::DisplayChoice display = qtv::ChooseDisplay(qtv::CurrentDisplayEnv());
     if (!display.problem.empty()) {
@@ -45,6 +44,17 @@ int PrepareWindow(const CommandLine& line) {
     }
     if (!display.qpaPlatform.empty())
         qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(display.qpaPlatform));
+    // A desktop at 125 % or 150 % would give the court's pixels fractions of screen pixels:
+    // the desktop's own factor is rounded to a whole one.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::Round);
+    // The scale asked for, or the largest whole one whose window fits the screen (unless
+    // QT_SCALE_FACTOR says).
+    int scale = line.scale;
+    if (scale == 0 && !qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+        scale = qtv::LargestScaleThatFits(qtv::AvailableScreenArea(argc, argv));
+    if (scale > 0)
+        qputenv("QT_SCALE_FACTOR", QByteArray::number(scale));
     return -1;
 }
 
@@ -170,6 +180,8 @@ void Program::catchEndSignals() {
 
 int Program::exec(const std::function<void()>& shown) {
     view_->show();
+    if (fullScreenAtStart)
+        view_->setFullScreen(true);
     if (shown)
         shown();
     return process_.ended() ? 0 : app_.exec();

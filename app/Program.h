@@ -30,7 +30,7 @@ namespace app {
 
 // Before Qt starts: the language and the scale as the line asks, and a display to open.
 // Returns the exit code when the run cannot go on, or -1.
-int PrepareWindow(const CommandLine& line);
+int PrepareWindow(const CommandLine& line, int argc, char** argv);
 
 // A run's recording file, opened before any window (a refusal is one line and exit 2).
 // Returns the descriptor, -1 for no recording, or -2 after saying why it cannot be written.
@@ -52,6 +52,7 @@ class Program {
     // Shows the window, runs `shown` (a match's first step), then runs until the program
     // ends. Returns the application's exit code.
     int exec(const std::function<void()>& shown = {});
+    bool fullScreenAtStart = false;
 
     QApplication& application() { return app_; }
     q2::GameWindow& game() { return *ss_; }
@@ -59,6 +60,7 @@ class Program {
     q2::replay::ReplayMessageBoxes& replayDialogs() { return replayDialogs_; }
     qtv::Pacer& pacer() { return pacer_; }
     NetPlay& netplay() { return *netplay_; }
+    qtv::GameView& view() { return *view_; }
 
   private:
     void catchEndSignals();

@@ -43,7 +43,7 @@ int CheckMode(const app::CommandLine& line) {
 // the mode does once the window is up.
 int LiveMode(int& argc, char** argv, const app::CommandLine& line,
              const std::function<void(app::Program&)>& shown) {
-    if (int rc = app::PrepareWindow(line); rc >= 0)
+    if (int rc = app::PrepareWindow(line, argc, argv); rc >= 0)
         return rc;
     const int recordFile = app::OpenRecordFile(line.record);
     if (recordFile == -2)
@@ -56,6 +56,7 @@ int LiveMode(int& argc, char** argv, const app::CommandLine& line,
     program.netplay().listed = !line.unlisted;
     program.netplay().lanName = line.name;
     program.netplay().useRouter = line.router;
+    program.fullScreenAtStart = line.fullScreen;
     return program.exec([&] {
         if (shown)
             shown(program);
@@ -123,7 +124,7 @@ constexpr std::uint64_t kReplayRecordsPerTick = 2000;
 // --replay: a recorded run shown at its own speed. Its clock follows the wall clock, less the
 // time it stood paused; exit 1 when it diverges, 2 when the file is damaged.
 int ReplayMode(int& argc, char** argv, const app::CommandLine& line) {
-    if (int rc = app::PrepareWindow(line); rc >= 0)
+    if (int rc = app::PrepareWindow(line, argc, argv); rc >= 0)
         return rc;
     // Read before any window opens; the reader reads it where it lies.
     std::string why;
@@ -139,6 +140,7 @@ int ReplayMode(int& argc, char** argv, const app::CommandLine& line) {
         return 2;
     }
     app::Program program(argc, argv, {reader->read().seed, true, -1, {}});
+    program.fullScreenAtStart = line.fullScreen;
     program.seam().live = false;
     program.pacer().stop();
     q2::replay::Player player(program.game(), program.seam(), *reader);

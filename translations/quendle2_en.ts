@@ -449,6 +449,10 @@ Start (F1)</translation>
         <translation>&amp;Network match...</translation>
     </message>
     <message>
+        <source>全画面表示(&amp;F)</source>
+        <translation>&amp;Full screen</translation>
+    </message>
+    <message>
         <source>ネットワーク対戦</source>
         <translation>Network match</translation>
     </message>

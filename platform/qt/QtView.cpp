@@ -5,6 +5,8 @@
 #include "platform/qt/Widgets.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -14,7 +16,9 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 
 namespace qtv {
 
@@ -30,6 +34,66 @@ GameView::GameView(q2::GameWindow& ss, q2::replay::Seam& seam, std::function<voi
     qApp->installEventFilter(this);
     bind(ss, seam, std::move(beforeEvent), std::move(afterEvent));
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void GameView::addFullScreenItem() {
+    fullScreenAction_ = addMenuAction(ss_->Msettei, Tr("全画面表示(&F)"));
+    if (!fullScreenAction_)
+        return;
+    fullScreenAction_->setObjectName(QStringLiteral("fullScreen"));
+    fullScreenAction_->setCheckable(true);
+    fullScreenAction_->setChecked(fullScreen_);
+    fullScreenAction_->setShortcut(QKeySequence(Qt::Key_F11));
+    connect(fullScreenAction_, &QAction::triggered, this, [this](bool on) { setFullScreen(on); });
+}
+
+void GameView::setFullScreen(bool on) {
+    if (fullScreenAction_)
+        fullScreenAction_->setChecked(on);
+    if (on == fullScreen_)
+        return;
+    fullScreen_ = on;
+    QWidget* court = ss_ ? widgetFor(ss_->Picture1) : nullptr;
+    if (on) {
+        layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        showFullScreen();
+        // A desktop without a window manager leaves the size to the window.
+        if (QScreen* s = screen(); s && geometry() != s->geometry())
+            setGeometry(s->geometry());
+        // The paddle shows where the pointer is on the court.
+        if (court)
+            court->setCursor(Qt::BlankCursor);
+        if (!pointerIdle_) {
+            pointerIdle_ = new QTimer(this);
+            pointerIdle_->setSingleShot(true);
+            pointerIdle_->setInterval(kPointerIdleMs);
+            connect(pointerIdle_, &QTimer::timeout, this, [this] {
+                if (fullScreen_)
+                    setCursor(Qt::BlankCursor);
+            });
+        }
+        pointerIdle_->start();
+    } else {
+        if (pointerIdle_)
+            pointerIdle_->stop();
+        unsetCursor();
+        if (court)
+            court->unsetCursor();
+        showNormal();
+        layout()->setSizeConstraint(QLayout::SetFixedSize);
+        adjustSize();
+    }
+    if (onFullScreenChanged)
+        onFullScreenChanged(on);
+}
+
+void GameView::pointerMoved() {
+    if (!fullScreen_ || !pointerIdle_)
+        return;
+    unsetCursor();
+    pointerIdle_->start();
 }
 
 GameView::~GameView() {
@@ -49,13 +113,26 @@ void GameView::bind(q2::GameWindow& ss, q2::replay::Seam& seam, std::function<vo
     widgets_[&ss.ss] = client;
     client->setAutoFillBackground(true);
     client->setFixedSize(ss.ss.pixelWidth(), ss.ss.pixelHeight());
-    setCentralWidget(client);
+    // The client sits centred in a stage that is as large as it in a window and black around
+    // it in full screen.
+    auto* stage = new QWidget;
+    stage->setObjectName(QStringLiteral("stage"));
+    QPalette black = stage->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    stage->setPalette(black);
+    stage->setAutoFillBackground(true);
+    auto* centre = new QGridLayout(stage);
+    centre->setContentsMargins(0, 0, 0, 0);
+    centre->addWidget(client, 0, 0, Qt::AlignCenter);
+    client->setParent(stage);
+    setCentralWidget(stage);
     for (plat::Control* c : ss.ss.children())
         build(*c, client);
     ss.ss.listener = [this](plat::Control& c, plat::Prop p) { apply(c, p); };
     apply(ss.ss, plat::Prop::Colour);
     apply(ss.ss, plat::Prop::Caption);
     buildMenus();
+    addFullScreenItem();
     // The one-letter title button says what it does when the pointer rests on it.
     if (QWidget* t = widgetFor(ss.Command2))
         t->setToolTip(Tr("タイトルへ戻る(F4)"));
@@ -146,8 +223,9 @@ QWidget* GameView::build(plat::Control& c, QWidget* parent) {
         connect(b, &QPushButton::clicked, this, [this, &c, b] {
             // As on the desktop, a clicked button takes the keyboard focus from a text box
             // (it keeps none itself: the keys go on to the window).
-            if (b->window() == this && focusWidget() != centralWidget())
-                centralWidget()->setFocus(Qt::MouseFocusReason);
+            if (QWidget* client = widgetFor(ss_->ss);
+                b->window() == this && client && focusWidget() != client)
+                client->setFocus(Qt::MouseFocusReason);
             plat::EventArgs a;
             fire(c, plat::Event::Click, a);
         });
@@ -219,15 +297,15 @@ void GameView::apply(plat::Control& c, plat::Prop p) {
         return;
     }
     if (&c == &ss_->ss) {
+        QWidget* client = widgetFor(c);
         if (p == plat::Prop::Caption)
             setWindowTitle(Tr(c.caption()));
         else if (p == plat::Prop::Style)
-            centralWidget()->setCursor(ss_->ss.mousePointer() == 9 ? Qt::SizeHorCursor
-                                                                   : Qt::ArrowCursor);
+            client->setCursor(ss_->ss.mousePointer() == 9 ? Qt::SizeHorCursor : Qt::ArrowCursor);
         else if (p == plat::Prop::Colour) {
-            QPalette pal = centralWidget()->palette();
+            QPalette pal = client->palette();
             pal.setColor(QPalette::Window, ToQColor(static_cast<plat::Colour>(c.backColour())));
-            centralWidget()->setPalette(pal);
+            client->setPalette(pal);
         }
         return;
     }

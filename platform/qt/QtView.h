@@ -17,6 +17,7 @@
 
 class QAction;
 class QLabel;
+class QTimer;
 class QKeySequence;
 class QMenu;
 
@@ -62,6 +63,15 @@ class GameView : public QMainWindow {
     QString status() const;
     static constexpr int kStatusHeight = 22;
 
+    // Full screen: the window's contents at the same whole scale, centred on black, the
+    // pointer hidden over the court and after a moment without moving elsewhere. F11 and the
+    // settings menu's item switch it; Escape leaves it.
+    void setFullScreen(bool on);
+    bool fullScreen() const { return fullScreen_; }
+    std::function<void(bool)> onFullScreenChanged;
+    // Without moving, the pointer hides after this long in full screen.
+    static constexpr int kPointerIdleMs = 2000;
+
   protected:
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -97,6 +107,11 @@ class GameView : public QMainWindow {
     QWidget* versionWindow_ = nullptr;
     QLabel* status_ = nullptr;
     bool closing_ = false;
+    bool fullScreen_ = false;
+    QAction* fullScreenAction_ = nullptr;
+    QTimer* pointerIdle_ = nullptr;
+    void addFullScreenItem();
+    void pointerMoved();
     std::set<std::int16_t> heldKeys_; // keys down through the keyboard, not yet up
 };
 

@@ -91,6 +91,17 @@ bool GameView::eventFilter(QObject* watched, QEvent* e) {
         if (w && w->windowType() == Qt::Popup)
             releaseHeldKeys();
     }
+    if (e->type() == QEvent::MouseMove && fullScreen_)
+        pointerMoved();
+    // Escape leaves full screen before it does anything else.
+    if (e->type() == QEvent::KeyPress && fullScreen_ &&
+        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->window() == this) {
+            setFullScreen(false);
+            return true;
+        }
+    }
     if (e->type() == QEvent::Shortcut && static_cast<QShortcutEvent*>(e)->isAmbiguous())
         return resolveAmbiguousShortcut(watched, static_cast<QShortcutEvent*>(e)->key());
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)

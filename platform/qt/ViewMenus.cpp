@@ -91,7 +91,7 @@ bool GameView::resolveAmbiguousShortcut(QObject* owner, const QKeySequence& key)
     auto* w = qobject_cast<QWidget*>(owner);
     if (!w || w->window() != this)
         return false;
-    for (QAbstractButton* b : centralWidget()->findChildren<QAbstractButton*>())
+    for (QAbstractButton* b : widgetFor(ss_->ss)->findChildren<QAbstractButton*>())
         if (b->isVisible() && b->isEnabled() && QKeySequence::mnemonic(b->text()) == key) {
             b->click();
             return true;

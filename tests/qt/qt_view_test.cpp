@@ -613,7 +613,7 @@ void QtViewTest::arrowKeysPlayAsTheKeypadAndMoveNoFocus() {
             QWidget* focus = QApplication::focusWidget();
             QVERIFY(!qobject_cast<QAbstractButton*>(focus));
         }
-    QCOMPARE(QApplication::focusWidget(), g.view.centralWidget());
+    QCOMPARE(QApplication::focusWidget(), g.view.widgetFor(g.ss->ss));
 }
 
 void QtViewTest::aPadPlaysThroughTheWindowAsItsKeysWould() {

@@ -33,11 +33,11 @@ export XDG_RUNTIME_DIR="$work/run"
 
 # A server that takes the display number of one just ending (another test's, side by side) can
 # lose its sockets to that one's clean-up and be unreachable: then another server is started.
-start_xvfb() {
-  local attempt xvfb
+start_xvfb() { # [WIDTHxHEIGHT] (800x600: the game opens at scale 1)
+  local attempt xvfb size=${1:-800x600}
   for attempt in 1 2 3; do
     rm -f "$work/displayfd"
-    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/displayfd" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/displayfd" >/dev/null 2>&1 &
     xvfb=$!
     pids+=($xvfb)
     for _ in $(seq 100); do [ -s "$work/displayfd" ] && break; sleep 0.05; done

@@ -26,8 +26,8 @@ usage() {
   [ "$(wc -l <"$work/err")" -eq 1 ] || fail "quendle2 ${*:2}: said more than one line: $(cat "$work/err")"
   grep -q -- "$1.* (see --help)$" "$work/err" || fail "quendle2 ${*:2}: said '$(cat "$work/err")'"
 }
-usage "--scale needs a whole number" --scale
-usage "--scale takes a whole number from 1 to 4" --scale 9
+usage "--scale needs auto or a whole number" --scale
+usage "--scale takes auto or a whole number from 1 to 4" --scale 9
 usage "^quendle2: unknown option --bogus" --bogus
 usage "unexpected argument 'stage5'" stage5
 usage "unknown language 'fr'" --lang fr
