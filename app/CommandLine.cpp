@@ -82,7 +82,7 @@ const char* const kUsage =
     "shows \"You: WHITE\" or \"You: RED\" with the input delay; \"Waiting for\n"
     "RED...\" when the other side is late (the game waits for it); \"Paused by RED\";\n"
     "\"The other player left\" after a goodbye; \"Lost the other player: no answer for\n"
-    "5 s\"; \"The two games went apart at ...\" if the two games disagree (a fault).\n"
+    "5 s\"; \"The two games diverged at ...\" if the two games disagree (a fault).\n"
     "Each change is also reported in one English line on standard output. SIGTERM,\n"
     "SIGINT and SIGHUP end the program as F5 does.\n"
     "Over the internet the host's router must forward its UDP port: the game asks it\n"
@@ -260,9 +260,12 @@ std::variant<CommandLine, int> ReadCommandLine(int argc, char** argv) {
         if (!ok || line.inputDelay < 0 || line.inputDelay > q2::net::kMaxDelay)
             return UsageError(QStringLiteral("--input-delay takes frames from 0 to 12"));
     }
+    line.rollbackAsked = parser.isSet(rollback);
     if (!OnOff(parser, rollback, line.rollback))
         return UsageError(QStringLiteral("--rollback takes on or off"));
     line.fullScreen = parser.isSet(fullScreen);
+    line.scaleAsked = parser.isSet(scale);
+    line.languageAsked = parser.isSet(lang);
     if (parser.isSet(scale) && parser.value(scale) != QStringLiteral("auto")) {
         bool ok = false;
         line.scale = parser.value(scale).toInt(&ok);

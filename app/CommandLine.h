@@ -21,13 +21,16 @@ struct CommandLine {
     std::uint16_t port = 0; // Host: 0 takes any free port
     QString join;           // Join: HOST[:PORT] as typed (already checked)
     // Host, Join, and the dialog's first offer: what this player asks of a network match.
-    int inputDelay = -1;   // 0..12 frames; -1: from the round trip
-    bool rollback = true;  // false: lockstep
-    bool unlisted = false; // hosting: not announced on the local network
-    bool router = true;    // Host: ask the home router to forward the port
-    QString name;          // Host: the name announced (empty: the machine\'s)
-    int scale = 0;         // 1 to 4; 0: the largest whose window fits the screen
+    int inputDelay = -1;  // 0..12 frames; -1: from the round trip
+    bool rollback = true; // false: lockstep
+    bool rollbackAsked = false;
+    bool unlisted = false;   // hosting: not announced on the local network
+    bool router = true;      // Host: ask the home router to forward the port
+    QString name;            // Host: the name announced (empty: the machine\'s)
+    int scale = 0;           // 1 to 4; 0: the largest whose window fits the screen
+    bool scaleAsked = false; // --scale was given (auto or a number): it wins over the settings
     bool fullScreen = false;
+    bool languageAsked = false; // --lang was given
     qtv::Language language = qtv::Language::Japanese;
 };
 

@@ -124,7 +124,7 @@ std::string OutputLine(const NetNews& n) {
         return "lost the other player: no answer for " +
                std::to_string(q2::net::kSilenceMs / 1000) + " s";
     case NetNews::Apart:
-        return "the two games went apart at frame " + number +
+        return "the two games diverged at frame " + number +
                (text.empty() ? std::string() : " (" + text + ")");
     case NetNews::NoAnswer:
         return "no answer from " + text;

@@ -166,6 +166,12 @@ void NetPlay::addMenuItem(qtv::GameView& v, q2::GameWindow& ss) {
         wishes.rollback = c->rollback;
         listed = c->listed;
         if (c->host)
+            lastPort_ = c->port;
+        else
+            lastAddress_ = c->address;
+        if (onChoice)
+            onChoice();
+        if (c->host)
             host(c->port);
         else
             join(c->address);

@@ -78,6 +78,16 @@ class NetPlay : public QObject {
     QString lanName;
     // Whether hosting asks the home router to forward the port.
     bool useRouter = true;
+    // What the dialog offers next: the port last hosted on, the address last joined.
+    quint16 lastPort() const { return lastPort_; }
+    const QString& lastAddress() const { return lastAddress_; }
+    void offer(quint16 port, const QString& address) {
+        if (port != 0)
+            lastPort_ = port;
+        lastAddress_ = address;
+    }
+    // Runs when the player has answered the network dialog.
+    std::function<void()> onChoice;
     // Adds the settings menu's item that opens the dialog to a window.
     void addMenuItem(qtv::GameView& view, q2::GameWindow& ss);
 

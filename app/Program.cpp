@@ -4,9 +4,11 @@
 #include "platform/qt/Scale.h"
 #include "wiring/Wiring.h"
 
+#include <QActionGroup>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLibraryInfo>
+#include <QMenu>
 #include <QMetaObject>
 #include <QSocketNotifier>
 
@@ -122,7 +124,11 @@ Program::Program(int& argc, char** argv, const Start& start)
             });
     pacer_.setAdvance([this](std::int64_t t) { seam_.clock(t); });
     view_ = std::make_unique<qtv::GameView>(
-        *ss_, seam_, [this] { pacer_.sync(); }, [this] { pacer_.kick(); });
+        *ss_, seam_, [this] { pacer_.sync(); },
+        [this] {
+            pacer_.kick();
+            saveIfChanged(); // the switches the input may have turned
+        });
     if (!recordingStopped_.isEmpty())
         view_->setStatus(recordingStopped_);
     qtDialogs_.parent = view_.get();
@@ -155,6 +161,7 @@ Program::Program(int& argc, char** argv, const Start& start)
 }
 
 Program::~Program() {
+    saveIfChanged();
     pacer_.stop();
     recording_.reset(); // the end mark
 }
@@ -178,10 +185,128 @@ void Program::catchEndSignals() {
     });
 }
 
+void Program::useVolumes(const Settings& s) {
+    chosen_.musicVolume = s.musicVolume;
+    chosen_.effectsVolume = s.effectsVolume;
+    music_.setVolume(s.musicVolume);
+    audio_.setEffectsVolume(s.effectsVolume);
+}
+
+void Program::keepSettings(const Settings& stored, const Settings& atStart) {
+    stored_ = stored;
+    atStart_ = atStart;
+    chosen_ = atStart;
+    useVolumes(atStart);
+    netplay_->offer(atStart.port, atStart.address);
+    // The game's switches as the player left them, as inputs (the title shows them so).
+    q2::GameWindow& ss = *ss_;
+    if (!atStart.music && ss.Mbgm.checked())
+        seam_.event(ss.Mbgm, plat::Event::Click, {});
+    if (!atStart.effects && ss.Mkoukaon.checked())
+        seam_.event(ss.Mkoukaon, plat::Event::Click, {});
+    if (atStart.winPoints != ss.winPoints)
+        seam_.option(ss.Owinpoint(atStart.winPoints));
+    if (atStart.fast != (ss.local.speedSwitch != 0))
+        seam_.event(ss.Command4, plat::Event::Click, {});
+    atStart_ = current();                     // what this run starts with, as the game took it
+    atStart_.fullScreen = atStart.fullScreen; // the window shows it once it is up
+    keeping_ = true;
+    view_->onFullScreenChanged = [this](bool) { saveIfChanged(); };
+    netplay_->onChoice = [this] { saveIfChanged(); };
+    view_->onMenusBuilt = [this] { addSettingsMenus(); };
+    addSettingsMenus();
+}
+
+Settings Program::current() const {
+    Settings now = chosen_;
+    const q2::GameWindow& ss = *ss_;
+    now.fullScreen = view_->fullScreen();
+    now.music = ss.Mbgm.checked();
+    now.effects = ss.Mkoukaon.checked();
+    now.winPoints = ss.winPoints;
+    now.fast = ss.local.speedSwitch != 0;
+    now.port = netplay_->lastPort();
+    now.address = netplay_->lastAddress();
+    now.inputDelay = netplay_->wishes.delay == q2::net::kAutoDelay ? -1 : netplay_->wishes.delay;
+    now.rollback = netplay_->wishes.rollback;
+    now.listed = netplay_->listed;
+    return now;
+}
+
+void Program::saveIfChanged() {
+    if (!keeping_)
+        return;
+    const Settings now = current();
+    if (now == atStart_)
+        return;
+    const Settings kept = Kept(stored_, atStart_, now);
+    atStart_ = now;
+    if (kept == stored_)
+        return;
+    QString problem;
+    if (!WriteSettings(SettingsPath(), kept, problem)) {
+        if (!saidWriteProblem_) // once: the game plays on as it is
+            std::fprintf(stderr, "quendle2: %s\n", qPrintable(problem));
+        saidWriteProblem_ = true;
+        return;
+    }
+    stored_ = kept;
+}
+
+// The settings menu's own items: the volumes (now), the scale and the language (from the next
+// start: Qt takes its scale once, and the window's texts are built in one language).
+void Program::addSettingsMenus() {
+    q2::GameWindow& ss = *ss_;
+    const auto choices = [this](QMenu* menu, const QString& name, int current,
+                                const std::vector<std::pair<QString, int>>& items,
+                                std::function<void(int)> choose) {
+        if (!menu)
+            return;
+        menu->setObjectName(name);
+        auto* group = new QActionGroup(menu);
+        for (const auto& [text, value] : items) {
+            QAction* a = menu->addAction(text);
+            a->setCheckable(true);
+            a->setChecked(value == current);
+            a->setData(value);
+            group->addAction(a);
+            QObject::connect(a, &QAction::triggered, menu, [this, value, choose] {
+                choose(value);
+                saveIfChanged();
+            });
+        }
+    };
+    std::vector<std::pair<QString, int>> volumes;
+    for (int v : {0, 25, 50, 75, 100})
+        volumes.push_back({QStringLiteral("%1 %").arg(v), v});
+    choices(view_->addSubmenu(ss.Msettei, qtv::Tr("音楽の音量(&V)")), QStringLiteral("musicVolume"),
+            chosen_.musicVolume, volumes, [this](int v) {
+                chosen_.musicVolume = v;
+                music_.setVolume(v);
+            });
+    choices(view_->addSubmenu(ss.Msettei, qtv::Tr("効果音の音量(&E)")),
+            QStringLiteral("effectsVolume"), chosen_.effectsVolume, volumes, [this](int v) {
+                chosen_.effectsVolume = v;
+                audio_.setEffectsVolume(v);
+            });
+    std::vector<std::pair<QString, int>> scales{{qtv::Tr("画面に合わせる"), 0}};
+    for (int k = 1; k <= qtv::kMaxScale; ++k)
+        scales.push_back({QStringLiteral("%1×").arg(k), k});
+    choices(view_->addSubmenu(ss.Msettei, qtv::Tr("拡大 (次回の起動から)(&Z)")),
+            QStringLiteral("scale"), chosen_.scale, scales, [this](int v) { chosen_.scale = v; });
+    const int language = chosen_.language == qtv::Language::English ? 1 : 0;
+    choices(view_->addSubmenu(ss.Msettei, qtv::Tr("言語 (次回の起動から)(&L)")),
+            QStringLiteral("language"), language,
+            {{QStringLiteral("日本語"), 0}, {QStringLiteral("English"), 1}}, [this](int v) {
+                chosen_.language = v == 1 ? qtv::Language::English : qtv::Language::Japanese;
+            });
+}
+
 int Program::exec(const std::function<void()>& shown) {
-    view_->show();
     if (fullScreenAtStart)
-        view_->setFullScreen(true);
+        view_->setFullScreen(true); // shown full screen at once: never a window in between
+    else
+        view_->show();
     if (shown)
         shown();
     return process_.ended() ? 0 : app_.exec();

@@ -6,6 +6,7 @@
 #include "app/CommandLine.h"
 #include "app/NetPlay.h"
 #include "app/Probes.h"
+#include "app/Settings.h"
 #include "platform/qt/Pacer.h"
 #include "platform/qt/QtServices.h"
 #include "platform/qt/QtView.h"
@@ -54,6 +55,13 @@ class Program {
     int exec(const std::function<void()>& shown = {});
     bool fullScreenAtStart = false;
 
+    // The player's kept choices: the game's switches applied now through the seam (a
+    // recording holds them), the volumes set, the settings menus offered; from here on a
+    // change is written to the settings file.
+    void keepSettings(const Settings& stored, const Settings& atStart);
+    // The volumes only (a replay: its game's switches are the recording's).
+    void useVolumes(const Settings& s);
+
     QApplication& application() { return app_; }
     q2::GameWindow& game() { return *ss_; }
     q2::replay::Seam& seam() { return seam_; }
@@ -64,6 +72,9 @@ class Program {
 
   private:
     void catchEndSignals();
+    void addSettingsMenus();
+    Settings current() const;
+    void saveIfChanged();
 
     QApplication app_;
     const qtv::DataFolder data_;
@@ -91,6 +102,11 @@ class Program {
     QTimer padTimer_;
     std::unique_ptr<Probes> probes_;
     QSocketNotifier* endSignals_ = nullptr;
+    // Kept settings: what the file says, what this run started with, and the choices only a
+    // menu of the program's holds.
+    bool keeping_ = false;
+    Settings stored_, atStart_, chosen_;
+    bool saidWriteProblem_ = false;
 };
 
 } // namespace app

@@ -3,6 +3,7 @@
 #include "app/CheckReplay.h"
 #include "app/CommandLine.h"
 #include "app/Program.h"
+#include "app/Settings.h"
 #include "platform/qt/LanLink.h"
 #include "platform/qt/Language.h"
 #include "replay/FileRecording.h"
@@ -39,10 +40,45 @@ int CheckMode(const app::CommandLine& line) {
     return rc;
 }
 
+// The kept settings (one line on stderr when the file is of no use), and the run's own: the
+// command line's options over them.
+struct RunSettings {
+    app::Settings stored, atStart;
+};
+RunSettings ReadRunSettings(app::CommandLine& line) {
+    QString problem;
+    RunSettings r;
+    r.stored = app::ReadSettings(app::SettingsPath(), problem);
+    if (!problem.isEmpty())
+        std::fprintf(stderr, "quendle2: %s\n", qPrintable(problem));
+    app::Settings& s = r.atStart;
+    s = r.stored;
+    if (line.scaleAsked)
+        s.scale = line.scale;
+    line.scale = s.scale;
+    if (line.languageAsked || !s.language)
+        s.language = line.language;
+    line.language = *s.language;
+    s.fullScreen = s.fullScreen || line.fullScreen;
+    line.fullScreen = s.fullScreen;
+    if (line.inputDelay >= 0)
+        s.inputDelay = line.inputDelay;
+    line.inputDelay = s.inputDelay;
+    if (line.rollbackAsked)
+        s.rollback = line.rollback;
+    line.rollback = s.rollback;
+    if (line.unlisted)
+        s.listed = false;
+    line.unlisted = !s.listed;
+    return r;
+}
+
 // Play, host and join: a live window with a fresh seed, recorded when asked; `shown` is what
 // the mode does once the window is up.
-int LiveMode(int& argc, char** argv, const app::CommandLine& line,
+int LiveMode(int& argc, char** argv, const app::CommandLine& asked,
              const std::function<void(app::Program&)>& shown) {
+    app::CommandLine line = asked;
+    const RunSettings settings = ReadRunSettings(line);
     if (int rc = app::PrepareWindow(line, argc, argv); rc >= 0)
         return rc;
     const int recordFile = app::OpenRecordFile(line.record);
@@ -57,6 +93,7 @@ int LiveMode(int& argc, char** argv, const app::CommandLine& line,
     program.netplay().lanName = line.name;
     program.netplay().useRouter = line.router;
     program.fullScreenAtStart = line.fullScreen;
+    program.keepSettings(settings.stored, settings.atStart);
     return program.exec([&] {
         if (shown)
             shown(program);
@@ -123,7 +160,10 @@ constexpr std::uint64_t kReplayRecordsPerTick = 2000;
 
 // --replay: a recorded run shown at its own speed. Its clock follows the wall clock, less the
 // time it stood paused; exit 1 when it diverges, 2 when the file is damaged.
-int ReplayMode(int& argc, char** argv, const app::CommandLine& line) {
+int ReplayMode(int& argc, char** argv, const app::CommandLine& asked) {
+    // The window as the player keeps it; the game's own switches are the recording's.
+    app::CommandLine line = asked;
+    const RunSettings settings = ReadRunSettings(line);
     if (int rc = app::PrepareWindow(line, argc, argv); rc >= 0)
         return rc;
     // Read before any window opens; the reader reads it where it lies.
@@ -141,6 +181,7 @@ int ReplayMode(int& argc, char** argv, const app::CommandLine& line) {
     }
     app::Program program(argc, argv, {reader->read().seed, true, -1, {}});
     program.fullScreenAtStart = line.fullScreen;
+    program.useVolumes(settings.atStart);
     program.seam().live = false;
     program.pacer().stop();
     q2::replay::Player player(program.game(), program.seam(), *reader);

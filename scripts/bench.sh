@@ -137,8 +137,8 @@ for f in nethost netjoin; do
   for _ in $(seq 100); do grep -q playing "$out/$f.txt" && break; sleep 0.1; done
 done
 ndelay=$(sed -n 's/.*input delay \([0-9]*\) frames.*/\1/p' "$out/nethost.txt")
-hwin=$(DISPLAY=$host_display timeout 20 xdotool search --sync --onlyvisible --name '^Quendle2$' | head -n 1)
-jwin=$(DISPLAY=$join_display timeout 20 xdotool search --sync --onlyvisible --name '^Quendle2$' | head -n 1)
+hwin=$(DISPLAY=$host_display window_named '^Quendle2$')
+jwin=$(DISPLAY=$join_display window_named '^Quendle2$')
 nmenu=$(($(DISPLAY=$host_display xwininfo -id "$hwin" | awk '/Height:/ {print $2}') - 425 - 22))
 DISPLAY=$host_display focus "$hwin"
 DISPLAY=$join_display focus "$jwin"
@@ -170,8 +170,8 @@ relay_match() { # delay-ms name [flags...]
     for _ in $(seq 100); do grep -q playing "$out/$name.$f.txt" && break; sleep 0.1; done
   done
   local rh rj rmenu
-  rh=$(DISPLAY=$host_display timeout 20 xdotool search --sync --onlyvisible --name '^Quendle2$' | head -n 1)
-  rj=$(DISPLAY=$join_display timeout 20 xdotool search --sync --onlyvisible --name '^Quendle2$' | head -n 1)
+  rh=$(DISPLAY=$host_display window_named '^Quendle2$')
+  rj=$(DISPLAY=$join_display window_named '^Quendle2$')
   rmenu=$(($(DISPLAY=$host_display xwininfo -id "$rh" | awk '/Height:/ {print $2}') - 425 - 22))
   DISPLAY=$host_display focus "$rh"
   DISPLAY=$join_display focus "$rj"

@@ -91,7 +91,15 @@ in_root() { # what a fresh login would have: no locale, a plain PATH
 
 echo "== $release: ${command[*]}"
 t0=$(date +%s)
-in_root "$(printf '%q ' "${command[@]}")"
+if [ "${command[*]}" = "bash scripts/test.sh" ]; then
+  # What the tests need is installed with the network; the tests then run in a network
+  # namespace of their own (loopback only), so that their X servers' abstract sockets and
+  # ports cannot meet the host's (a test running there at the same time).
+  in_root 'bash scripts/install-deps.sh --tests'
+  in_root 'unshare --net -- bash -c "ip link set lo up && bash scripts/test.sh"'
+else
+  in_root "$(printf '%q ' "${command[@]}")"
+fi
 echo "== $release: passed in $(($(date +%s) - t0)) s"
 
 if [ "${command[*]}" = "bash scripts/test.sh" ]; then

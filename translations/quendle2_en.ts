@@ -73,8 +73,12 @@ Start (F1)</translation>
         <translation>This is a work of fiction. Any resemblance to real persons or organisations is coincidental.</translation>
     </message>
     <message>
+        <source>Quendle 2  Version 2.99792458</source>
+        <translation>Quendle 2, version 2.99792458</translation>
+    </message>
+    <message>
         <source>この作品はフリーソフトウェアです。</source>
-        <translation>This game is free software.</translation>
+        <translation>This game is free software under the MIT licence.</translation>
     </message>
     <message>
         <source>だが異星人たちは、ひとつの勝負で決着をつけようと言ってきた。</source>
@@ -373,6 +377,14 @@ Start (F1)</translation>
         <translation>Back to title (F4)</translation>
     </message>
     <message>
+        <source>コンピューターの強さを切り替える (易しい / 普通)</source>
+        <translation>Switch the computer&apos;s strength (easy / standard)</translation>
+    </message>
+    <message>
+        <source>球の速さを切り替える (遅い / 速い)</source>
+        <translation>Switch the ball&apos;s speed (slow / fast)</translation>
+    </message>
+    <message>
         <source>PASS WORD</source>
         <translation>Password</translation>
     </message>
@@ -451,6 +463,26 @@ Start (F1)</translation>
     <message>
         <source>全画面表示(&amp;F)</source>
         <translation>&amp;Full screen</translation>
+    </message>
+    <message>
+        <source>音楽の音量(&amp;V)</source>
+        <translation>Music &amp;volume</translation>
+    </message>
+    <message>
+        <source>効果音の音量(&amp;E)</source>
+        <translation>&amp;Effects volume</translation>
+    </message>
+    <message>
+        <source>画面に合わせる</source>
+        <translation>Fit the screen</translation>
+    </message>
+    <message>
+        <source>拡大 (次回の起動から)(&amp;Z)</source>
+        <translation>&amp;Zoom (from the next start)</translation>
+    </message>
+    <message>
+        <source>言語 (次回の起動から)(&amp;L)</source>
+        <translation>&amp;Language (from the next start)</translation>
     </message>
     <message>
         <source>ネットワーク対戦</source>
@@ -550,7 +582,7 @@ Start (F1)</translation>
     </message>
     <message>
         <source>二つのゲームが %1 でずれました</source>
-        <translation>The two games went apart at %1</translation>
+        <translation>The two games diverged at %1</translation>
     </message>
     <message>
         <source>フレーム %1 (%2 秒)</source>

@@ -133,9 +133,15 @@ void GameView::bind(q2::GameWindow& ss, q2::replay::Seam& seam, std::function<vo
     apply(ss.ss, plat::Prop::Caption);
     buildMenus();
     addFullScreenItem();
+    if (onMenusBuilt)
+        onMenusBuilt();
     // The one-letter title button says what it does when the pointer rests on it.
     if (QWidget* t = widgetFor(ss.Command2))
         t->setToolTip(Tr("タイトルへ戻る(F4)"));
+    if (QWidget* t = widgetFor(ss.Command3))
+        t->setToolTip(Tr("コンピューターの強さを切り替える (易しい / 普通)"));
+    if (QWidget* t = widgetFor(ss.Command4))
+        t->setToolTip(Tr("球の速さを切り替える (遅い / 速い)"));
     client->setFocusPolicy(Qt::StrongFocus);
     client->setFocus();
     ss.onFormCreated = [this](q2::VersionForm& f) { buildVersionForm(f); };

@@ -59,6 +59,10 @@ class GameView : public QMainWindow {
     // game's menus (no game control: the program handles it), and a status line under the
     // court, hidden while it has nothing to say.
     QAction* addMenuAction(const plat::MenuItem& menu, const QString& text);
+    QMenu* addSubmenu(const plat::MenuItem& menu, const QString& title);
+    // Runs whenever the menus have been built anew (a network match's window brings its
+    // own), for the program to add its items again.
+    std::function<void()> onMenusBuilt;
     void setStatus(const QString& text);
     QString status() const;
     static constexpr int kStatusHeight = 22;

@@ -74,6 +74,11 @@ QAction* GameView::addMenuAction(const plat::MenuItem& menu, const QString& text
     return it->second->addAction(text);
 }
 
+QMenu* GameView::addSubmenu(const plat::MenuItem& menu, const QString& title) {
+    auto it = menus_.find(&menu);
+    return it == menus_.end() ? nullptr : it->second->addMenu(title);
+}
+
 void GameView::refreshMenuStates(plat::MenuItem& item) {
     if (QAction* a = actions_.count(&item) ? actions_[&item] : nullptr)
         a->setEnabled(item.effectivelyEnabled());

@@ -45,6 +45,11 @@ SdlAudio::SdlAudio(OnceLog& log) {
     open_ = true;
 }
 
+void SdlAudio::setEffectsVolume(int percent) {
+    if (open_)
+        Mix_Volume(0, kEffectVolume * std::clamp(percent, 0, 100) / 100);
+}
+
 SdlAudio::~SdlAudio() {
     if (open_) {
         Mix_HaltChannel(-1);
@@ -210,6 +215,7 @@ struct SdlMusicDevice::Shared {
     std::vector<MusicCommand> queue;
     std::vector<MusicCommand> taken; // audio thread only: keeps its storage between buffers
     std::atomic<int> state{0};       // 0 loading, 1 ready, -1 failed
+    std::atomic<int> volume{100};    // percent, set by the game's thread
     std::mutex loadedM;
     std::condition_variable loadedCv;
     Synth loaded;                   // written by the loader before state turns 1
@@ -297,6 +303,9 @@ struct SdlMusicDevice::Shared {
         int frames = len / 4; // 16-bit stereo
         s->buffer.resize(static_cast<std::size_t>(frames) * 2);
         fluid_synth_write_s16(s->synth, frames, s->buffer.data(), 0, 2, s->buffer.data(), 1, 2);
+        if (const int v = s->volume.load(std::memory_order_relaxed); v != 100)
+            for (short& x : s->buffer)
+                x = static_cast<short>(x * v / 100);
         std::memcpy(stream, s->buffer.data(), static_cast<std::size_t>(frames) * 4);
         // The piece's last event has sounded: its play has ended (the notes ring on). The
         // player itself reports its end only seconds later, when the last notes have died.
@@ -309,6 +318,10 @@ struct SdlMusicDevice::Shared {
         }
     }
 };
+
+void SdlMusicDevice::setVolume(int percent) {
+    shared_->volume.store(std::clamp(percent, 0, 100), std::memory_order_relaxed);
+}
 
 SdlMusicDevice::SdlMusicDevice(SdlAudio& audio, OnceLog& log, Post post)
     : audio_(audio), log_(log), post_(std::move(post)), shared_(std::make_shared<Shared>()) {

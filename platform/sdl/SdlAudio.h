@@ -42,6 +42,8 @@ class SdlAudio {
     explicit SdlAudio(OnceLog& log);
     ~SdlAudio();
     bool open() const { return open_; }
+    // The player's volume for the effects, in percent (0 to 100) of their designed level.
+    void setEffectsVolume(int percent);
 
   private:
     bool open_ = false;
@@ -75,6 +77,9 @@ class SdlMusicDevice : public plat::MusicDevice {
     void setNotify(bool on) override { notify_ = on; }
     void setFrom(std::int32_t pos) override { from_ = pos; }
     bool playing() const { return playing_; }
+    // The player's volume for the music, in percent (0 to 100) of its designed level; it
+    // applies from the next buffer on.
+    void setVolume(int percent);
     // No data folder: every piece is silence, and nothing more is said about it.
     void withoutFiles() { files_ = false; }
     // Waits (for tests and probes) until the synthesiser is loaded or has failed to load;

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -336,3 +339,49 @@ TEST_F(Audio, ASoundfontThatBlocksOnOpenHoldsUpNeitherTheGameNorTheExit) {
 }
 
 } // namespace
+
+// The player's volumes: half the volume, half the amplitude, for the effects and the music.
+TEST_F(Audio, TheVolumesScaleTheEffectsAndTheMusic) {
+    const auto peak = [](const std::vector<std::int16_t>& s) {
+        int p = 0;
+        for (std::int16_t x : s)
+            p = std::max(p, std::abs(static_cast<int>(x)));
+        return p;
+    };
+    const auto effect = [&](int percent) {
+        {
+            sdla::OnceLog log(err_);
+            sdla::SdlAudio audio(log);
+            audio.setEffectsVolume(percent);
+            sdla::SdlWavePlayer wave(audio, log);
+            wave.play("FIN.wav");
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        }
+        return peak(ReadDiskOutput(out_));
+    };
+    const std::string mid = (dir_ / "short.mid").string();
+    WriteShortMidi(mid, 2);
+    const auto music = [&](int percent) {
+        {
+            Posted posted;
+            sdla::OnceLog log(err_);
+            sdla::SdlAudio audio(log);
+            sdla::SdlMusicDevice music(audio, log, posted.post());
+            EXPECT_TRUE(music.waitUntilLoaded());
+            music.setVolume(percent);
+            music.setFileName(mid);
+            music.command("open");
+            music.command("play");
+            posted.pump(1300);
+        }
+        return peak(ReadDiskOutput(out_));
+    };
+    for (const auto& [what, play] :
+         {std::pair<const char*, std::function<int(int)>>{"effects", effect}, {"music", music}}) {
+        const int full = play(100), half = play(50), none = play(0);
+        ASSERT_GT(full, 400) << what; // well above the rounding of a halved sample
+        EXPECT_NEAR(static_cast<double>(half) / full, 0.5, 0.05) << what;
+        EXPECT_EQ(none, 0) << what;
+    }
+    EXPECT_TRUE(err_.str().empty()) << err_.str();
+}

@@ -1,5 +1,6 @@
 // The Qt binding on the offscreen platform: real widgets and shortcuts reach the game's
 // handlers, keys map to the game's codes, and the court shows exactly the court surface.
+#include "app/Settings.h"
 #include "ending/Ending.h"
 #include "game/Game.h"
 #include "game/Texts.h"
@@ -48,6 +49,7 @@
 #include <array>
 #include <clocale>
 #include <optional>
+#include <random>
 
 #include <langinfo.h>
 
@@ -110,6 +112,8 @@ class QtViewTest : public QObject {
     void languageChoiceFromOptionAndLocale();
     void aLocaleThatIsNoUtf8OneBecomesOneForQt();
     void aRouterBehindAnotherNatIsKnownByItsOutsideAddress();
+    void settingsComeBackAsWrittenAndADamagedFileIsIgnored();
+    void aChangedSettingIsKeptAndAnOptionStaysItsRunsOwn();
     void f5OnTheTitleEndsTheProgram();
     void aboutWindowAnswersEnterSpaceAndEscape();
     void helpWindowStaysWithinTheScreen();
@@ -958,6 +962,93 @@ void QtViewTest::aRouterBehindAnotherNatIsKnownByItsOutsideAddress() {
         QVERIFY2(qtv::IsUnreachableOutside(address) == unreachable, address);
 }
 
+void QtViewTest::settingsComeBackAsWrittenAndADamagedFileIsIgnored() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("quendle2/quendle2.conf"));
+    QString problem;
+    // No file: the defaults, and nothing to say.
+    QCOMPARE(app::ReadSettings(path, problem), app::Settings{});
+    QVERIFY(problem.isEmpty());
+    app::Settings s;
+    s.scale = 3;
+    s.fullScreen = true;
+    s.language = qtv::Language::English;
+    s.music = false;
+    s.winPoints = 5;
+    s.fast = true;
+    s.musicVolume = 25;
+    s.effectsVolume = 0;
+    s.port = 40000;
+    s.address = QStringLiteral("[2001:db8::7]:47521");
+    s.inputDelay = 4;
+    s.rollback = false;
+    s.listed = false;
+    QVERIFY(app::WriteSettings(path, s, problem)); // the folder is made
+    QCOMPARE(app::ReadSettings(path, problem), s);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+    // What a file may hold that is no setting: each ignored with one line, the rest read.
+    struct Case {
+        const char* text;
+        app::Settings want;
+    };
+    app::Settings fiveOnly;
+    fiveOnly.winPoints = 5;
+    const Case cases[] = {
+        {"[game]\nwinPoints=9\n", {}},
+        {"[game]\nwinPoints=5\nmusic=maybe\n", fiveOnly},
+        {"[window]\nscale=5\nlanguage=fr\n", {}},
+        {"[sound]\nmusicVolume=60\n", {}},
+        {"[network]\naddress=\"a\\tb\"\nport=70000\ninputDelay=13\n", {}},
+        {"[game]\nwinPoints=5\ncheat=1\n", fiveOnly},
+    };
+    for (const Case& c : cases) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.text);
+        f.close();
+        QCOMPARE(app::ReadSettings(path, problem), c.want);
+        QVERIFY2(problem.contains(QStringLiteral("unusable")), c.text);
+    }
+    // Random bytes: the defaults and one line.
+    QByteArray noise;
+    std::mt19937 bytes(7);
+    for (int i = 0; i < 4096; ++i)
+        noise.append(static_cast<char>(bytes() & 0xff));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(noise);
+    }
+    QCOMPARE(app::ReadSettings(path, problem), app::Settings{});
+    QVERIFY(!problem.isEmpty());
+    QVERIFY(!problem.contains(QLatin1Char('\n')));
+    // A folder where the file should be: read as the defaults, and not written over.
+    const QString folder = dir.filePath(QStringLiteral("folder.conf"));
+    QVERIFY(QDir().mkpath(folder));
+    QCOMPARE(app::ReadSettings(folder, problem), app::Settings{});
+    QVERIFY(problem.contains(QStringLiteral("cannot read")));
+    QVERIFY(!app::WriteSettings(folder, s, problem));
+    QVERIFY(QFileInfo(folder).isDir());
+}
+
+void QtViewTest::aChangedSettingIsKeptAndAnOptionStaysItsRunsOwn() {
+    app::Settings stored; // the file: all defaults
+    app::Settings atStart = stored;
+    atStart.scale = 2;      // --scale 2
+    atStart.inputDelay = 5; // --input-delay 5
+    app::Settings now = atStart;
+    QCOMPARE(app::Kept(stored, atStart, now), stored); // nothing changed: nothing kept
+    now.music = false;                                 // Ctrl+B
+    now.inputDelay = 3;                                // the dialog
+    app::Settings want = stored;
+    want.music = false;
+    want.inputDelay = 3;
+    const app::Settings kept = app::Kept(stored, atStart, now);
+    QCOMPARE(kept, want);
+    QCOMPARE(kept.scale, 0); // the option's 2 was that run's only
+}
+
 } // namespace
 
 QTEST_MAIN(QtViewTest)
@@ -1196,7 +1287,7 @@ void QtViewTest::networkDialogAndStatusSpeakBothLanguages() {
         QCOMPARE(qtv::Tr("二つのゲームが %1 でずれました")
                      .arg(qtv::Tr("フレーム %1 (%2 秒)").arg(99).arg(QStringLiteral("1.00"))),
                  pick({"二つのゲームが フレーム 99 (1.00 秒) でずれました",
-                       "The two games went apart at frame 99 (1.00 s)"}));
+                       "The two games diverged at frame 99 (1.00 s)"}));
         g.view.setStatus(QString());
         QTRY_COMPARE(g.view.height(), height);
 

@@ -26,6 +26,8 @@ trap cleanup EXIT
 # The X tools print window titles in UTF-8 only under a UTF-8 locale, whatever the caller's
 # (C.UTF-8 is always there on Debian); a program that should see another locale is given it.
 export LC_ALL=C.UTF-8
+# The program keeps the player's settings: each test keeps its own, starting from none.
+export XDG_CONFIG_HOME="$work/config"
 # Qt complains on stderr without a runtime folder; the tests read that stream.
 mkdir -p "$work/run"
 chmod 700 "$work/run"
@@ -85,9 +87,25 @@ paddle_x() { # shot y red|white
     END { print x }'
 }
 
+# The first visible window whose name matches $1 (xdotool's regular expression), waited for
+# up to 20 s. A search that meets a window going away as it looks (the program's short-lived
+# windows at its start) fails: it is tried again.
+window_named() {
+  local w
+  for _ in $(seq 200); do
+    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
+    if [ -n "$w" ]; then
+      echo "$w"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
 # The game's window id, once it is shown.
 game_window() {
-  timeout 20 xdotool search --sync --onlyvisible --name '^Quendle2$' | head -n 1
+  window_named '^Quendle2$'
 }
 
 # A window's title as the desktop shows it (_NET_WM_NAME, UTF-8 whatever the locale).

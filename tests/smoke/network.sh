@@ -61,7 +61,7 @@ grep -q "playing white.*rolling back" "$work/host.out" || fail "the match does n
 
 # The game's window on each display (a match takes the player's window over in place).
 match_window() {
-  DISPLAY=$1 timeout 20 xdotool search --sync --onlyvisible --name '^Quendle2$' | head -n 1
+  DISPLAY=$1 window_named '^Quendle2$'
 }
 hwin=$(match_window "$host_display") || fail "no host window"
 jwin=$(match_window "$join_display") || fail "no joiner window"

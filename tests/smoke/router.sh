@@ -156,15 +156,19 @@ grep -q "waiting for the other player on port 47533" "$work/none.host.out" || fa
 kill -- "-$game" 2>/dev/null || true
 
 # A router that is itself behind the provider's NAT (its outside address in the shared range):
-# this daemon then calls itself not connected over UPnP and has no outside address over
-# NAT-PMP. The host says so in one line, gives out no address and keeps waiting for a player
-# on the LAN. (A router that tells its shared address is known by the address itself.)
+# a newer daemon (Debian 13's) tells that address, and the host says what it means; an older
+# one (Debian 12's) calls itself not connected over UPnP and has no outside address over
+# NAT-PMP, and the host says that. Either way one line, no address given out, and the host
+# keeps waiting for a player on the LAN.
 shown_address=100.64.0.2
 start_router yes yes
 start_game "$work/behind.out" ip netns exec "$home" "$bin" --lang en --host 47534 --unlisted
 for _ in $(seq 60); do grep -q "router" "$work/behind.out" && break; sleep 0.1; done
-grep -q "the router did not open the port: the UPnP router is not connected; the NAT-PMP router has no public outside address (it may be behind another NAT); on a LAN nothing is needed" \
-  "$work/behind.out" || fail "a router behind another NAT was not told: $(cat "$work/behind.out")"
+grep -q "your router is behind another NAT (the provider's shared address, or a private one): players outside cannot reach this host; let the other player host" \
+  "$work/behind.out" ||
+  grep -q "the router did not open the port: the UPnP router is not connected; the NAT-PMP router has no public outside address (it may be behind another NAT); on a LAN nothing is needed" \
+    "$work/behind.out" || fail "a router behind another NAT was not told: $(cat "$work/behind.out")"
+[ "$(grep -c "router" "$work/behind.out")" = 1 ] || fail "told more than once: $(cat "$work/behind.out")"
 grep -q "give the other player" "$work/behind.out" && fail "an address nobody reaches was given out"
 forwarded 47534 && fail "the router forwards for nothing"
 kill -0 "$game" 2>/dev/null || fail "the host behind another NAT stopped waiting"

@@ -60,7 +60,7 @@ HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/hom
   SDL_AUDIODRIVER=dummy "$work/prog/quendle2" >"$work/out" 2>&1 &
 game=$!
 pids+=("$game")
-win=$(timeout 20 xdotool search --sync --name '^Quendle2$' | head -n 1) || fail "no window titled Quendle2"
+win=$(window_named '^Quendle2$') || fail "no window titled Quendle2"
 sleep 1
 geom=$(xwininfo -id "$win")
 width=$(awk '/Width:/ {print $2}' <<<"$geom")
@@ -97,7 +97,11 @@ chmod -R u+w "$work/prog"
 SDL_AUDIODRIVER=dummy "$bin" >/dev/null 2>&1 &
 game=$!
 pids+=("$game")
-timeout 20 xdotool search --sync --pid "$game" >/dev/null || fail "second start"
+for _ in $(seq 200); do
+  [ -n "$(xdotool search --onlyvisible --pid "$game" 2>/dev/null || true)" ] && break
+  sleep 0.1
+done
+[ -n "$(xdotool search --onlyvisible --pid "$game" 2>/dev/null || true)" ] || fail "second start"
 kill -TERM "$game"
 for _ in $(seq 50); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$game" 2>/dev/null; then kill -9 "$game"; fail "SIGTERM did not end the program"; fi

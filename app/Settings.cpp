@@ -1,0 +1,199 @@
+#include "app/Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace app {
+
+namespace {
+
+const QString kScale = QStringLiteral("window/scale"), kFull = QStringLiteral("window/fullScreen"),
+              kLang = QStringLiteral("window/language"), kMusic = QStringLiteral("game/music"),
+              kEffects = QStringLiteral("game/effects"),
+              kWinPoints = QStringLiteral("game/winPoints"), kFast = QStringLiteral("game/fast"),
+              kMusicVolume = QStringLiteral("sound/musicVolume"),
+              kEffectsVolume = QStringLiteral("sound/effectsVolume"),
+              kPort = QStringLiteral("network/port"), kAddress = QStringLiteral("network/address"),
+              kDelay = QStringLiteral("network/inputDelay"),
+              kRollback = QStringLiteral("network/rollback"),
+              kListed = QStringLiteral("network/listed");
+
+// A value read as its setting allows, or nothing.
+std::optional<int> Whole(const QVariant& v, int lo, int hi) {
+    bool ok = false;
+    const int n = v.toString().toInt(&ok);
+    if (!ok || n < lo || n > hi)
+        return std::nullopt;
+    return n;
+}
+std::optional<bool> OnOff(const QVariant& v) {
+    const QString t = v.toString();
+    if (t == QStringLiteral("true"))
+        return true;
+    if (t == QStringLiteral("false"))
+        return false;
+    return std::nullopt;
+}
+
+} // namespace
+
+QString SettingsPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/quendle2/quendle2.conf");
+}
+
+Settings ReadSettings(const QString& path, QString& problem) {
+    Settings s;
+    problem.clear();
+    if (!QFileInfo::exists(path))
+        return s;
+    if (!QFileInfo(path).isFile() || !QFile(path).open(QIODevice::ReadOnly)) {
+        problem = QStringLiteral("cannot read the settings file %1; using the defaults").arg(path);
+        return s;
+    }
+    QSettings f(path, QSettings::IniFormat);
+    if (f.status() != QSettings::NoError) {
+        problem = QStringLiteral("the settings file %1 is damaged; using the defaults").arg(path);
+        return s;
+    }
+    int bad = 0;
+    const auto take = [&](const QString& key, auto read, auto apply) {
+        if (!f.contains(key))
+            return;
+        if (auto v = read(f.value(key)))
+            apply(*v);
+        else
+            ++bad;
+    };
+    take(
+        kScale,
+        [](const QVariant& v) {
+            return v.toString() == QStringLiteral("auto") ? std::optional<int>(0) : Whole(v, 1, 4);
+        },
+        [&](int v) { s.scale = v; });
+    take(kFull, OnOff, [&](bool v) { s.fullScreen = v; });
+    take(
+        kLang,
+        [](const QVariant& v) -> std::optional<qtv::Language> {
+            if (v.toString() == QStringLiteral("en"))
+                return qtv::Language::English;
+            if (v.toString() == QStringLiteral("ja"))
+                return qtv::Language::Japanese;
+            return std::nullopt;
+        },
+        [&](qtv::Language v) { s.language = v; });
+    take(kMusic, OnOff, [&](bool v) { s.music = v; });
+    take(kEffects, OnOff, [&](bool v) { s.effects = v; });
+    take(
+        kWinPoints, [](const QVariant& v) { return Whole(v, 1, 5); },
+        [&](int v) { s.winPoints = v; });
+    take(kFast, OnOff, [&](bool v) { s.fast = v; });
+    const auto volume = [](const QVariant& v) -> std::optional<int> {
+        auto n = Whole(v, 0, 100);
+        return n && *n % 25 == 0 ? n : std::nullopt;
+    };
+    take(kMusicVolume, volume, [&](int v) { s.musicVolume = v; });
+    take(kEffectsVolume, volume, [&](int v) { s.effectsVolume = v; });
+    take(
+        kPort, [](const QVariant& v) { return Whole(v, 0, 65535); },
+        [&](int v) { s.port = static_cast<quint16>(v); });
+    take(
+        kAddress,
+        [](const QVariant& v) -> std::optional<QString> {
+            const QString t = v.toString();
+            // A host's name or address as the dialog takes it: printable, short.
+            if (t.size() > 255 ||
+                std::any_of(t.begin(), t.end(), [](QChar c) { return !c.isPrint(); }))
+                return std::nullopt;
+            return t;
+        },
+        [&](const QString& v) { s.address = v; });
+    take(
+        kDelay, [](const QVariant& v) { return Whole(v, -1, 12); },
+        [&](int v) { s.inputDelay = v; });
+    take(kRollback, OnOff, [&](bool v) { s.rollback = v; });
+    take(kListed, OnOff, [&](bool v) { s.listed = v; });
+    const QStringList known{kScale,     kFull,  kLang,        kMusic,         kEffects,
+                            kWinPoints, kFast,  kMusicVolume, kEffectsVolume, kPort,
+                            kAddress,   kDelay, kRollback,    kListed};
+    for (const QString& k : f.allKeys())
+        if (!known.contains(k))
+            ++bad;
+    if (bad > 0)
+        problem = QStringLiteral("the settings file %1 holds %2 unusable entr%3; ignored")
+                      .arg(path)
+                      .arg(bad)
+                      .arg(bad == 1 ? QStringLiteral("y") : QStringLiteral("ies"));
+    return s;
+}
+
+bool WriteSettings(const QString& path, const Settings& s, QString& problem) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    // Written whole into a new file, then put in place: a crash or a full disk leaves the old
+    // one.
+    const QString part = path + QStringLiteral(".new");
+    QFile::remove(part);
+    {
+        QSettings f(part, QSettings::IniFormat);
+        f.setValue(kScale, s.scale == 0 ? QStringLiteral("auto") : QString::number(s.scale));
+        f.setValue(kFull, s.fullScreen);
+        if (s.language)
+            f.setValue(kLang, *s.language == qtv::Language::English ? QStringLiteral("en")
+                                                                    : QStringLiteral("ja"));
+        f.setValue(kMusic, s.music);
+        f.setValue(kEffects, s.effects);
+        f.setValue(kWinPoints, s.winPoints);
+        f.setValue(kFast, s.fast);
+        f.setValue(kMusicVolume, s.musicVolume);
+        f.setValue(kEffectsVolume, s.effectsVolume);
+        f.setValue(kPort, s.port);
+        f.setValue(kAddress, s.address);
+        f.setValue(kDelay, s.inputDelay);
+        f.setValue(kRollback, s.rollback);
+        f.setValue(kListed, s.listed);
+        f.sync();
+        if (f.status() != QSettings::NoError) {
+            QFile::remove(part);
+            problem = QStringLiteral("cannot write the settings file %1").arg(path);
+            return false;
+        }
+    }
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) !=
+        0) {
+        QFile::remove(part);
+        problem = QStringLiteral("cannot write the settings file %1").arg(path);
+        return false;
+    }
+    return true;
+}
+
+Settings Kept(const Settings& stored, const Settings& atStart, const Settings& now) {
+    Settings k = stored;
+    const auto keep = [](auto& out, const auto& start, const auto& current) {
+        if (current != start)
+            out = current;
+    };
+    keep(k.scale, atStart.scale, now.scale);
+    keep(k.fullScreen, atStart.fullScreen, now.fullScreen);
+    keep(k.language, atStart.language, now.language);
+    keep(k.music, atStart.music, now.music);
+    keep(k.effects, atStart.effects, now.effects);
+    keep(k.winPoints, atStart.winPoints, now.winPoints);
+    keep(k.fast, atStart.fast, now.fast);
+    keep(k.musicVolume, atStart.musicVolume, now.musicVolume);
+    keep(k.effectsVolume, atStart.effectsVolume, now.effectsVolume);
+    keep(k.port, atStart.port, now.port);
+    keep(k.address, atStart.address, now.address);
+    keep(k.inputDelay, atStart.inputDelay, now.inputDelay);
+    keep(k.rollback, atStart.rollback, now.rollback);
+    keep(k.listed, atStart.listed, now.listed);
+    return k;
+}
+
+} // namespace app
