@@ -87,6 +87,7 @@ Program::Program(int& argc, char** argv, const Start& start)
            process_})),
       // Every input enters through the seam, the clock included; a recording listens there.
       seam_(*ss_, start.seed), recordPath_(start.recordPath), pacer_(timers_) {
+    qtv::ScreenAsked(); // Qt has its own connection now
     QApplication::setApplicationName(QStringLiteral("quendle2"));
     QGuiApplication::setDesktopFileName(QStringLiteral("quendle2"));
     // The window's design font, shown with the IPA P Gothic that Debian ships.

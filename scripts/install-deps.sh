@@ -7,7 +7,7 @@ set -euo pipefail
 
 build=(build-essential cmake ninja-build pkg-config qt6-base-dev libsdl2-dev
   libsdl2-mixer-dev libfluidsynth-dev qt6-l10n-tools libgtest-dev libgmock-dev libbenchmark-dev
-  libminiupnpc-dev libnatpmp-dev)
+  libminiupnpc-dev libnatpmp-dev libxcb1-dev)
 run=(timgm6mb-soundfont fonts-ipafont-gothic fonts-liberation2 qt6-translations-l10n qt6-qpa-plugins
   qt6-wayland)
 package=(dpkg-dev lintian)

@@ -21,5 +21,8 @@ int LargestScaleThatFits(QSize available);
 // application of its own (on the window system already chosen); an empty size when no screen
 // answers.
 QSize AvailableScreenArea(int argc, char** argv);
+// Lets go of the X server connection that AvailableScreenArea keeps open until Qt has its own
+// (one closed just before Qt opens its own made the server refuse Qt's now and then).
+void ScreenAsked();
 
 } // namespace qtv
