@@ -5,8 +5,9 @@
 #    word from Qt; a window system asked for but absent, or none at all, is one line and exit
 #    2; a dead compositor beside an X display falls back to X11.
 #  * weston on its X11 back end inside Xvfb: keys sent there with XTEST reach the Wayland
-#    client, so F1, F2, F4, F6, the menus, the about window, the password box and a network match
-#    on 127.0.0.1 are played under Wayland and seen in the compositor's screenshots.
+#    client, so F1, F2, F4, F6, the menus, the about window, the password box, full screen and
+#    a network match on 127.0.0.1 are played under Wayland and seen in the compositor's
+#    screenshots.
 set -euo pipefail
 bin="$1"
 command -v weston >/dev/null || { echo "${0##*/}: weston is not installed" >&2; exit 77; }
@@ -142,6 +143,19 @@ xdotool type 4649
 settle 0.4
 shot typed
 [ "$(differ after-about typed)" -gt 30 ] || fail "the password box showed nothing typed"
+# F11: full screen natively: the output around the centred contents turns black; Escape gives
+# the window back.
+xdotool key F11
+settle 1
+shot full
+for at in 2+470 797+470 797+60 2+60; do
+  [ "$(convert "$work/full.png" -crop "1x1+$at" -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)" = 0 ] ||
+    fail "full screen on Wayland: not black at $at"
+done
+xdotool key Escape
+settle 1
+shot after-full
+[ "$(differ typed after-full)" -lt "$(differ typed full)" ] || fail "Escape did not leave full screen on Wayland"
 kill "$game1"
 wait "$game1" || fail "the game did not end on SIGTERM"
 
@@ -163,4 +177,4 @@ grep -q "the other player left" "$work/host.out" || fail "the host missed the go
 kill "$host"
 wait "$host" || fail "the host did not end on SIGTERM"
 grep -q "qt.qpa" "$work/host.out" "$work/join.out" && fail "Qt complained: $(cat "$work/host.out" "$work/join.out")"
-echo "wayland: native on the default socket, one line and exit 2 when nothing can be opened, X11 when the compositor is gone; F1, F2, F4, F6, the menus, the about window, the password box and a network match played under weston"
+echo "wayland: native on the default socket, one line and exit 2 when nothing can be opened, X11 when the compositor is gone; F1, F2, F4, F6, the menus, the about window, the password box, full screen and a network match played under weston"
