@@ -58,10 +58,11 @@ void GameView::setFullScreen(bool on) {
         layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        showFullScreen();
-        // A desktop without a window manager leaves the size to the window.
-        if (QScreen* s = screen(); s && geometry() != s->geometry())
+        // A desktop without a window manager leaves the size to the window (set first: a
+        // geometry set afterwards would end the full-screen state).
+        if (QScreen* s = screen())
             setGeometry(s->geometry());
+        showFullScreen();
         // The paddle shows where the pointer is on the court.
         if (court)
             court->setCursor(Qt::BlankCursor);

@@ -113,6 +113,7 @@ class QtViewTest : public QObject {
     void aLocaleThatIsNoUtf8OneBecomesOneForQt();
     void aRouterBehindAnotherNatIsKnownByItsOutsideAddress();
     void settingsComeBackAsWrittenAndADamagedFileIsIgnored();
+    void fullScreenHidesThePointerOverTheCourtAndWhenIdle();
     void aChangedSettingIsKeptAndAnOptionStaysItsRunsOwn();
     void f5OnTheTitleEndsTheProgram();
     void aboutWindowAnswersEnterSpaceAndEscape();
@@ -1030,6 +1031,27 @@ void QtViewTest::settingsComeBackAsWrittenAndADamagedFileIsIgnored() {
     QVERIFY(problem.contains(QStringLiteral("cannot read")));
     QVERIFY(!app::WriteSettings(folder, s, problem));
     QVERIFY(QFileInfo(folder).isDir());
+}
+
+void QtViewTest::fullScreenHidesThePointerOverTheCourtAndWhenIdle() {
+    QtGame g;
+    g.view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g.view));
+    QWidget* court = g.view.widgetFor(g.ss->Picture1);
+    QVERIFY(court);
+    QVERIFY(court->cursor().shape() != Qt::BlankCursor);
+    g.view.setFullScreen(true);
+    QVERIFY(g.view.isFullScreen());
+    QCOMPARE(court->cursor().shape(), Qt::BlankCursor); // the paddle shows where it is
+    QVERIFY(g.view.cursor().shape() != Qt::BlankCursor);
+    QTRY_COMPARE_WITH_TIMEOUT(g.view.cursor().shape(), Qt::BlankCursor,
+                              qtv::GameView::kPointerIdleMs + 1000);
+    QTest::mouseMove(g.view.windowHandle(), QPoint(5, 5)); // a move shows it again
+    QVERIFY(g.view.cursor().shape() != Qt::BlankCursor);
+    g.view.setFullScreen(false);
+    QVERIFY(!g.view.isFullScreen());
+    QVERIFY(court->cursor().shape() != Qt::BlankCursor);
+    QCOMPARE(g.view.size(), g.view.sizeHint()); // the window's own size again
 }
 
 void QtViewTest::aChangedSettingIsKeptAndAnOptionStaysItsRunsOwn() {
