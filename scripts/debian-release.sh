@@ -24,6 +24,9 @@ src=$(cd "$(dirname "$0")/.." && pwd)
 cache="${QUENDLE2_CHROOT_CACHE:-/var/cache/quendle2-chroot}"
 mirror="${QUENDLE2_MIRROR:-http://deb.debian.org/debian}"
 mkdir -p "$cache/$release-apt"
+# One run at a time per cache: apt locks the download cache the runs share.
+exec 9>"$cache/$release.lock"
+flock -n 9 || { echo "debian-release.sh: another run uses $cache (or set QUENDLE2_CHROOT_CACHE)"; exit 2; }
 for tool in debootstrap git; do
   command -v "$tool" >/dev/null || apt-get install -y -qq --no-install-recommends "$tool"
 done
