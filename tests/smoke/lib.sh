@@ -47,6 +47,11 @@ start_xvfb() { # [WIDTHxHEIGHT] (800x600: the game opens at scale 1)
     export DISPLAY=":$(head -n 1 "$work/displayfd")"
     for _ in $(seq 50); do
       if xdpyinfo >/dev/null 2>&1; then
+        # xdpyinfo may reach it by its abstract name alone; a program in a network namespace
+        # of a test's needs its socket file, which a server of the same number ending just
+        # now may have taken with it.
+        sleep 0.2
+        [ -S "/tmp/.X11-unix/X${DISPLAY#:}" ] || break
         start_bus
         return
       fi

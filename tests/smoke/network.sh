@@ -105,11 +105,17 @@ DISPLAY=$host_display xdotool key F3
 sleep 0.5
 DISPLAY=$host_display xdotool keyup Right
 DISPLAY=$join_display xdotool keyup Left
-shot "$host_display" "$hwin" hp
-shot "$join_display" "$jwin" jp
-court hp
-court jp
-differ=$(compare -metric AE "$work/hp-court.png" "$work/jp-court.png" null: 2>&1 || true)
+# (A loaded machine may show the pause on the other screen a moment later: looked at again
+# for up to 3 s.)
+for _ in $(seq 10); do
+  shot "$host_display" "$hwin" hp
+  shot "$join_display" "$jwin" jp
+  court hp
+  court jp
+  differ=$(compare -metric AE "$work/hp-court.png" "$work/jp-court.png" null: 2>&1 || true)
+  [ "$differ" = 0 ] && break
+  sleep 0.3
+done
 [ "$differ" = 0 ] || fail "the paused courts differ in $differ pixels"
 
 # A third player is told at once that the host is taken; the match goes on.
