@@ -2,7 +2,8 @@
 # Runs the README's test command on another Debian release, in a minimal chroot made with
 # debootstrap from Debian's archive, from a fresh clone of this tree's committed HEAD; then
 # builds the Debian package there, installs it with apt and starts it under Xvfb with an unset
-# locale, which must print nothing.
+# locale (and SDL's silent audio driver: a chroot has no sound device), which must print
+# nothing.
 #
 #   bash scripts/debian-release.sh trixie          # or bookworm
 #   bash scripts/debian-release.sh trixie -- CMD   # run CMD in the clone instead
@@ -110,7 +111,8 @@ if [ "${command[*]}" = "bash scripts/test.sh" ]; then
   in_root 'deb=$(bash scripts/package.sh 2>/tmp/package.log) || { tail -20 /tmp/package.log; exit 1; }
     apt-get install -y -qq "$deb" >/tmp/apt.log 2>&1 || { tail -20 /tmp/apt.log; exit 1; }
     echo "installed: $(dpkg-query -W quendle2)"
-    xvfb-run -a timeout -s TERM 5 /usr/games/quendle2 >/tmp/out 2>&1 || [ $? -eq 124 ]
+    # (A chroot has no sound device: the silent driver, as the tests use it.)
+    SDL_AUDIODRIVER=dummy xvfb-run -a timeout -s TERM 5 /usr/games/quendle2 >/tmp/out 2>&1 || [ $? -eq 124 ]
     apt-get remove -y -qq quendle2 >/dev/null 2>&1
     if [ -s /tmp/out ]; then echo "the installed program said:"; cat /tmp/out; exit 1; fi
     echo "the installed program started under Xvfb and said nothing"'
