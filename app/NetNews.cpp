@@ -53,6 +53,11 @@ QString ScreenText(const NetNews& n) {
     case NetNews::Lost:
         return qtv::Tr("相手を見失いました: %1 秒間応答がありません")
             .arg(q2::net::kSilenceMs / 1000);
+    case NetNews::Stalled:
+        return qtv::Tr("相手を見失いました: 相手のゲームが %1 秒間進みません")
+            .arg(q2::net::kLongestWaitMs / 1000);
+    case NetNews::Unanswered:
+        return qtv::Tr("相手が応答しなくなりました");
     case NetNews::Apart: {
         QString t =
             qtv::Tr("二つのゲームが %1 でずれました")
@@ -123,6 +128,11 @@ std::string OutputLine(const NetNews& n) {
     case NetNews::Lost:
         return "lost the other player: no answer for " +
                std::to_string(q2::net::kSilenceMs / 1000) + " s";
+    case NetNews::Stalled:
+        return "lost the other player: its game has not gone on for " +
+               std::to_string(q2::net::kLongestWaitMs / 1000) + " s";
+    case NetNews::Unanswered:
+        return "the other player stopped answering";
     case NetNews::Apart:
         return "the two games diverged at frame " + number +
                (text.empty() ? std::string() : " (" + text + ")");
@@ -151,6 +161,12 @@ NetNews NewsOfEnd(const q2::net::Session& s, bool played, const QString& peer,
         break;
     case Session::End::Silent:
         news.kind = NetNews::Lost;
+        break;
+    case Session::End::Stalled:
+        news.kind = NetNews::Stalled;
+        break;
+    case Session::End::Unanswered:
+        news.kind = NetNews::Unanswered;
         break;
     case Session::End::Apart:
         news = {NetNews::Apart, {}, s.apartFrame(), QString::fromStdString(recording)};

@@ -26,8 +26,10 @@ struct NetNews {
         PausedBy,     // side
         Left,
         Lost,
-        Apart,    // number: the frame; text: the match's recording, if any
-        NoAnswer, // text: the host as typed
+        Stalled,    // the other side's game stopped going on
+        Unanswered, // the other side never acknowledged our inputs
+        Apart,      // number: the frame; text: the match's recording, if any
+        NoAnswer,   // text: the host as typed
         OtherVersion,
         Busy,
         OtherBuild,

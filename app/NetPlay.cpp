@@ -27,6 +27,12 @@ namespace {
 
 // How long the other side's input may be late before the window says it waits.
 constexpr std::int64_t kSayWaitingMs = 100;
+// The status line's changes while playing, at most one in this long.
+constexpr std::int64_t kStatusEveryMs = 250;
+
+bool ChangesWhilePlaying(NetNews::Kind k) {
+    return k == NetNews::Late || k == NetNews::PausedBy || k == NetNews::PlayingOn;
+}
 
 std::uint64_t Entropy() {
     std::random_device rd;
@@ -82,12 +88,21 @@ SessionWindow::~SessionWindow() {
 NetPlay::NetPlay(Machine machine, qtv::GameView& firstView, q2::GameWindow& firstWindow,
                  std::function<void()> retireFirst)
     : m_(std::move(machine)), firstView_(firstView), firstWindow_(firstWindow),
-      retireFirst_(std::move(retireFirst)), lastPort_(q2::net::kDefaultPort) {
+      retireFirst_(std::move(retireFirst)), lastPort_(q2::net::kDefaultPort),
+      pace_(kStatusEveryMs) {
     clock_.start();
     // One deadline at a time, for the session's next due moment; arrivals wake it too.
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &NetPlay::tick);
+    paceTimer_.setTimerType(Qt::PreciseTimer);
+    paceTimer_.setSingleShot(true);
+    connect(&paceTimer_, &QTimer::timeout, this, [this] {
+        if (std::optional<NetNews> n = pace_.due(now()))
+            show(*n);
+        else if (pace_.dueMs() >= 0)
+            paceTimer_.start(static_cast<int>(std::max<std::int64_t>(pace_.dueMs() - now(), 1)));
+    });
     lookupTimer_.setSingleShot(true);
     connect(&lookupTimer_, &QTimer::timeout, this, [this] {
         const QString name = peerText_;
@@ -127,6 +142,20 @@ qtv::Pacer* NetPlay::pacer() const {
 }
 
 void NetPlay::say(const NetNews& n) {
+    if (!ChangesWhilePlaying(n.kind)) {
+        pace_.reset();
+        paceTimer_.stop();
+        show(n);
+        return;
+    }
+    if (std::optional<NetNews> v = pace_.offer(n, now())) {
+        show(*v);
+    } else if (pace_.dueMs() >= 0 && !paceTimer_.isActive()) {
+        paceTimer_.start(static_cast<int>(std::max<std::int64_t>(pace_.dueMs() - now(), 1)));
+    }
+}
+
+void NetPlay::show(const NetNews& n) {
     if (n == shown_)
         return;
     shown_ = n;
@@ -413,12 +442,15 @@ void NetPlay::finish() {
         view().setStatus({});
 }
 
-void NetPlay::schedule() {
+void NetPlay::schedule(std::int64_t t) {
     if (!session_)
         return;
+    // Waiting is idle: arrivals wake us, and otherwise only what is due (a frame packet, the
+    // silence, the longest wait).
     std::int64_t due = runner_ ? runner_->nextDueMs() : session_->nextDueMs();
-    // The status line's "Waiting for …" once the other side is late long enough.
-    if (runner_ && runner_->waiting())
+    // The status line's "Waiting for …" once the other side is late long enough (said at
+    // `t` if it was already).
+    if (runner_ && runner_->waiting() && runner_->waitingSinceMs() + kSayWaitingMs > t)
         due = std::min(due, runner_->waitingSinceMs() + kSayWaitingMs);
     if (due == q2::net::kNever) {
         timer_.stop();
@@ -476,7 +508,7 @@ void NetPlay::tick() {
     default:
         break;
     }
-    schedule();
+    schedule(t);
 }
 
 } // namespace app

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/NetNews.h"
+#include "app/Throttle.h"
 #include "net/FrameEffects.h"
 #include "net/Runner.h"
 #include "net/Session.h"
@@ -110,8 +111,9 @@ class NetPlay : public QObject {
 
   private:
     void tick();
-    void schedule(); // the deadline timer, for the session's next due moment
+    void schedule(std::int64_t t); // the deadline timer, for the session's next due moment
     void say(const NetNews& n);
+    void show(const NetNews& n); // on the status line and the output, unless it shows
     void lookUp(const QString& name, quint16 port);
     void looked(const QString& address, quint16 port, const QString& name);
     void stopLookup();
@@ -144,6 +146,10 @@ class NetPlay : public QObject {
     int sessions_ = 0;
     std::string matchRecording_; // this match's recording, if any
     NetNews shown_;
+    // What changes while playing (waiting, paused, playing on) changes a few times a second at
+    // most, whatever the other side does.
+    Throttle<NetNews> pace_;
+    QTimer paceTimer_;
     // A name being looked up on a thread of its own (a resolver may never answer); the
     // thread tells `to` under the lock, and giving up clears it.
     struct Lookup {

@@ -200,11 +200,19 @@ void Runner::advance(std::int64_t nowMs, int maxFrames) {
             // Waiting since the frame fell due, or since we last looked if that was later.
             if (!waiting())
                 waitingSince_ = std::max(lastNow_, session_.startMs() + (f + 1) * kFrameMs);
+            else if (stalled(nowMs))
+                session_.stopWaiting();
             break;
         }
         if (waiting()) {
-            waitedMs_ += nowMs - waitingSince_;
+            const std::int64_t waited = nowMs - waitingSince_;
+            waitedMs_ += waited;
             waitingSince_ = -1;
+            // A short wait is made up by running the frames due at once; after a long one
+            // play goes on at its pace from where it stopped (racing through the frames
+            // missed would fly the ball while nobody can react). Both sides lose the time.
+            if (waited > kMadeUpMs)
+                session_.loseTime(waited);
         }
         if (f > session_.have() || saveAll) {
             save(f); // run on a prediction: kept, to be put back if the prediction was wrong
@@ -224,7 +232,23 @@ void Runner::advance(std::int64_t nowMs, int maxFrames) {
     }
     confirm();
     lastNow_ = nowMs;
+    // What was waited, a second at a time (the stall's measure).
+    if (waitSamples_.empty() || nowMs - waitSamples_.back().first >= 1000) {
+        waitSamples_.emplace_back(nowMs, waitedMs_ + (waiting() ? nowMs - waitingSince_ : 0));
+        if (waitSamples_.size() > kLongestWaitMs / 1000 + 2)
+            waitSamples_.pop_front();
+    }
     session_.flush(nowMs);
+}
+
+bool Runner::stalled(std::int64_t nowMs) const {
+    // kLongestWaitMs spent waiting within the last second more than that: one long wait, or
+    // a peer that lets a frame through now and then so that no single wait is long.
+    const std::int64_t waited = waitedMs_ + (waiting() ? nowMs - waitingSince_ : 0);
+    for (auto it = waitSamples_.rbegin(); it != waitSamples_.rend(); ++it)
+        if (nowMs - it->first >= kLongestWaitMs)
+            return waited - it->second >= kLongestWaitMs;
+    return false;
 }
 
 } // namespace q2::net

@@ -22,11 +22,15 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <vector>
 
 namespace q2::net {
+
+// A wait for the other side up to this long is made up afterwards; a longer one is lost.
+constexpr std::int64_t kMadeUpMs = 100;
 
 class Runner {
   public:
@@ -56,7 +60,7 @@ class Runner {
     // Who changed the pause last (the status line says who paused).
     Side pausedBy() const { return pausedBy_; }
     // The next moment `advance` has something to do if nothing arrives: the next frame's end
-    // when it may run, otherwise what the session has due.
+    // when it may run, otherwise what the session has due or the end of the longest wait.
     std::int64_t nextDueMs() const;
 
     struct Stats {
@@ -81,6 +85,7 @@ class Runner {
 
   private:
     bool divert(replay::Input& in);
+    bool stalled(std::int64_t nowMs) const; // waited kLongestWaitMs in little more
     void runFrame(std::int64_t f, bool again);
     void rollBack(std::int64_t to);
     void confirm();
@@ -94,6 +99,7 @@ class Runner {
     std::int64_t lastNow_ = 0;
     std::int64_t waitingSince_ = -1;
     std::int64_t waitedMs_ = 0, framesRun_ = 0;
+    std::deque<std::pair<std::int64_t, std::int64_t>> waitSamples_; // (moment, waited by then)
     Side pausedBy_ = Side::White;
 
     // Rolling back: this machine's own inputs, each with the frame it runs before.

@@ -19,6 +19,8 @@ constexpr std::size_t kMaxEventsSent = 100;
 // A sender that floods is read this many datagrams an update; the rest wait in the socket.
 constexpr int kMaxReadsPerUpdate = 4096;
 constexpr std::size_t kHashesKept = 64;
+// Sends timed for the round trip, at most (a peer that never acknowledges keeps the newest).
+constexpr std::size_t kSendsTimed = 256;
 
 } // namespace
 
@@ -293,7 +295,10 @@ void Session::handle(const Datagram& d, std::int64_t nowMs) {
         ++stats_.dropped;
         return;
     }
-    lastHeardMs_ = nowMs;
+    // Once playing, only what moves the match on counts as hearing from the other side: a
+    // peer that keeps talking but never goes on is as gone as a silent one.
+    if (state_ != State::Playing)
+        lastHeardMs_ = nowMs;
     switch (p->type) {
     case PacketType::Ping:
         if (side_ == Side::Red)
@@ -326,10 +331,15 @@ void Session::handle(const Datagram& d, std::int64_t nowMs) {
         break;
     case PacketType::Frame:
         if (state_ == State::Playing)
-            handleFrame(*p);
+            handleFrame(*p, nowMs);
         break;
     case PacketType::Bye:
         if (p->reason == ByeReason::ApartAt) {
+            // The other side compared one of our hashes: a frame we have hashed, and sent.
+            if (p->byeFrame % kHashEvery != kHashEvery - 1 || p->byeFrame > lastHashed_) {
+                ++stats_.dropped;
+                return;
+            }
             apartFrame_ = p->byeFrame;
             finish(End::Apart);
         } else {
@@ -481,6 +491,13 @@ void Session::release(std::int64_t frame) {
 void Session::ran(std::uint32_t hash) {
     if (!rollback() && hashDue())
         hashed(frame_, hash);
+    // Inputs the other side never acknowledges would, in the end, have no room: the match
+    // ends before a single one is turned away.
+    if (unacked_.size() + kMaxActionsPerFrame > kMaxUnacked) {
+        goodbye(ByeReason::Left, 0);
+        finish(End::Unanswered);
+        return;
+    }
     ++frame_;
     mine_.fixThrough(frame_ + options_.delay - 1);
     dirty_ = true; // the frame `delay` ahead is final now: flush sends it
@@ -512,15 +529,22 @@ void Session::keepPace(std::int64_t nowMs) {
         ++startMs_;
 }
 
+void Session::stopWaiting() {
+    if (state_ != State::Playing)
+        return;
+    goodbye(ByeReason::Left, 0);
+    finish(End::Stalled);
+}
+
 void Session::flush(std::int64_t nowMs) {
     if (state_ == State::Playing && (dirty_ || nowMs - lastSentMs_ >= kFrameMs)) {
-        sendFrame();
+        sendFrame(nowMs);
         lastSentMs_ = nowMs;
         dirty_ = false;
     }
 }
 
-void Session::handleFrame(const Packet& p) {
+void Session::handleFrame(const Packet& p, std::int64_t nowMs) {
     // What a well-behaved peer cannot say: fixed inputs far beyond ours (it needs ours to
     // go on), an acknowledgement of inputs we have not fixed, the other side's input.
     if (p.known > mine_.through() + kMaxAheadFrames || p.have > mine_.through()) {
@@ -536,10 +560,21 @@ void Session::handleFrame(const Packet& p) {
             return;
         }
     }
+    if (p.known > theirs_.through() || p.have > peerHas_)
+        lastHeardMs_ = nowMs;
     if (p.have > peerHas_) {
         peerHas_ = p.have;
         while (!unacked_.empty() && unacked_.front().frame <= peerHas_)
             unacked_.pop_front();
+        // The round trip again, from the newest frame of ours this acknowledges (the
+        // latency of a link changes during a match; the time sync needs it now).
+        std::int64_t sentMs = -1;
+        while (!knownSentMs_.empty() && knownSentMs_.front().first <= peerHas_) {
+            sentMs = knownSentMs_.front().second;
+            knownSentMs_.pop_front();
+        }
+        if (sentMs >= 0)
+            rtt_ += (static_cast<double>(nowMs - sentMs) - rtt_) / 8;
     }
     if (p.known > theirs_.through()) {
         // Rolling back, inputs for frames already run on the prediction mark them wrong
@@ -552,7 +587,8 @@ void Session::handleFrame(const Packet& p) {
         // plus the frames it ran on the way. Both sides measure it the same way.
         const double peerFrame = static_cast<double>(p.known - options_.delay + 1) +
                                  rtt_ / 2 / static_cast<double>(kFrameMs);
-        sync_.heard(static_cast<double>(frame_), peerFrame);
+        sync_.heard(static_cast<double>(frame_), peerFrame,
+                    static_cast<double>(p.advantageMs) / static_cast<double>(kFrameMs));
     }
     if (p.hasHash && p.hashFrame % kHashEvery == kHashEvery - 1 && p.hashFrame <= p.known &&
         p.hashFrame + std::int64_t(kHashesKept) * kHashEvery >= frame_) {
@@ -568,7 +604,7 @@ void Session::handleFrame(const Packet& p) {
     }
 }
 
-void Session::sendFrame() {
+void Session::sendFrame(std::int64_t nowMs) {
     Packet p;
     p.type = PacketType::Frame;
     p.token = token_;
@@ -590,6 +626,14 @@ void Session::sendFrame() {
     p.hasHash = haveHashToSend_;
     p.hashFrame = hashFrame_;
     p.hash = hash_;
+    const double ms = std::round(sync_.advantage() * static_cast<double>(kFrameMs));
+    p.advantageMs = static_cast<std::int32_t>(
+        std::clamp(ms, -double(kMaxAdvantageMs), double(kMaxAdvantageMs)));
+    if (p.known > peerHas_ && (knownSentMs_.empty() || p.known > knownSentMs_.back().first)) {
+        knownSentMs_.emplace_back(p.known, nowMs);
+        if (knownSentMs_.size() > kSendsTimed)
+            knownSentMs_.pop_front();
+    }
     send(p);
 }
 

@@ -28,6 +28,7 @@ namespace q2::net {
 constexpr std::int64_t kFrameMs = 10;
 constexpr std::int64_t kHashEvery = 10;         // frames
 constexpr std::int64_t kSilenceMs = 5000;       // without a word from the other side: gone
+constexpr std::int64_t kLongestWaitMs = 10000;  // waiting this long (give or take a second)
 constexpr std::int64_t kConnectMs = 5000;       // a joiner's wait for a welcome
 constexpr std::int64_t kMaxAheadFrames = 64;    // what a peer may fix beyond our frame
 constexpr std::size_t kMaxActionsPerFrame = 16; // one side's, a frame
@@ -72,12 +73,14 @@ class Session {
     };
     enum class End {
         None,
-        Cancelled, // this side ended it
-        Left,      // the other side said goodbye
-        Silent,    // nothing heard for kSilenceMs
-        NoAnswer,  // the host never answered
-        Refused,   // the host refused (see refusal()): another version, or busy
-        Apart,     // the two games' states differ (see apartFrame())
+        Cancelled,  // this side ended it
+        Left,       // the other side said goodbye
+        Silent,     // nothing heard for kSilenceMs (only what moves the match on counts)
+        Stalled,    // frames waited kLongestWaitMs for the other side's inputs, in all
+        Unanswered, // the other side kept playing but never acknowledged our inputs
+        NoAnswer,   // the host never answered
+        Refused,    // the host refused (see refusal()): another version, or busy
+        Apart,      // the two games' states differ (see apartFrame())
     };
     struct Stats {
         std::uint64_t packetsSent = 0, bytesSent = 0, packetsReceived = 0, dropped = 0;
@@ -105,7 +108,10 @@ class Session {
     std::uint64_t token() const { return token_; }
     // Our inputs the peer has not acknowledged yet.
     std::size_t unacked() const { return unacked_.size(); }
+    // The round trip: measured before the start, then from acknowledgements through the match.
     double rttMs() const { return rtt_; }
+    // How far ahead of the other side this one runs, in frames, as both sides' figures say.
+    double lead() const { return sync_.lead(); }
     double jitterMs() const { return jitter_; }
 
     // Once playing: the options both sides play with, and the local moment frame 0 began.
@@ -142,6 +148,11 @@ class Session {
     void hashed(std::int64_t frame, std::uint32_t hash);
     // Moves our start a millisecond later now and then while we run ahead of the other side.
     void keepPace(std::int64_t nowMs);
+    // A long wait's time is lost, not made up: the next frame is due that much later.
+    void loseTime(std::int64_t ms) { startMs_ += ms; }
+    // Frames waited kLongestWaitMs for the other side (in one wait, or in a few with hardly a
+    // frame between): the match ends, the other side told.
+    void stopWaiting();
     // The next moment `update` (or, playing, `flush`) has something to do if nothing
     // arrives: a greeting, ping or start to repeat, a frame packet, a silence to end.
     std::int64_t nextDueMs() const;
@@ -165,13 +176,13 @@ class Session {
     void sendHello();
     bool place(const Action& a); // into the frame being fixed; false when it has no room
     void backToListening();
-    void handleFrame(const Packet& p);
+    void handleFrame(const Packet& p, std::int64_t nowMs);
     void sendTo(const Address& to, const Packet& p);
     void send(const Packet& p); // to the peer
     void goodbye(ByeReason reason, std::int64_t frame);
     void apartAt(std::int64_t frame);               // the states differ there: both sides stop
     void answer(PacketType type, std::uint8_t seq); // a Pong or StartAck
-    void sendFrame();
+    void sendFrame(std::int64_t nowMs);
     void finish(End e);
     void begin(std::int64_t startMs);
     std::uint64_t random();
@@ -208,6 +219,9 @@ class Session {
     InputQueue mine_, theirs_;  // ours fixed through, theirs known through
     std::int64_t peerHas_ = -1; // the peer has ours through this frame
     std::deque<FrameAction> unacked_;
+    // When each newly fixed frame of ours first went out: its acknowledgement times the round
+    // trip.
+    std::deque<std::pair<std::int64_t, std::int64_t>> knownSentMs_;
     std::deque<Action> pending_;
     std::map<std::int64_t, std::uint32_t> myHashes_, theirHashes_;
     std::int64_t lastHashed_ = -1; // the last frame whose hash we have

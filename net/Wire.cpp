@@ -162,6 +162,7 @@ std::string Encode(const Packet& p) {
             o.var(static_cast<std::uint64_t>(p.hashFrame));
             o.u32(p.hash);
         }
+        o.var(ZigZag(p.advantageMs)); // small either way
         break;
     }
     case PacketType::Bye:
@@ -275,6 +276,7 @@ std::optional<Packet> Decode(std::string_view bytes) {
             p.hashFrame = static_cast<std::int64_t>(in.var(kMaxFrame));
             p.hash = in.u32();
         }
+        p.advantageMs = static_cast<std::int32_t>(UnZigZag(in.var(ZigZag(kMaxAdvantageMs))));
         break;
     }
     case PacketType::Bye: {

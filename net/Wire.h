@@ -13,8 +13,9 @@ namespace q2::net {
 
 // 2: a greeting carries the build's fingerprint and the echoed cookie; the host proves a
 // joiner's address with a cookie before it commits. 3: a greeting carries the joiner's wishes
-// (input delay, rollback) and the start says whether the match rolls back.
-constexpr std::uint8_t kProtocolVersion = 3;
+// (input delay, rollback) and the start says whether the match rolls back. 4: a frame packet
+// carries how far ahead of the other side its sender thinks it runs.
+constexpr std::uint8_t kProtocolVersion = 4;
 constexpr std::uint8_t kMaxDelay = 12;
 // A wish for the input delay that leaves it to the round trip.
 constexpr std::uint8_t kAutoDelay = 255;
@@ -26,6 +27,8 @@ constexpr std::size_t kMaxVersionText = 32;
 constexpr std::int64_t kMaxFrame = std::int64_t(1) << 40;
 constexpr std::int32_t kMaxPointer = 100000;
 constexpr std::uint16_t kMaxRttMs = 60000;
+// How far ahead of the other side a frame packet's sender may say it runs, either way (ms).
+constexpr std::int32_t kMaxAdvantageMs = 30000;
 
 enum class Side : std::uint8_t { White, Red };
 
@@ -49,6 +52,7 @@ constexpr std::uint8_t kCommandCount = 24;
 struct FrameAction {
     std::int64_t frame = 0;
     Action action;
+    bool operator==(const FrameAction&) const = default;
 };
 
 enum class Refusal : std::uint8_t { Protocol = 1, GameVersion, Assets, Busy, Computes };
@@ -99,9 +103,11 @@ struct Packet {
     bool hasHash = false;
     std::int64_t hashFrame = 0;
     std::uint32_t hash = 0;
+    std::int32_t advantageMs = 0; // how far ahead of the other side the sender runs
     // Bye
     ByeReason reason = ByeReason::Left;
     std::int64_t byeFrame = 0;
+    bool operator==(const Packet&) const = default;
 };
 
 std::string Encode(const Packet& p);

@@ -3,6 +3,7 @@
 // network; each side's keys reach only its paddle; leaving, silence and a split are told;
 // a hostile peer can neither crash a game nor make it hold unbounded memory.
 #include "app/CheckReplay.h"
+#include "app/Throttle.h"
 #include "game/Game.h"
 #include "net/Address.h"
 #include "net/Cookie.h"
@@ -39,6 +40,7 @@ Packet FramePacket() {
     p.hasHash = true;
     p.hashFrame = 119;
     p.hash = 0xDEADBEEF;
+    p.advantageMs = -37;
     return p;
 }
 
@@ -87,26 +89,19 @@ TEST(Wire, EveryPacketReadsBackAsWritten) {
     bye.byeFrame = 1009;
     all.push_back(bye);
     all.push_back(FramePacket());
+    Packet ahead = FramePacket();
+    ahead.advantageMs = net::kMaxAdvantageMs;
+    ahead.hasHash = false;
+    ahead.hashFrame = 0;
+    ahead.hash = 0;
+    all.push_back(ahead);
+    ahead.advantageMs = -net::kMaxAdvantageMs;
+    all.push_back(ahead);
+    // Every field, whatever the type: what a type does not carry stays as it was made.
     for (const Packet& p : all) {
         std::optional<Packet> q = net::Decode(net::Encode(p));
         ASSERT_TRUE(q) << int(p.type);
-        EXPECT_EQ(q->gameVersion, p.gameVersion);
-        EXPECT_EQ(q->nonce, p.nonce);
-        EXPECT_EQ(q->fingerprint, p.fingerprint);
-        EXPECT_EQ(q->cookie, p.cookie);
-        EXPECT_EQ(q->delayWish, p.delayWish);
-        EXPECT_EQ(q->rollbackWish, p.rollbackWish);
-        EXPECT_EQ(q->token, p.token);
-        EXPECT_EQ(q->options, p.options);
-        EXPECT_EQ(q->known, p.known);
-        EXPECT_EQ(q->have, p.have);
-        ASSERT_EQ(q->events.size(), p.events.size());
-        for (std::size_t i = 0; i < p.events.size(); ++i) {
-            EXPECT_EQ(q->events[i].frame, p.events[i].frame);
-            EXPECT_EQ(q->events[i].action, p.events[i].action);
-        }
-        EXPECT_EQ(q->hash, p.hash);
-        EXPECT_EQ(q->byeFrame, p.byeFrame);
+        EXPECT_TRUE(*q == p) << int(p.type);
     }
 }
 
@@ -130,6 +125,8 @@ TEST(Wire, MalformedPacketsAreTurnedAway) {
         {"an event after what the sender fixed", with([](Packet& p) {
              p.events.push_back({131, {ActionKind::KeyUp, 0, 0}});
          })},
+        {"an advantage past half a minute",
+         with([](Packet& p) { p.advantageMs = net::kMaxAdvantageMs + 1; })},
         {"an unknown key", with([](Packet& p) { p.events[0].action.arg = 5; })},
         {"an unknown command", with([](Packet& p) { p.events[2].action.arg = 30; })},
         {"a pointer off any court", with([](Packet& p) { p.events[1].action.x = 200001; })},
@@ -709,6 +706,73 @@ TEST(NetMatch, LeavingIsToldAndSilenceEndsTheSession) {
     }
 }
 
+// Game time against real time on both sides over `ms` (1.0: a frame every 10 ms).
+std::pair<double, double> Pace(NetPair& pair, std::int64_t ms) {
+    const std::int64_t a = pair.a->runner->framesRun(), b = pair.b->runner->framesRun();
+    pair.run(ms);
+    const auto pace = [ms](std::int64_t frames) {
+        return static_cast<double>(frames * net::kFrameMs) / static_cast<double>(ms);
+    };
+    return {pace(pair.a->runner->framesRun() - a), pace(pair.b->runner->framesRun() - b)};
+}
+
+// The round trip rises from 20 to 120 ms mid-match and falls again: both sides measure it
+// anew, neither takes the longer trip for the other running ahead, and the game keeps its
+// pace on both.
+TEST(NetMatch, ThePaceHoldsWhenTheRoundTripRisesAndFalls) {
+    NetPair pair({10, 2, 0.02, 0, 0}, 3);
+    ASSERT_TRUE(pair.connect());
+    pair.run(3000);
+    pair.net.faults.oneWayMs = 60;
+    const auto [risenA, risenB] = Pace(pair, 40000);
+    EXPECT_GE(risenA, 0.99);
+    EXPECT_GE(risenB, 0.99);
+    EXPECT_NEAR(pair.host.rttMs(), 125, 15);
+    EXPECT_NEAR(pair.joiner.rttMs(), 125, 15);
+    EXPECT_LT(std::abs(pair.host.lead()), 1.5);
+    pair.net.faults.oneWayMs = 10;
+    const auto [fallenA, fallenB] = Pace(pair, 20000);
+    EXPECT_NEAR(fallenA, 1.0, 0.01);
+    EXPECT_NEAR(fallenB, 1.0, 0.01);
+    EXPECT_NEAR(pair.host.rttMs(), 25, 10);
+    EXPECT_EQ(pair.host.state(), Session::State::Playing);
+}
+
+// After an outage play goes on from where it stopped at its own pace: the time lost is lost
+// on both sides, the frames missed are not raced through, and the wait does not come back.
+TEST(NetMatch, AfterAnOutagePlayGoesOnAtItsPace) {
+    for (bool rollback : {true, false}) {
+        SCOPED_TRACE(rollback ? "rolling back" : "lockstep");
+        const net::Wishes w{net::kAutoDelay, rollback};
+        NetPair pair({20, 1, 0, 0, 0}, 9, {1234, 3, 0, 2}, ThisBuild(), w, w);
+        ASSERT_TRUE(pair.connect());
+        pair.run(2000);
+        pair.net.faults.loss = 1.0;
+        pair.run(3000);
+        pair.net.faults.loss = 0;
+        const std::int64_t runs[2] = {pair.a->runner->framesRun(), pair.b->runner->framesRun()};
+        // Both go on once the other's inputs come again (a one-way trip and a frame), and
+        // then do not wait again.
+        int waits = 0;
+        bool was = true;
+        for (int ms = 0; ms < 2000; ++ms) {
+            pair.step();
+            ++pair.now;
+            const bool now = pair.a->runner->waiting() || pair.b->runner->waiting();
+            waits += now && !was;
+            was = now;
+        }
+        EXPECT_FALSE(was);
+        for (std::int64_t ran :
+             {pair.a->runner->framesRun() - runs[0], pair.b->runner->framesRun() - runs[1]}) {
+            EXPECT_LE(ran, 200);
+            EXPECT_GE(ran, 190);
+        }
+        EXPECT_EQ(waits, 0);
+        EXPECT_EQ(pair.host.state(), Session::State::Playing);
+    }
+}
+
 TEST(NetMatch, ASplitIsFoundAtItsFrameOnBothSides) {
     NetPair pair({5, 1, 0, 0, 0});
     ASSERT_TRUE(pair.connect());
@@ -776,6 +840,122 @@ TEST(NetMatch, AHostilePeerCannotCrashOrSwellAGame) {
     }
     EXPECT_LE(most, net::kMaxUnacked);
     EXPECT_EQ(pair.host.end(), Session::End::Silent);
+}
+
+// The other side goes on sending but stops playing along: the match ends, for its reason;
+// while frames run, this player's inputs are never turned away (a stall holds them back).
+TEST(NetMatch, APeerThatStopsPlayingAlongEndsTheMatch) {
+    struct Case {
+        const char* what;
+        std::int64_t goesOnEveryMs; // its inputs a frame further this often (0: never)
+        bool acks;                  // acknowledges ours
+        bool farAhead;              // also says it fixed frames far beyond ours
+        Session::End end;
+        std::int64_t afterMs, byMs;
+    } cases[] = {
+        {"talks but never goes on", 0, true, true, Session::End::Silent, 5000, 5300},
+        {"lets a frame through every 4 s", 4000, true, false, Session::End::Stalled, 10000, 11100},
+        {"plays on, never acknowledging", 10, false, false, Session::End::Unanswered, 500, 2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NetPair pair({5, 1, 0, 0, 0});
+        ASSERT_TRUE(pair.connect());
+        pair.run(500);
+        pair.net.faults.loss = 1.0; // the real joiner is cut off; an impostor of it talks
+        const std::int64_t cut = pair.now;
+        const std::int64_t acked = pair.host.have();
+        std::int64_t known = pair.host.have();
+        while (pair.host.state() == Session::State::Playing && pair.now < cut + 15000) {
+            const std::int64_t t = pair.now - cut;
+            if (c.goesOnEveryMs > 0 && t % c.goesOnEveryMs == 0)
+                ++known;
+            if (t % 10 == 0) {
+                Packet p;
+                p.type = PacketType::Frame;
+                p.token = pair.host.token();
+                p.known = known;
+                p.have = c.acks ? pair.host.frame() - 1 : acked;
+                pair.net.inject(net::SimNet::kB, net::SimNet::kA, net::Encode(p));
+                if (c.farAhead) {
+                    p.known = pair.host.frame() + 200;
+                    pair.net.inject(net::SimNet::kB, net::SimNet::kA, net::Encode(p));
+                }
+            }
+            pair.a->key(t % 2 ? plat::Event::KeyUp : plat::Event::KeyDown, kKeypad6);
+            pair.step();
+            ++pair.now;
+            if (c.goesOnEveryMs == 10) {
+                ASSERT_EQ(pair.host.pending(), 0u) << "an input turned away at " << t << " ms";
+            }
+        }
+        EXPECT_EQ(pair.host.end(), c.end);
+        EXPECT_GE(pair.now - cut, c.afterMs);
+        EXPECT_LE(pair.now - cut, c.byMs);
+    }
+}
+
+// The status line under a peer that pauses and plays on every frame: a change at most every
+// 250 ms, the states between left out, the last one always shown in the end.
+TEST(NetStatus, ChangesShowAFewTimesASecondAndTheLastAlways) {
+    app::Throttle<int> line(250);
+    struct Step {
+        std::int64_t at;
+        int offered;      // -1: only the held one asked for
+        int shows;        // -1: nothing shows
+        std::int64_t due; // when a held one is due (-1: none held)
+    } steps[] = {
+        {0, 1, 1, -1},                        // the first shows at once
+        {10, 2, -1, 250},                     // too soon: held
+        {20, 1, -1, -1},                      // back to what shows: nothing held
+        {30, 2, -1, 250},   {40, 3, -1, 250}, // the newest is held
+        {249, -1, -1, 250},                   // not yet
+        {250, -1, 3, -1},                     // the last state, in time
+        {600, 4, 4, -1},                      // after a quiet while: at once
+        {610, 4, -1, -1},                     // the same again: nothing
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.at);
+        std::optional<int> shown = s.offered >= 0 ? line.offer(s.offered, s.at) : line.due(s.at);
+        EXPECT_EQ(shown.value_or(-1), s.shows);
+        EXPECT_EQ(line.dueMs(), s.due);
+    }
+    // Something else took the line: the next shows at once.
+    line.offer(5, 620);
+    line.reset();
+    EXPECT_EQ(line.offer(5, 630).value_or(-1), 5);
+    // A toggle every 10 ms for 12 s: a few changes a second, the last state shown.
+    app::Throttle<int> toggled(250);
+    int changes = 0, last = -1;
+    for (std::int64_t t = 0; t < 12000; t += 10) {
+        std::optional<int> v = toggled.offer(static_cast<int>(t / 10 % 2), t);
+        if (!v)
+            v = toggled.due(t);
+        if (v)
+            ++changes, last = *v;
+    }
+    const std::optional<int> end = toggled.due(12250);
+    EXPECT_LE(changes, 12 * 4 + 1);
+    EXPECT_EQ(end.value_or(last), 1199 % 2);
+}
+
+// A goodbye that says the games went apart at a frame this side never compared is refused.
+TEST(NetMatch, AGoodbyeAtAFrameNeverComparedIsRefused) {
+    NetPair pair({5, 1, 0, 0, 0});
+    ASSERT_TRUE(pair.connect());
+    pair.run(500);
+    const std::uint64_t dropped = pair.host.stats().dropped;
+    for (std::int64_t frame : {net::kMaxFrame - 1, pair.host.frame() + 99}) {
+        Packet bye;
+        bye.type = PacketType::Bye;
+        bye.token = pair.host.token();
+        bye.reason = net::ByeReason::ApartAt;
+        bye.byeFrame = frame;
+        pair.net.inject(net::SimNet::kB, net::SimNet::kA, net::Encode(bye));
+    }
+    pair.run(100);
+    EXPECT_EQ(pair.host.state(), Session::State::Playing);
+    EXPECT_EQ(pair.host.stats().dropped, dropped + 2);
 }
 
 // What frames that may run again do outside the game: a sound once, when its frame first

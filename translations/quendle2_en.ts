@@ -577,6 +577,14 @@ Start (F1)</translation>
         <translation>Cannot find %1</translation>
     </message>
     <message>
+        <source>相手を見失いました: 相手のゲームが %1 秒間進みません</source>
+        <translation>Lost the other player: its game has not gone on for %1 s</translation>
+    </message>
+    <message>
+        <source>相手が応答しなくなりました</source>
+        <translation>The other player stopped answering</translation>
+    </message>
+    <message>
         <source>相手が去りました</source>
         <translation>The other player left</translation>
     </message>
