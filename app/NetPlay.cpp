@@ -113,7 +113,7 @@ NetPlay::NetPlay(Machine machine, qtv::GameView& firstView, q2::GameWindow& firs
 
 NetPlay::~NetPlay() {
     leave();
-    reportCorrections();
+    reportMatch();
     runner_.reset();
     win_.reset();
 }
@@ -392,6 +392,7 @@ void NetPlay::begin() {
         frames.push_back(&win_->recording->frames());
     runner_ =
         std::make_unique<q2::net::Runner>(*win_->ss, *win_->seam, *session_, std::move(frames));
+    matchBeganMs_ = session_->startMs();
     runner_->onLeave = [this] { session_->leave(); };
     addMenuItem(firstView_, *win_->ss);
     firstView_.activateWindow();
@@ -399,8 +400,21 @@ void NetPlay::begin() {
         onWindowChanged(*win_->ss);
 }
 
-void NetPlay::reportCorrections() {
-    if (!runner_ || !session_ || !session_->rollback() || !win_)
+void NetPlay::reportMatch() {
+    if (!runner_ || !session_ || !win_)
+        return;
+    // The match's pace: game time against the time it was played (a long wait's time is
+    // lost, not made up).
+    const std::int64_t frames = runner_->framesRun();
+    char pace[160];
+    std::snprintf(pace, sizeof pace,
+                  "quendle2: the match ran %lld frames (%.2f s of game) in %.2f s, waiting %.2f s",
+                  static_cast<long long>(frames),
+                  static_cast<double>(frames * q2::net::kFrameMs) / 1000.0,
+                  static_cast<double>(now() - matchBeganMs_) / 1000.0,
+                  static_cast<double>(runner_->waitedMs()) / 1000.0);
+    std::cout << pace << std::endl;
+    if (!session_->rollback())
         return;
     // What the players saw of corrections, for anyone who wonders (and the bench).
     const q2::net::Runner::Stats& r = runner_->stats();
@@ -414,7 +428,7 @@ void NetPlay::finish() {
     const Session::End end = session_->end();
     const bool played = runner_ != nullptr;
     const NetNews news = NewsOfEnd(*session_, played, peerText_, matchRecording_);
-    reportCorrections();
+    reportMatch();
     runner_.reset();
     if (played && win_) {
         // The match is over here too: back to the title, as this window's own input.

@@ -120,7 +120,7 @@ class NetPlay : public QObject {
     void started(); // a session exists: show its state from scratch
     void begin();
     void finish();
-    void reportCorrections(); // one output line at a match's end
+    void reportMatch(); // its pace and corrections, at a match's end
     void cancel();
     void status(const QString& text);
     void openLink(quint16 port, bool hosting);
@@ -145,6 +145,7 @@ class NetPlay : public QObject {
     quint16 lastPort_;
     int sessions_ = 0;
     std::string matchRecording_; // this match's recording, if any
+    std::int64_t matchBeganMs_ = 0;
     NetNews shown_;
     // What changes while playing (waiting, paused, playing on) changes a few times a second at
     // most, whatever the other side does.

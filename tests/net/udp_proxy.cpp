@@ -2,8 +2,9 @@
 // port on 127.0.0.1, the answers go back to whoever wrote last, each held for a delay and
 // some lost, from a seed. It binds and sends on 127.0.0.1 only and ends by itself.
 //
-//   udp_proxy TARGET_PORT DELAY_MS LOSS_PERCENT SECONDS [SEED]
-// prints "port N" (the port it listens on) and runs for SECONDS.
+//   udp_proxy TARGET_PORT DELAY_MS LOSS_PERCENT SECONDS [SEED [CHANGES]]
+// prints "port N" (the port it listens on) and runs for SECONDS. CHANGES, "S:DELAY:LOSS,...",
+// sets another delay and loss S seconds after the start (LOSS 100: an outage).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -17,8 +18,15 @@
 #include <deque>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
+
+struct Change {
+    double at; // seconds after the start
+    int delayMs;
+    double loss;
+};
 
 struct Held {
     std::chrono::steady_clock::time_point at;
@@ -38,12 +46,29 @@ sockaddr_in Loopback(unsigned short port) {
 
 int main(int argc, char** argv) {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: udp_proxy TARGET_PORT DELAY_MS LOSS_PERCENT SECONDS [SEED]\n");
+        std::fprintf(stderr,
+                     "usage: udp_proxy TARGET_PORT DELAY_MS LOSS_PERCENT SECONDS [SEED [CHANGES]]\n");
         return 2;
     }
     const int target = std::atoi(argv[1]);
-    const int delayMs = std::atoi(argv[2]);
-    const double loss = std::atof(argv[3]) / 100.0;
+    int delayMs = std::atoi(argv[2]);
+    double loss = std::atof(argv[3]) / 100.0;
+    std::vector<Change> changes;
+    if (argc > 6) {
+        const char* c = argv[6];
+        while (*c) {
+            Change ch{};
+            int used = 0;
+            if (std::sscanf(c, "%lf:%d:%lf%n", &ch.at, &ch.delayMs, &ch.loss, &used) != 3 ||
+                ch.delayMs < 0)
+                return 2;
+            ch.loss /= 100.0;
+            changes.push_back(ch);
+            c += used;
+            if (*c == ',')
+                ++c;
+        }
+    }
     const int seconds = std::atoi(argv[4]);
     std::mt19937 rng(argc > 5 ? static_cast<unsigned>(std::atoi(argv[5])) : 1u);
     std::uniform_real_distribution<double> uniform(0, 1);
@@ -63,12 +88,20 @@ int main(int argc, char** argv) {
     sockaddr_in client{};
     bool haveClient = false;
     std::deque<Held> held;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + std::chrono::seconds(seconds);
+    std::size_t nextChange = 0;
     char buf[2048];
     while (std::chrono::steady_clock::now() < end) {
         pollfd p{fd, POLLIN, 0};
         ::poll(&p, 1, 1);
         const auto now = std::chrono::steady_clock::now();
+        while (nextChange < changes.size() &&
+               std::chrono::duration<double>(now - start).count() >= changes[nextChange].at) {
+            delayMs = changes[nextChange].delayMs;
+            loss = changes[nextChange].loss;
+            ++nextChange;
+        }
         while (p.revents & POLLIN) {
             sockaddr_in from{};
             socklen_t fl = sizeof from;
