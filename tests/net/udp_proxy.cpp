@@ -46,8 +46,9 @@ sockaddr_in Loopback(unsigned short port) {
 
 int main(int argc, char** argv) {
     if (argc < 5) {
-        std::fprintf(stderr,
-                     "usage: udp_proxy TARGET_PORT DELAY_MS LOSS_PERCENT SECONDS [SEED [CHANGES]]\n");
+        std::fprintf(
+            stderr,
+            "usage: udp_proxy TARGET_PORT DELAY_MS LOSS_PERCENT SECONDS [SEED [CHANGES]]\n");
         return 2;
     }
     const int target = std::atoi(argv[1]);
