@@ -150,7 +150,8 @@ DISPLAY=$host_display end_game "$hwin" || true
 
 # The same through a relay that holds every datagram DELAY ms each way (a round trip of twice
 # that): rolling back (the default) and, for comparison, lockstep (--rollback off). Each
-# program's CPU over the measured part is read from /proc.
+# program's CPU over the measured part is read from /proc. RELAY_LOSS (percent) and
+# RELAY_JITTER (ms either way) make the link worse.
 relay_match() { # delay-ms name [flags...]
   local delay=$1 name=$2
   shift 2
@@ -159,7 +160,7 @@ relay_match() { # delay-ms name [flags...]
   for _ in $(seq 100); do grep -q "on port [0-9]" "$out/$name.host.txt" && break; sleep 0.1; done
   local rport
   rport=$(sed -n 's/.*on port \([0-9]*\).*/\1/p' "$out/$name.host.txt" | head -n 1)
-  ./build/tests/udp_proxy "$rport" "$delay" 0 120 5 >"$out/$name.proxy.txt" &
+  ./build/tests/udp_proxy "$rport" "$delay" "${RELAY_LOSS:-0}" 120 5 - "${RELAY_JITTER:-0}" >"$out/$name.proxy.txt" &
   pids+=($!)
   for _ in $(seq 50); do [ -s "$out/$name.proxy.txt" ] && break; sleep 0.1; done
   local rrelay
@@ -197,6 +198,18 @@ relay_match() { # delay-ms name [flags...]
 relay_match 50 rb100
 relay_match 100 rb200
 relay_match 50 ls100 --rollback off
+# A loaded machine (four busy loops beside the two games): one machine through a relay that
+# holds nothing, then 100 ms round trip with 5 ms jitter and 2 % loss, in the same run.
+busy=()
+for _ in 1 2 3 4; do
+  (while :; do :; done) &
+  busy+=($!)
+done
+relay_match 0 load0
+RELAY_LOSS=2 RELAY_JITTER=5 relay_match 50 load100
+kill "${busy[@]}" 2>/dev/null || true
+# The pace when the round trip rises from 20 to 120 ms, CPU while waiting through an outage.
+bash tests/smoke/net_pace.sh ./build/quendle2 ./build/tests/udp_proxy >"$out/pace.txt" 2>&1 || true
 
 # Reach: a host found on the local network, and behind a home router (namespaces of the
 # tests' own; skipped where they cannot be made).
@@ -236,7 +249,9 @@ printf "  network match on 127.0.0.1 (input delay %s frames): host keypad 6/4 p5
 printf "                                          joiner keypad 6/4 p50 %6s ms   p99 %6s ms\n" \
   "$(xq "$out/xnetjoin.txt" 0.5)" "$(xq "$out/xnetjoin.txt" 0.99)"
 for run in "rb100:100 ms round trip, rolling back" "rb200:200 ms round trip, rolling back" \
-  "ls100:100 ms round trip, lockstep (--rollback off)"; do
+  "ls100:100 ms round trip, lockstep (--rollback off)" \
+  "load0:no delay, four busy loops beside (one machine's figure for the next)" \
+  "load100:100 ms round trip, 5 ms jitter, 2 % loss, four busy loops beside"; do
   name=${run%%:*}
   printf "  through a relay, %s (input delay %s frames):\n" "${run#*:}" \
     "$(sed -n 's/.*input delay \([0-9]*\) frames.*/\1/p' "$out/$name.host.txt" | head -n 1)"
@@ -248,6 +263,8 @@ for run in "rb100:100 ms round trip, rolling back" "rb200:200 ms round trip, rol
   sed -n 's/^quendle2: the match had /    host: /p' "$out/$name.host.txt"
   sed -n 's/^quendle2: the match had /    joiner: /p' "$out/$name.join.txt"
 done
+echo "  round trip 20 -> 120 ms, then a 3 s outage (both programs through a relay):"
+sed 's/^/    /' "$out/pace.txt"
 awk -v s="${ssent:-0}" -v g="${sgot:-0}" 'BEGIN {
   printf "  a stranger'"'"'s copied greeting: sent %d bytes, got %d back (ratio %.2f; goal at most 1)\n", s, g, s ? g / s : 0 }'
 cat "$out/audio.txt"

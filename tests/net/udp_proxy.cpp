@@ -2,9 +2,10 @@
 // port on 127.0.0.1, the answers go back to whoever wrote last, each held for a delay and
 // some lost, from a seed. It binds and sends on 127.0.0.1 only and ends by itself.
 //
-//   udp_proxy TARGET_PORT DELAY_MS LOSS_PERCENT SECONDS [SEED [CHANGES]]
+//   udp_proxy TARGET_PORT DELAY_MS LOSS_PERCENT SECONDS [SEED [CHANGES [JITTER_MS]]]
 // prints "port N" (the port it listens on) and runs for SECONDS. CHANGES, "S:DELAY:LOSS,...",
-// sets another delay and loss S seconds after the start (LOSS 100: an outage).
+// sets another delay and loss S seconds after the start (LOSS 100: an outage; "-": none).
+// JITTER_MS: each datagram's delay is DELAY_MS +- up to that (a later one may overtake).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -15,7 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -29,7 +30,6 @@ struct Change {
 };
 
 struct Held {
-    std::chrono::steady_clock::time_point at;
     bool toTarget;
     std::string bytes;
 };
@@ -46,16 +46,17 @@ sockaddr_in Loopback(unsigned short port) {
 
 int main(int argc, char** argv) {
     if (argc < 5) {
-        std::fprintf(
-            stderr,
-            "usage: udp_proxy TARGET_PORT DELAY_MS LOSS_PERCENT SECONDS [SEED [CHANGES]]\n");
+        std::fprintf(stderr,
+                     "usage: udp_proxy TARGET_PORT DELAY_MS LOSS_PERCENT SECONDS [SEED [CHANGES "
+                     "[JITTER_MS]]]\n");
         return 2;
     }
     const int target = std::atoi(argv[1]);
     int delayMs = std::atoi(argv[2]);
     double loss = std::atof(argv[3]) / 100.0;
     std::vector<Change> changes;
-    if (argc > 6) {
+    const int jitterMs = argc > 7 ? std::atoi(argv[7]) : 0;
+    if (argc > 6 && std::strcmp(argv[6], "-") != 0) {
         const char* c = argv[6];
         while (*c) {
             Change ch{};
@@ -73,7 +74,8 @@ int main(int argc, char** argv) {
     const int seconds = std::atoi(argv[4]);
     std::mt19937 rng(argc > 5 ? static_cast<unsigned>(std::atoi(argv[5])) : 1u);
     std::uniform_real_distribution<double> uniform(0, 1);
-    if (target <= 0 || target > 65535 || delayMs < 0 || seconds <= 0 || seconds > 600)
+    if (target <= 0 || target > 65535 || delayMs < 0 || seconds <= 0 || seconds > 600 ||
+        jitterMs < 0 || jitterMs > delayMs)
         return 2;
 
     int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
@@ -88,7 +90,7 @@ int main(int argc, char** argv) {
     const sockaddr_in to = Loopback(static_cast<unsigned short>(target));
     sockaddr_in client{};
     bool haveClient = false;
-    std::deque<Held> held;
+    std::multimap<std::chrono::steady_clock::time_point, Held> held;
     const auto start = std::chrono::steady_clock::now();
     const auto end = start + std::chrono::seconds(seconds);
     std::size_t nextChange = 0;
@@ -120,17 +122,18 @@ int main(int argc, char** argv) {
             }
             if (uniform(rng) < loss)
                 continue;
-            held.push_back({now + std::chrono::milliseconds(delayMs), !fromTarget,
-                            std::string(buf, static_cast<std::size_t>(n))});
+            const double ms = delayMs + (uniform(rng) * 2 - 1) * jitterMs;
+            held.emplace(now + std::chrono::microseconds(static_cast<long>(ms * 1000)),
+                         Held{!fromTarget, std::string(buf, static_cast<std::size_t>(n))});
         }
-        while (!held.empty() && held.front().at <= now) {
-            const Held& h = held.front();
+        while (!held.empty() && held.begin()->first <= now) {
+            const Held& h = held.begin()->second;
             if (h.toTarget || haveClient) {
                 const sockaddr_in& dest = h.toTarget ? to : client;
                 ::sendto(fd, h.bytes.data(), h.bytes.size(), 0,
                          reinterpret_cast<const sockaddr*>(&dest), sizeof dest);
             }
-            held.pop_front();
+            held.erase(held.begin());
         }
     }
     ::close(fd);
