@@ -16,6 +16,7 @@ QT_QPA_PLATFORM=offscreen ./build/bench/pacing_probe 10 build/data >"$out/pacing
 ./build/bench/replay_probe >"$out/replay.txt"
 ./build/bench/opponent_stats >"$out/stats.txt" || true
 ./build/bench/net_probe 1000000 2026 >"$out/net.txt" || echo "  (net_probe: outside its bounds)" >>"$out/net.txt"
+./build/bench/smoothing_probe 300 7 >"$out/smoothing.txt"
 
 # The real program under Xvfb: first paint, peak memory, CPU share during a rally.
 start_xvfb
@@ -278,5 +279,7 @@ grep -E '^lan:' "$out/lan.txt" | sed 's/^/  /' || echo "  lan: $(tail -n 1 "$out
 grep -E '^  (upnp|natpmp):' "$out/router.txt" || echo "  router: $(tail -n 1 "$out/router.txt")"
 echo "network match over the simulated link (100 ms round trip, 20 ms jitter, 5 % loss, 10 % reordering)"
 cat "$out/net.txt"
+echo "the other paddle's corrections, as drawn and as drawn spread over K frames (not done: K=1 is the game)"
+cat "$out/smoothing.txt"
 echo "opponent rules: per-tick firing rates (seeded, 400000 ticks each)"
 cat "$out/stats.txt"
