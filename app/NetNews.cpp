@@ -28,10 +28,16 @@ QString ScreenText(const NetNews& n) {
             t += QStringLiteral(" (") + n.text + QStringLiteral(")");
         return t;
     }
-    case NetNews::WaitingAgain:
-        return qtv::Tr("相手の応答が途絶えました。ポート %1 で待ち直しています").arg(n.number);
+    case NetNews::WaitingAgain: {
+        QString t = qtv::Tr("相手の応答が途絶えました。ポート %1 で待ち直しています").arg(n.number);
+        if (!n.text.isEmpty())
+            t += QStringLiteral(" (") + n.text + QStringLiteral(")");
+        return t;
+    }
     case NetNews::CannotWait:
         return qtv::Tr("ポート %1 で待てません: %2").arg(n.number).arg(n.text);
+    case NetNews::CannotOpen:
+        return qtv::Tr("ネットワークを使えません: %1").arg(n.text);
     case NetNews::NotAnAddress:
         return qtv::Tr("アドレスが正しくありません: %1").arg(n.text);
     case NetNews::Connecting:
@@ -58,6 +64,8 @@ QString ScreenText(const NetNews& n) {
             .arg(q2::net::kLongestWaitMs / 1000);
     case NetNews::Unanswered:
         return qtv::Tr("相手が応答しなくなりました");
+    case NetNews::Uncorrectable:
+        return qtv::Tr("対戦を修正できなくなったため、終了しました");
     case NetNews::Apart: {
         QString t =
             qtv::Tr("二つのゲームが %1 でずれました")
@@ -91,13 +99,15 @@ QString ScreenText(const NetNews& n) {
 }
 
 std::string OutputLine(const NetNews& n) {
-    const std::string text = n.text.toStdString(), number = std::to_string(n.number);
+    const std::string text = n.english.empty() ? n.text.toStdString() : n.english;
+    const std::string number = std::to_string(n.number);
     switch (n.kind) {
     case NetNews::Waiting:
         return "waiting for the other player on port " + number +
                " (UDP); addresses: " + (text.empty() ? std::string("none found") : text);
     case NetNews::WaitingAgain:
-        return "the joiner went quiet before the start; waiting again on port " + number;
+        return "the joiner went quiet before the start; waiting again on port " + number +
+               " (UDP); addresses: " + (text.empty() ? std::string("none found") : text);
     case NetNews::RouterOpened:
         return "give the other player: " + text + " (the router forwards UDP port " + number + ")";
     case NetNews::RouterRefused:
@@ -107,6 +117,8 @@ std::string OutputLine(const NetNews& n) {
                "one): players outside cannot reach this host; let the other player host";
     case NetNews::CannotWait:
         return "cannot wait on port " + number + ": " + text;
+    case NetNews::CannotOpen:
+        return "cannot use the network: " + text;
     case NetNews::NotAnAddress:
         return "not an address: " + text;
     case NetNews::Connecting:
@@ -133,6 +145,8 @@ std::string OutputLine(const NetNews& n) {
                std::to_string(q2::net::kLongestWaitMs / 1000) + " s";
     case NetNews::Unanswered:
         return "the other player stopped answering";
+    case NetNews::Uncorrectable:
+        return "the match could not be corrected (no saved state to go back to) and ended";
     case NetNews::Apart:
         return "the two games diverged at frame " + number +
                (text.empty() ? std::string() : " (" + text + ")");
@@ -167,6 +181,9 @@ NetNews NewsOfEnd(const q2::net::Session& s, bool played, const QString& peer,
         break;
     case Session::End::Unanswered:
         news.kind = NetNews::Unanswered;
+        break;
+    case Session::End::Uncorrectable:
+        news.kind = NetNews::Uncorrectable;
         break;
     case Session::End::Apart:
         news = {NetNews::Apart, {}, s.apartFrame(), QString::fromStdString(recording)};

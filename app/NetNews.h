@@ -15,8 +15,9 @@ struct NetNews {
     enum Kind {
         None,
         Waiting,      // number: the port; text: the addresses to give out
-        WaitingAgain, // the joiner went quiet before the start; number: the port
+        WaitingAgain, // the joiner went quiet before the start; number, text: as Waiting
         CannotWait,   // number: the port; text: why
+        CannotOpen,   // a joiner's socket; text: why
         NotAnAddress, // text: what was typed
         Connecting,   // text: the host as typed
         CannotFind,   // text: the name
@@ -26,10 +27,11 @@ struct NetNews {
         PausedBy,     // side
         Left,
         Lost,
-        Stalled,    // the other side's game stopped going on
-        Unanswered, // the other side never acknowledged our inputs
-        Apart,      // number: the frame; text: the match's recording, if any
-        NoAnswer,   // text: the host as typed
+        Stalled,       // the other side's game stopped going on
+        Unanswered,    // the other side never acknowledged our inputs
+        Uncorrectable, // a correction found no saved state: the match ended
+        Apart,         // number: the frame; text: the match's recording, if any
+        NoAnswer,      // text: the host as typed
         OtherVersion,
         Busy,
         OtherBuild,
@@ -42,6 +44,8 @@ struct NetNews {
     long long number = 0;
     QString text;
     bool lockstep = false; // Playing: the match waits for both players' keys (no rollback)
+    // The English of `text` where the screen's is translated (output lines are English).
+    std::string english{};
     bool operator==(const NetNews&) const = default;
 };
 QString ScreenText(const NetNews& n);

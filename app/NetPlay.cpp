@@ -12,6 +12,7 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <random>
 #include <thread>
@@ -45,6 +46,15 @@ q2::net::Side Other(q2::net::Side s) {
 
 // A name lookup gives up after this long (a resolver can take 10 s or never answer).
 constexpr int kLookupMs = 3000;
+
+// The toolkit ends the process with exit() when its display connection breaks (the X server
+// or the compositor went away): no destructor runs, but this does, and the other player hears
+// the goodbye at once instead of waiting out the silence.
+NetPlay* gLive = nullptr;
+void GoodbyeAtExit() {
+    if (gLive)
+        gLive->leave();
+}
 
 } // namespace
 
@@ -103,6 +113,9 @@ NetPlay::NetPlay(Machine machine, qtv::GameView& firstView, q2::GameWindow& firs
         else if (pace_.dueMs() >= 0)
             paceTimer_.start(static_cast<int>(std::max<std::int64_t>(pace_.dueMs() - now(), 1)));
     });
+    static const bool registered = std::atexit(GoodbyeAtExit) == 0;
+    (void)registered;
+    gLive = this;
     lookupTimer_.setSingleShot(true);
     connect(&lookupTimer_, &QTimer::timeout, this, [this] {
         const QString name = peerText_;
@@ -112,6 +125,8 @@ NetPlay::NetPlay(Machine machine, qtv::GameView& firstView, q2::GameWindow& firs
 }
 
 NetPlay::~NetPlay() {
+    if (gLive == this)
+        gLive = nullptr;
     leave();
     reportMatch();
     runner_.reset();
@@ -210,9 +225,12 @@ void NetPlay::addMenuItem(qtv::GameView& v, q2::GameWindow& ss) {
 void NetPlay::openLink(quint16 port, bool hosting) {
     link_ = std::make_unique<qtv::UdpLink>();
     QString why;
-    if (!link_->open(hosting ? port : 0, why)) {
+    std::string english;
+    if (!link_->open(hosting ? port : 0, why, english)) {
         link_.reset();
-        say({NetNews::CannotWait, {}, port, why});
+        NetNews n{hosting ? NetNews::CannotWait : NetNews::CannotOpen, {}, port, why};
+        n.english = english;
+        say(n);
         return;
     }
     connect(link_.get(), &qtv::UdpLink::arrived, this, &NetPlay::tick);
@@ -487,13 +505,13 @@ void NetPlay::tick() {
         if (announcer_)
             announcer_->setBusy(false);
         if (shown_.kind == NetNews::None || session_->reopened() != reopened) {
-            const QStringList addresses = qtv::ReachableAddresses();
-            if (session_->reopened() != reopened)
-                say({NetNews::WaitingAgain, {}, link_->port(), {}});
-            say({NetNews::Waiting,
+            // Waiting again says so, with what waiting says (one line: a second would hide it).
+            const QString addresses =
+                qtv::ReachableAddresses().mid(0, 3).join(QStringLiteral(", "));
+            say({session_->reopened() != reopened ? NetNews::WaitingAgain : NetNews::Waiting,
                  {},
                  link_->port(),
-                 addresses.mid(0, 3).join(QStringLiteral(", "))});
+                 addresses});
         }
         break;
     case Session::State::Playing: {

@@ -1,5 +1,7 @@
 #include "net/FrameEffects.h"
 
+#include "net/Wire.h"
+
 namespace q2::net {
 
 FrameEffects::FrameEffects(plat::WavePlayer& wave, plat::MusicDevice& music, plat::HelpViewer& help)
@@ -31,7 +33,7 @@ void FrameEffects::play(const std::string& file) {
     if (!again_) {
         wave_.play(file);
         ++stats_.played;
-    } else if ((newest_ - frame_) * 10 <= kLateSoundMs) {
+    } else if ((newest_ - frame_) * kFrameMs <= kLateSoundMs) {
         wave_.play(file);
         ++stats_.late;
     } else {

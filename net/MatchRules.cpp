@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
 
 namespace q2::net {
 
@@ -61,7 +62,10 @@ std::vector<plat::Control*> SharedControls(GameWindow& ss) {
 
 MatchRules::MatchRules(GameWindow& ss, replay::Seam& seam, Side side)
     : ss_(ss), seam_(seam), side_(side), shared_(SharedControls(ss)) {
-    static_assert(kCommandCount >= 20);
+    // A shared control travels as its place in this list: one the wire cannot name would
+    // stall the match.
+    if (shared_.size() > kCommandCount)
+        throw std::logic_error("more shared controls than the wire can name");
     for (plat::Control* c : shared_)
         table_.push_back({c, Route::Share});
     using List = std::initializer_list<const plat::Control*>;

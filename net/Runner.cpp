@@ -112,8 +112,8 @@ void Runner::rollBack(std::int64_t to) {
     const Saved& from = ring_[static_cast<std::size_t>(to) % kRing];
     if (from.frame != to) {
         // No state kept for it: cannot happen while the window is smaller than the ring; a
-        // match that cannot be corrected ends rather than play on apart.
-        session_.leave();
+        // match that cannot be corrected ends, on both sides, rather than play on apart.
+        session_.cannotCorrect();
         return;
     }
     const std::int64_t newest = session_.frame() - 1;

@@ -334,7 +334,9 @@ void Session::handle(const Datagram& d, std::int64_t nowMs) {
             handleFrame(*p, nowMs);
         break;
     case PacketType::Bye:
-        if (p->reason == ByeReason::ApartAt) {
+        if (p->reason == ByeReason::CannotCorrect) {
+            finish(End::Uncorrectable);
+        } else if (p->reason == ByeReason::ApartAt) {
             // The other side compared one of our hashes: a frame we have hashed, and sent.
             if (p->byeFrame % kHashEvery != kHashEvery - 1 || p->byeFrame > lastHashed_) {
                 ++stats_.dropped;
@@ -527,6 +529,13 @@ void Session::keepPace(std::int64_t nowMs) {
     // inputs that the clocks' start put late (the start is only as even as its round trip).
     if (state_ == State::Playing && sync_.giveWay(nowMs))
         ++startMs_;
+}
+
+void Session::cannotCorrect() {
+    if (state_ != State::Playing)
+        return;
+    goodbye(ByeReason::CannotCorrect, 0);
+    finish(End::Uncorrectable);
 }
 
 void Session::stopWaiting() {

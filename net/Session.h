@@ -25,7 +25,6 @@
 
 namespace q2::net {
 
-constexpr std::int64_t kFrameMs = 10;
 constexpr std::int64_t kHashEvery = 10;         // frames
 constexpr std::int64_t kSilenceMs = 5000;       // without a word from the other side: gone
 constexpr std::int64_t kLongestWaitMs = 10000;  // waiting this long (give or take a second)
@@ -73,14 +72,15 @@ class Session {
     };
     enum class End {
         None,
-        Cancelled,  // this side ended it
-        Left,       // the other side said goodbye
-        Silent,     // nothing heard for kSilenceMs (only what moves the match on counts)
-        Stalled,    // frames waited kLongestWaitMs for the other side's inputs, in all
-        Unanswered, // the other side kept playing but never acknowledged our inputs
-        NoAnswer,   // the host never answered
-        Refused,    // the host refused (see refusal()): another version, or busy
-        Apart,      // the two games' states differ (see apartFrame())
+        Cancelled,     // this side ended it
+        Left,          // the other side said goodbye
+        Silent,        // nothing heard for kSilenceMs (only what moves the match on counts)
+        Stalled,       // frames waited kLongestWaitMs for the other side's inputs, in all
+        Unanswered,    // the other side kept playing but never acknowledged our inputs
+        Uncorrectable, // a correction (here or there) found no saved state to go back to
+        NoAnswer,      // the host never answered
+        Refused,       // the host refused (see refusal()): another version, or busy
+        Apart,         // the two games' states differ (see apartFrame())
     };
     struct Stats {
         std::uint64_t packetsSent = 0, bytesSent = 0, packetsReceived = 0, dropped = 0;
@@ -165,6 +165,8 @@ class Session {
 
     // Ends the session from this side, telling the other.
     void leave();
+    // A correction found no saved state: the match cannot go on exact, and ends on both sides.
+    void cannotCorrect();
 
   private:
     Session(Link& link, Side side, Build build, std::uint64_t entropy, Wishes wishes);

@@ -282,7 +282,7 @@ std::optional<Packet> Decode(std::string_view bytes) {
     case PacketType::Bye: {
         p.token = in.u64();
         std::uint8_t r = in.u8();
-        if (r > static_cast<std::uint8_t>(ByeReason::ApartAt))
+        if (r > static_cast<std::uint8_t>(ByeReason::CannotCorrect))
             return std::nullopt;
         p.reason = static_cast<ByeReason>(r);
         p.byeFrame = static_cast<std::int64_t>(in.var(kMaxFrame));

@@ -20,6 +20,8 @@ constexpr std::uint8_t kMaxDelay = 12;
 // A wish for the input delay that leaves it to the round trip.
 constexpr std::uint8_t kAutoDelay = 255;
 constexpr std::uint16_t kDefaultPort = 47521;
+// A frame's length: both sides run one every 10 virtual ms.
+constexpr std::int64_t kFrameMs = 10;
 // Bounds a packet must keep; a datagram over the size is dropped unread.
 constexpr std::size_t kMaxPacket = 1200;
 constexpr std::size_t kMaxEventsPerPacket = 160;
@@ -56,7 +58,8 @@ struct FrameAction {
 };
 
 enum class Refusal : std::uint8_t { Protocol = 1, GameVersion, Assets, Busy, Computes };
-enum class ByeReason : std::uint8_t { Left = 0, ApartAt = 1 };
+// CannotCorrect: a correction found no saved state to go back to.
+enum class ByeReason : std::uint8_t { Left = 0, ApartAt = 1, CannotCorrect = 2 };
 
 struct MatchOptions {
     std::uint32_t seed = 0;

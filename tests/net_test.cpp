@@ -88,6 +88,9 @@ TEST(Wire, EveryPacketReadsBackAsWritten) {
     bye.reason = net::ByeReason::ApartAt;
     bye.byeFrame = 1009;
     all.push_back(bye);
+    bye.reason = net::ByeReason::CannotCorrect;
+    bye.byeFrame = 0;
+    all.push_back(bye);
     all.push_back(FramePacket());
     Packet ahead = FramePacket();
     ahead.advantageMs = net::kMaxAdvantageMs;
@@ -937,6 +940,32 @@ TEST(NetStatus, ChangesShowAFewTimesASecondAndTheLastAlways) {
     const std::optional<int> end = toggled.due(12250);
     EXPECT_LE(changes, 12 * 4 + 1);
     EXPECT_EQ(end.value_or(last), 1199 % 2);
+}
+
+// A correction that finds no saved state to go back to ends the match on both sides, for
+// that reason (not as if a player had left, nor playing on as a game of its own).
+TEST(NetMatch, ACorrectionWithNoSavedStateEndsTheMatchOnBothSides) {
+    NetPair pair({20, 2, 0, 0, 0});
+    ASSERT_TRUE(pair.connect());
+    pair.run(300);
+    pair.b->runner->forceRollback = static_cast<int>(net::kPredictFrames) + 10;
+    pair.run(200);
+    EXPECT_EQ(pair.joiner.end(), Session::End::Uncorrectable);
+    EXPECT_EQ(pair.host.end(), Session::End::Uncorrectable);
+}
+
+// Every control both players share travels as a number the wire carries.
+TEST(NetMatch, EveryControlBothShareHasANumberTheWireCarries) {
+    NetGame g(1234, false);
+    const std::vector<plat::Control*> shared = net::SharedControls(*g.ss);
+    ASSERT_LE(shared.size(), std::size_t(net::kCommandCount));
+    Packet p = FramePacket();
+    p.events.clear();
+    for (std::size_t i = 0; i < shared.size(); ++i)
+        p.events.push_back({p.known, {ActionKind::Command, static_cast<std::uint8_t>(i), 0}});
+    const std::optional<Packet> q = net::Decode(net::Encode(p));
+    ASSERT_TRUE(q);
+    EXPECT_EQ(q->events.size(), shared.size());
 }
 
 // A goodbye that says the games went apart at a frame this side never compared is refused.

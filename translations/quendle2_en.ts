@@ -585,6 +585,14 @@ Start (F1)</translation>
         <translation>The other player stopped answering</translation>
     </message>
     <message>
+        <source>ネットワークを使えません: %1</source>
+        <translation>Cannot use the network: %1</translation>
+    </message>
+    <message>
+        <source>対戦を修正できなくなったため、終了しました</source>
+        <translation>The match could not be corrected and ended</translation>
+    </message>
+    <message>
         <source>相手が去りました</source>
         <translation>The other player left</translation>
     </message>

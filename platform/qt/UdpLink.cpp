@@ -11,11 +11,34 @@ UdpLink::UdpLink(QObject* parent) : QObject(parent) {
     connect(&socket_, &QUdpSocket::readyRead, this, &UdpLink::arrived);
 }
 
-bool UdpLink::open(quint16 port, QString& why) {
+namespace {
+
+// The toolkit's own text is translated with the rest of it.
+std::string EnglishSocketError(QAbstractSocket::SocketError e) {
+    switch (e) {
+    case QAbstractSocket::AddressInUseError:
+        return "the address is already in use";
+    case QAbstractSocket::SocketAccessError:
+        return "permission denied";
+    case QAbstractSocket::SocketAddressNotAvailableError:
+        return "the address is not available on this machine";
+    case QAbstractSocket::SocketResourceError:
+        return "out of resources (too many open files?)";
+    case QAbstractSocket::UnsupportedSocketOperationError:
+        return "this system does not support the operation";
+    default:
+        return "socket error " + std::to_string(static_cast<int>(e));
+    }
+}
+
+} // namespace
+
+bool UdpLink::open(quint16 port, QString& why, std::string& english) {
     // Any: both IPv4 and IPv6 where the system has both.
     if (socket_.bind(QHostAddress::Any, port)) // no address reuse: one game a port
         return true;
     why = socket_.errorString();
+    english = EnglishSocketError(socket_.error());
     return false;
 }
 

@@ -6,7 +6,8 @@
 // listens two seconds, and prints "sent N bytes, got M bytes in K datagrams".
 //
 //   greeting_probe sink PORT SECONDS
-// reads every datagram to 127.0.0.1:PORT and answers none (a resolver that never answers).
+// prints "port N", reads every datagram to 127.0.0.1:PORT (0: any free port) and answers
+// none (a resolver that never answers; a port someone holds).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -75,6 +76,8 @@ int main(int argc, char** argv) {
         int fd = Bound(static_cast<unsigned short>(port));
         if (fd < 0)
             return 1;
+        std::printf("port %d\n", PortOf(fd));
+        std::fflush(stdout);
         std::size_t bytes = 0;
         Read(fd, seconds * 1000, bytes, nullptr);
         return 0;

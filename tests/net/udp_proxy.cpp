@@ -4,7 +4,8 @@
 //
 //   udp_proxy TARGET_PORT DELAY_MS LOSS_PERCENT SECONDS [SEED [CHANGES [JITTER_MS]]]
 // prints "port N" (the port it listens on) and runs for SECONDS. CHANGES, "S:DELAY:LOSS,...",
-// sets another delay and loss S seconds after the start (LOSS 100: an outage; "-": none).
+// sets another delay and loss S seconds after the start, or with "+S" after the first datagram
+// (LOSS 100: an outage; "-": none).
 // JITTER_MS: each datagram's delay is DELAY_MS +- up to that (a later one may overtake).
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -24,7 +25,8 @@
 namespace {
 
 struct Change {
-    double at; // seconds after the start
+    double at;       // seconds after the start
+    bool afterFirst; // after the first datagram instead
     int delayMs;
     double loss;
 };
@@ -61,6 +63,9 @@ int main(int argc, char** argv) {
         while (*c) {
             Change ch{};
             int used = 0;
+            ch.afterFirst = *c == '+';
+            if (ch.afterFirst)
+                ++c;
             if (std::sscanf(c, "%lf:%d:%lf%n", &ch.at, &ch.delayMs, &ch.loss, &used) != 3 ||
                 ch.delayMs < 0)
                 return 2;
@@ -94,13 +99,16 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     const auto end = start + std::chrono::seconds(seconds);
     std::size_t nextChange = 0;
+    bool heard = false;
+    auto first = start;
     char buf[2048];
     while (std::chrono::steady_clock::now() < end) {
         pollfd p{fd, POLLIN, 0};
         ::poll(&p, 1, 1);
         const auto now = std::chrono::steady_clock::now();
-        while (nextChange < changes.size() &&
-               std::chrono::duration<double>(now - start).count() >= changes[nextChange].at) {
+        while (nextChange < changes.size() && (!changes[nextChange].afterFirst || heard) &&
+               std::chrono::duration<double>(now - (changes[nextChange].afterFirst ? first : start))
+                       .count() >= changes[nextChange].at) {
             delayMs = changes[nextChange].delayMs;
             loss = changes[nextChange].loss;
             ++nextChange;
@@ -116,6 +124,10 @@ int main(int argc, char** argv) {
             if (from.sin_addr.s_addr != htonl(INADDR_LOOPBACK))
                 continue;
             const bool fromTarget = from.sin_port == to.sin_port;
+            if (!heard) {
+                heard = true;
+                first = now;
+            }
             if (!fromTarget) {
                 client = from;
                 haveClient = true;

@@ -35,7 +35,7 @@ export XDG_RUNTIME_DIR="$work/run"
 
 # A server that takes the display number of one just ending (another test's, side by side) can
 # lose its sockets to that one's clean-up and be unreachable: then another server is started.
-start_xvfb() { # [WIDTHxHEIGHT] (800x600: the game opens at scale 1)
+start_xvfb() { # [WIDTHxHEIGHT] (800x600: the game opens at scale 1); sets xvfb_pid
   local attempt xvfb size=${1:-800x600}
   for attempt in 1 2 3; do
     rm -f "$work/displayfd"
@@ -53,6 +53,7 @@ start_xvfb() { # [WIDTHxHEIGHT] (800x600: the game opens at scale 1)
         sleep 0.2
         [ -S "/tmp/.X11-unix/X${DISPLAY#:}" ] || break
         start_bus
+        xvfb_pid=$xvfb # the server's own (a test may end it)
         return
       fi
       sleep 0.1

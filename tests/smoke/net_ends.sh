@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# How a network match's waits and ends are told. A host whose port is taken, under a Japanese
+# locale, says why in English on its output (the window shows the translated reason). A
+# joiner that goes quiet before the start leaves the host waiting again, and the last thing
+# said is that (with the addresses to give out), not the first wait's line. A player whose
+# X server goes away says goodbye on the way out: the other hears it at once, not after the
+# 5 s of silence.
+set -euo pipefail
+bin="$1"
+proxy="$2"
+probe="$3"
+work=$(mktemp -d)
+. "$(dirname "$0")/lib.sh"
+
+start_xvfb
+host_display=$DISPLAY
+rm -f "$work/displayfd" "$work/bus"
+start_xvfb
+join_display=$DISPLAY
+join_xvfb=$xvfb_pid
+
+# A port someone else holds: the reason in English, whatever the locale.
+"$probe" sink 0 20 >"$work/sink.out" &
+pids+=($!)
+for _ in $(seq 50); do [ -s "$work/sink.out" ] && break; sleep 0.1; done
+taken=$(sed -n 's/^port //p' "$work/sink.out")
+[ -n "$taken" ] || fail "the probe did not start: $(cat "$work/sink.out")"
+if locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
+  DISPLAY=$host_display start_game "$work/taken.out" LC_ALL=ja_JP.UTF-8 LANG=ja_JP.UTF-8 "$bin" --lang ja --host "$taken" --unlisted --router off
+  for _ in $(seq 100); do grep -q "cannot wait" "$work/taken.out" && break; sleep 0.1; done
+  grep -q "cannot wait on port $taken: the address is already in use" "$work/taken.out" ||
+    fail "the taken port's line: $(cat "$work/taken.out")"
+  kill -- "-$game"
+  echo "a taken port: $(grep "cannot wait" "$work/taken.out")"
+else
+  echo "a taken port: skipped (no ja_JP.UTF-8 locale)"
+fi
+
+# A joiner that goes quiet once greeted: the relay stops everything 0.1 s after its first
+# datagram.
+DISPLAY=$host_display start_game "$work/host.out" "$bin" --lang en --host 0 --unlisted --router off
+host=$game
+for _ in $(seq 100); do grep -q "on port [0-9]" "$work/host.out" 2>/dev/null && break; sleep 0.1; done
+port=$(sed -n 's/.*on port \([0-9]*\).*/\1/p' "$work/host.out" | head -n 1)
+[ -n "$port" ] || fail "the host did not say its port: $(cat "$work/host.out")"
+"$proxy" "$port" 10 0 20 3 "+0.1:10:100" >"$work/proxy.out" &
+pids+=($!)
+for _ in $(seq 50); do [ -s "$work/proxy.out" ] && break; sleep 0.1; done
+relay=$(sed -n 's/^port //p' "$work/proxy.out")
+[ -n "$relay" ] || fail "the relay did not start"
+DISPLAY=$join_display start_game "$work/quiet.out" "$bin" --lang en --join "127.0.0.1:$relay"
+quiet=$game
+for _ in $(seq 100); do grep -q "waiting again" "$work/host.out" && break; sleep 0.1; done
+sleep 0.3
+last=$(grep "quendle2:" "$work/host.out" | tail -n 1)
+case "$last" in
+  *"the joiner went quiet before the start; waiting again on port $port (UDP); addresses:"*) ;;
+  *) fail "the host's last word is not that it waits again: $(cat "$work/host.out")" ;;
+esac
+kill -- "-$quiet"
+echo "a quiet joiner: $last"
+
+# A match; then the joiner's X server ends.
+DISPLAY=$join_display start_game "$work/join.out" "$bin" --lang en --join "127.0.0.1:$port"
+for out in host join; do
+  for _ in $(seq 100); do grep -q "playing" "$work/$out.out" 2>/dev/null && break; sleep 0.1; done
+  grep -q "playing" "$work/$out.out" || fail "$out never began: $(cat "$work/$out.out")"
+done
+sleep 0.5
+kill "$join_xvfb"
+gone=$(date +%s%N)
+for _ in $(seq 60); do grep -q "the other player left\|lost the other player" "$work/host.out" && break; sleep 0.05; done
+took=$((($(date +%s%N) - gone) / 1000000))
+grep -q "the other player left" "$work/host.out" || fail "the host heard no goodbye ($took ms): $(cat "$work/host.out")"
+[ "$took" -le 1500 ] || fail "the goodbye took $took ms"
+echo "a joiner whose X server ended: the host heard its goodbye in $took ms"
+game=$host
+DISPLAY=$host_display end_game "$(DISPLAY=$host_display window_named '^Quendle2$')" || fail "the host's exit code $?"
