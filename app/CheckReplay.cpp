@@ -1,6 +1,6 @@
 #include "app/CheckReplay.h"
 
-#include "platform/headless/Headless.h"
+#include "platform/headless/HeadlessRun.h"
 #include "replay/Player.h"
 #include "replay/Seam.h"
 #include "wiring/Wiring.h"

@@ -3,7 +3,7 @@
 #include "game/Game.h"
 #include "net/MatchRules.h"
 #include "net/Session.h"
-#include "platform/headless/Headless.h"
+#include "platform/headless/HeadlessRun.h"
 #include "replay/Seam.h"
 #include "wiring/Wiring.h"
 

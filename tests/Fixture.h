@@ -2,7 +2,7 @@
 #pragma once
 
 #include "game/Game.h"
-#include "platform/headless/Headless.h"
+#include "platform/headless/HeadlessRun.h"
 #include "wiring/Wiring.h"
 
 #include <gtest/gtest.h>

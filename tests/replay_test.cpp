@@ -2,7 +2,7 @@
 // a divergence or an unreadable file; bad files are turned away with their reason.
 #include "app/CheckReplay.h"
 #include "game/Game.h"
-#include "platform/headless/Headless.h"
+#include "platform/headless/HeadlessRun.h"
 #include "replay/FileRecording.h"
 #include "replay/Recorder.h"
 #include "replay/Seam.h"

@@ -2,7 +2,7 @@
 // it did the first time (the "sync test" of rollback), and a load tells no one.
 #include "ending/Ending.h"
 #include "game/Game.h"
-#include "platform/headless/Headless.h"
+#include "platform/headless/HeadlessRun.h"
 #include "replay/Seam.h"
 #include "replay/State.h"
 #include "replay/ViewHold.h"

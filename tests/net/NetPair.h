@@ -6,7 +6,7 @@
 #include "net/Runner.h"
 #include "net/Session.h"
 #include "net/SimLink.h"
-#include "platform/headless/Headless.h"
+#include "platform/headless/HeadlessRun.h"
 #include "replay/Format.h"
 #include "replay/Recorder.h"
 #include "replay/Seam.h"

@@ -4,7 +4,7 @@
 #include "ending/Ending.h"
 #include "game/Game.h"
 #include "game/Texts.h"
-#include "platform/headless/Headless.h"
+#include "platform/headless/HeadlessRun.h"
 #include "platform/qt/Display.h"
 #include "platform/qt/LanLink.h"
 #include "platform/qt/Language.h"

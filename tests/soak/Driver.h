@@ -8,7 +8,7 @@
 
 #include "game/Game.h"
 #include "options/Options.h"
-#include "platform/headless/Headless.h"
+#include "platform/headless/HeadlessRun.h"
 #include "replay/Recorder.h"
 #include "replay/Seam.h"
 #include "wiring/Wiring.h"

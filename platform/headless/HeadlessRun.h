@@ -1,4 +1,5 @@
-// In-memory services for tests: they record what the game asked for and answer from a script.
+// The services of a run with no window, speakers or help viewer (the replay check, the build's
+// fingerprint, the tests): they record what the game asked for and answer from a script.
 #pragma once
 
 #include "platform/Services.h"

@@ -1,0 +1,4 @@
+#pragma once
+#include "game/G.h"
+#include "low/A.h"
+#include <QWidget>

@@ -1,0 +1,3 @@
+#include "high/H.h"
+#include "low/A.h"
+#include <QWidget>

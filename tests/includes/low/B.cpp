@@ -1,0 +1,3 @@
+#include "low/A.h"
+#include "game/G.h"
+#include <SDL.h>
