@@ -44,6 +44,11 @@ q2::net::Side Other(q2::net::Side s) {
     return s == q2::net::Side::White ? q2::net::Side::Red : q2::net::Side::White;
 }
 
+// What a waiting host gives out: a few of this machine's addresses.
+QString AddressesToGive() {
+    return qtv::ReachableAddresses().mid(0, 3).join(QStringLiteral(", "));
+}
+
 // A name lookup gives up after this long (a resolver can take 10 s or never answer).
 constexpr int kLookupMs = 3000;
 
@@ -495,48 +500,50 @@ void NetPlay::tick() {
     if (!session_)
         return;
     const std::int64_t t = now();
-    const int reopened = session_->reopened();
     if (runner_)
         runner_->advance(t);
     else
         session_->update(t);
+    // What happened since the last look, in order.
+    while (const std::optional<Session::Event> e = session_->nextEvent()) {
+        switch (*e) {
+        case Session::Event::Taken:
+            break;
+        case Session::Event::Reopened:
+            // With what waiting says: a second line would hide it.
+            say({NetNews::WaitingAgain, {}, link_->port(), AddressesToGive()});
+            break;
+        case Session::Event::Started:
+            begin();
+            runner_->advance(t);
+            say({NetNews::Playing, session_->side(), session_->options().delay,
+                 QString::fromStdString(session_->peer()), !session_->rollback()});
+            break;
+        case Session::Event::Ended:
+            finish();
+            return;
+        }
+    }
     switch (session_->state()) {
     case Session::State::Listening:
         if (announcer_)
             announcer_->setBusy(false);
-        if (shown_.kind == NetNews::None || session_->reopened() != reopened) {
-            // Waiting again says so, with what waiting says (one line: a second would hide it).
-            const QString addresses =
-                qtv::ReachableAddresses().mid(0, 3).join(QStringLiteral(", "));
-            say({session_->reopened() != reopened ? NetNews::WaitingAgain : NetNews::Waiting,
-                 {},
-                 link_->port(),
-                 addresses});
-        }
+        if (shown_.kind == NetNews::None)
+            say({NetNews::Waiting, {}, link_->port(), AddressesToGive()});
         break;
     case Session::State::Playing: {
         if (announcer_)
             announcer_->setBusy(true);
         const q2::net::Side me = session_->side();
-        const int delay = session_->options().delay;
-        if (!runner_) {
-            begin();
-            runner_->advance(t);
-            say({NetNews::Playing, me, delay, QString::fromStdString(session_->peer()),
-                 !session_->rollback()});
-        }
         const bool late = runner_->waiting() && t - runner_->waitingSinceMs() >= kSayWaitingMs;
         if (late)
             say({NetNews::Late, Other(me), 0, {}});
         else if (q2::isSet(win_->ss->paused))
             say({NetNews::PausedBy, runner_->pausedBy(), 0, {}});
         else if (shown_.kind != NetNews::Playing)
-            say({NetNews::PlayingOn, me, delay, {}});
+            say({NetNews::PlayingOn, me, session_->options().delay, {}});
         break;
     }
-    case Session::State::Ended:
-        finish();
-        return;
     default:
         break;
     }

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,13 @@ class Session {
     };
     struct Stats {
         std::uint64_t packetsSent = 0, bytesSent = 0, packetsReceived = 0, dropped = 0;
+    };
+    // What happened, for the program to tell the player: drained with nextEvent().
+    enum class Event {
+        Taken,    // host: a joiner proved its address; the round trip is being measured
+        Reopened, // host: that joiner went quiet before the start; waiting again
+        Started,  // the match began (options(), startMs())
+        Ended,    // see end()
     };
 
     // The host waits for a joiner on its link; `options` are the match's (seed included).
@@ -159,6 +167,14 @@ class Session {
     // How many times a host took a joiner that then went quiet before the match began, and
     // went back to waiting.
     int reopened() const { return reopened_; }
+    // The oldest event not yet taken, if any.
+    std::optional<Event> nextEvent() {
+        if (events_.empty())
+            return std::nullopt;
+        const Event e = events_.front();
+        events_.pop_front();
+        return e;
+    }
     // Sends our frame packet when a frame ran since the last, or a frame's time has passed
     // (the other side hears from us, and gets our acknowledgements, while we wait).
     void flush(std::int64_t nowMs);
@@ -200,6 +216,7 @@ class Session {
     CookieJar cookies_;        // the host's
     std::uint64_t cookie_ = 0; // the joiner's, as the host gave it
     int reopened_ = 0;
+    std::deque<Event> events_;
     Address peer_; // empty until known
     std::uint64_t nonce_ = 0, token_ = 0;
     std::int64_t lastHeardMs_ = 0, createdMs_ = -1, lastSentMs_ = -1000000;
