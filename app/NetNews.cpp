@@ -2,6 +2,8 @@
 
 #include "platform/qt/Language.h"
 
+#include <cstdio>
+
 namespace app {
 
 namespace {
@@ -15,6 +17,23 @@ const char* SideWord(q2::net::Side s) {
 }
 
 } // namespace
+
+std::string PaceLine(std::int64_t frames, std::int64_t playedMs, std::int64_t waitedMs) {
+    char line[160];
+    std::snprintf(
+        line, sizeof line, "the match ran %lld frames (%.2f s of game) in %.2f s, waiting %.2f s",
+        static_cast<long long>(frames), static_cast<double>(frames * q2::net::kFrameMs) / 1000.0,
+        static_cast<double>(playedMs) / 1000.0, static_cast<double>(waitedMs) / 1000.0);
+    return line;
+}
+
+std::string CorrectionsLine(const q2::net::Runner::Stats& r,
+                            const q2::net::FrameEffects::Stats& e) {
+    return "the match had " + std::to_string(r.rollbacks) + " corrections (" +
+           std::to_string(r.framesAgain) + " frames run again); sounds played " +
+           std::to_string(e.played) + ", late " + std::to_string(e.late) + ", left out " +
+           std::to_string(e.dropped);
+}
 
 QString RecordingStoppedText(const std::string& path) {
     return qtv::Tr("%1 に書き込めないため、記録を止めました").arg(QString::fromStdString(path));

@@ -3,6 +3,8 @@
 // is English whatever the window's language, for scripts and logs.
 #pragma once
 
+#include "net/FrameEffects.h"
+#include "net/Runner.h"
 #include "net/Session.h"
 
 #include <QString>
@@ -55,6 +57,12 @@ std::string OutputLine(const NetNews& n);
 // typed; `recording` the match's recording, if any.
 NetNews NewsOfEnd(const q2::net::Session& s, bool played, const QString& peer,
                   const std::string& recording);
+
+// A match's report at its end, for anyone who wonders (and the bench): its pace (game time
+// against the time it was played; a long wait's time is lost, not made up), and what the
+// players saw of corrections.
+std::string PaceLine(std::int64_t frames, std::int64_t playedMs, std::int64_t waitedMs);
+std::string CorrectionsLine(const q2::net::Runner::Stats& r, const q2::net::FrameEffects::Stats& e);
 
 // The status line's word when a recording had to stop: its file could not be written.
 QString RecordingStoppedText(const std::string& path);

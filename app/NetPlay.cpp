@@ -15,10 +15,6 @@
 #include <cstdlib>
 #include <iostream>
 #include <random>
-#include <thread>
-
-#include <netdb.h>
-#include <sys/socket.h>
 
 namespace app {
 
@@ -49,9 +45,6 @@ QString AddressesToGive() {
     return qtv::ReachableAddresses().mid(0, 3).join(QStringLiteral(", "));
 }
 
-// A name lookup gives up after this long (a resolver can take 10 s or never answer).
-constexpr int kLookupMs = 3000;
-
 // The toolkit ends the process with exit() when its display connection breaks (the X server
 // or the compositor went away): no destructor runs, but this does, and the other player hears
 // the goodbye at once instead of waiting out the silence.
@@ -63,44 +56,7 @@ void GoodbyeAtExit() {
 
 } // namespace
 
-SessionWindow::SessionWindow(Machine& m, qtv::GameView& v, std::uint32_t seed,
-                             const std::string& recordPath)
-    : random(seed), dialogs(m.dialogs), effects(m.wave, m.music, m.help), view(v) {
-    ss = q2::LoadGameWindow({timers, random, effects, effects, dialogs, effects, m.process});
-    seam = std::make_unique<q2::replay::Seam>(*ss, seed);
-    dialogs.seam = seam.get();
-    if (!recordPath.empty()) {
-        std::string why;
-        const int fd = q2::replay::CreateRecordingFile(recordPath, why);
-        if (fd >= 0)
-            recording = std::make_unique<q2::replay::FileRecording>(
-                fd, recordPath, *ss, *seam, seed, [this, recordPath](const std::string& line) {
-                    std::cerr << "quendle2: " << line << std::endl;
-                    view.setStatus(RecordingStoppedText(recordPath));
-                });
-        else
-            std::cerr << "quendle2: " << why << std::endl;
-    }
-    view.bind(
-        *ss, *seam,
-        [this] {
-            if (pacer)
-                pacer->sync();
-        },
-        [this] {
-            if (pacer)
-                pacer->kick();
-        });
-}
-
-SessionWindow::~SessionWindow() {
-    if (view.shows(*ss))
-        view.unbind();
-    pacer.reset();
-    recording.reset(); // the end mark, with the final state's hash
-}
-
-NetPlay::NetPlay(Machine machine, qtv::GameView& firstView, q2::GameWindow& firstWindow,
+NetPlay::NetPlay(WindowServices machine, qtv::GameView& firstView, q2::GameWindow& firstWindow,
                  std::function<void()> retireFirst)
     : m_(std::move(machine)), firstView_(firstView), firstWindow_(firstWindow),
       retireFirst_(std::move(retireFirst)), lastPort_(q2::net::kDefaultPort),
@@ -121,12 +77,6 @@ NetPlay::NetPlay(Machine machine, qtv::GameView& firstView, q2::GameWindow& firs
     static const bool registered = std::atexit(GoodbyeAtExit) == 0;
     (void)registered;
     gLive = this;
-    lookupTimer_.setSingleShot(true);
-    connect(&lookupTimer_, &QTimer::timeout, this, [this] {
-        const QString name = peerText_;
-        stopLookup();
-        say({NetNews::CannotFind, {}, 0, name});
-    });
 }
 
 NetPlay::~NetPlay() {
@@ -255,36 +205,20 @@ bool NetPlay::host(quint16 port) {
         static_cast<std::uint8_t>(ss.winPoints >= 1 && ss.winPoints <= 5 ? ss.winPoints : 3);
     o.speedSwitch = ss.local.speedSwitch ? 1 : 0;
     session_.emplace(Session::Host(*link_, build(), Entropy(), o, wishes));
-    if (listed)
-        announcer_ = std::make_unique<qtv::LanAnnouncer>(
-            lanName.isEmpty() ? qtv::MachineName() : lanName, link_->port());
-    // Over the internet the router must forward the port: asked for, on a thread of its own.
-    if (useRouter) {
-        router_ = std::make_unique<qtv::RouterPort>(link_->port());
-        const quint16 port = link_->port();
-        connect(router_.get(), &qtv::RouterPort::opened, this,
-                [this, port](const QString& address) {
-                    say({NetNews::RouterOpened, {}, port, address});
-                });
-        connect(router_.get(), &qtv::RouterPort::notOpened, this, [this](const QString& why) {
-            say({NetNews::RouterRefused, {}, 0, why});
-        });
-        connect(router_.get(), &qtv::RouterPort::behindAnotherNat, this, [this] {
-            say({NetNews::RouterBehindNat, {}, 0, {}});
-        });
-    }
+    hosting_ = std::make_unique<Hosting>(link_->port(), listed, lanName, useRouter,
+                                         [this](const NetNews& n) { say(n); });
     qApp->installEventFilter(this);
-    started();
+    sessionMade();
     return true;
 }
 
-void NetPlay::started() {
+void NetPlay::sessionMade() {
     shown_ = {};
     tick();
 }
 
 bool NetPlay::join(const QString& text) {
-    if (active() || lookup_)
+    if (active() || lookup_.active())
         return false;
     q2::net::HostPort hp;
     std::string why;
@@ -298,7 +232,7 @@ bool NetPlay::join(const QString& text) {
     say({NetNews::Connecting, {}, 0, text});
     QHostAddress literal;
     if (literal.setAddress(QString::fromStdString(hp.host))) {
-        looked(literal.toString(), hp.port, text);
+        joinAt(literal.toString(), hp.port, text);
         return true;
     }
     lookUp(QString::fromStdString(hp.host), hp.port);
@@ -306,54 +240,29 @@ bool NetPlay::join(const QString& text) {
 }
 
 void NetPlay::lookUp(const QString& name, quint16 port) {
-    lookup_ = std::make_shared<Lookup>();
-    lookup_->to = this;
     qApp->installEventFilter(this); // Escape and F4 give up
-    lookupTimer_.start(kLookupMs);
-    // The system's resolver blocks, and may for longer than anyone waits: on a thread of its
-    // own that is never waited for (a lookup given up ends with the program).
-    std::thread([state = lookup_, host = name.toStdString(), port, name] {
-        addrinfo hints{};
-        hints.ai_family = AF_UNSPEC;
-        hints.ai_socktype = SOCK_DGRAM;
-        addrinfo* found = nullptr;
-        QString address;
-        if (getaddrinfo(host.c_str(), nullptr, &hints, &found) == 0 && found) {
-            QHostAddress a(found->ai_addr);
-            address = a.toString();
-        }
-        if (found)
-            freeaddrinfo(found);
-        std::lock_guard<std::mutex> lock(state->m);
-        if (NetPlay* to = state->to)
-            QMetaObject::invokeMethod(
-                to, [to, address, port, name] { to->looked(address, port, name); },
-                Qt::QueuedConnection);
-    }).detach();
+    const QString typed = peerText_;
+    lookup_.start(
+        name, [this, port, typed](const QString& address) { joinAt(address, port, typed); },
+        [this, typed] {
+            stopLookup();
+            say({NetNews::CannotFind, {}, 0, typed});
+        });
 }
 
 void NetPlay::stopLookup() {
-    lookupTimer_.stop();
-    if (!lookup_)
-        return;
-    {
-        std::lock_guard<std::mutex> lock(lookup_->m);
-        lookup_->to = nullptr;
-    }
-    lookup_.reset();
+    lookup_.stop();
     if (!session_)
         qApp->removeEventFilter(this);
 }
 
-void NetPlay::looked(const QString& address, quint16 port, const QString& name) {
-    const bool wasLooking = lookup_ != nullptr;
+void NetPlay::joinAt(const QString& address, quint16 port, const QString& name) {
     stopLookup();
     if (active())
         return;
     QHostAddress a;
     if (address.isEmpty() || !a.setAddress(address)) {
-        if (wasLooking)
-            say({NetNews::CannotFind, {}, 0, name});
+        say({NetNews::CannotFind, {}, 0, name});
         return;
     }
     openLink(0, false);
@@ -362,11 +271,11 @@ void NetPlay::looked(const QString& address, quint16 port, const QString& name) 
     session_.emplace(
         Session::Join(*link_, qtv::UdpLink::addressOf(a, port), build(), Entropy(), wishes));
     qApp->installEventFilter(this);
-    started();
+    sessionMade();
 }
 
 void NetPlay::cancel() {
-    if (lookup_) {
+    if (lookup_.active()) {
         stopLookup();
         say({NetNews::GaveUp, {}, 0, {}});
         view().setStatus({});
@@ -379,7 +288,7 @@ void NetPlay::cancel() {
 
 bool NetPlay::eventFilter(QObject* watched, QEvent* e) {
     // While looking up, waiting or connecting, Escape or F4 gives up and stays at the title.
-    if (e->type() == QEvent::KeyPress && (lookup_ || (session_ && !runner_))) {
+    if (e->type() == QEvent::KeyPress && (lookup_.active() || (session_ && !runner_))) {
         int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Escape || key == Qt::Key_F4) {
             cancel();
@@ -403,8 +312,7 @@ void NetPlay::begin() {
         retireFirst_();
         firstRetired_ = true;
     }
-    win_ =
-        std::make_unique<SessionWindow>(m_, firstView_, session_->options().seed, matchRecording_);
+    win_ = std::make_unique<MatchWindow>(m_, firstView_, session_->options().seed, matchRecording_);
     // The player's sound switches come along; they stay this machine's own.
     if (!music)
         win_->seam->event(win_->ss->Mbgm, plat::Event::Click, {});
@@ -426,25 +334,12 @@ void NetPlay::begin() {
 void NetPlay::reportMatch() {
     if (!runner_ || !session_ || !win_)
         return;
-    // The match's pace: game time against the time it was played (a long wait's time is
-    // lost, not made up).
-    const std::int64_t frames = runner_->framesRun();
-    char pace[160];
-    std::snprintf(pace, sizeof pace,
-                  "quendle2: the match ran %lld frames (%.2f s of game) in %.2f s, waiting %.2f s",
-                  static_cast<long long>(frames),
-                  static_cast<double>(frames * q2::net::kFrameMs) / 1000.0,
-                  static_cast<double>(now() - matchBeganMs_) / 1000.0,
-                  static_cast<double>(runner_->waitedMs()) / 1000.0);
-    std::cout << pace << std::endl;
-    if (!session_->rollback())
-        return;
-    // What the players saw of corrections, for anyone who wonders (and the bench).
-    const q2::net::Runner::Stats& r = runner_->stats();
-    const q2::net::FrameEffects::Stats& e = win_->effects.stats();
-    std::cout << "quendle2: the match had " << r.rollbacks << " corrections (" << r.framesAgain
-              << " frames run again); sounds played " << e.played << ", late " << e.late
-              << ", left out " << e.dropped << std::endl;
+    std::cout << "quendle2: "
+              << PaceLine(runner_->framesRun(), now() - matchBeganMs_, runner_->waitedMs())
+              << std::endl;
+    if (session_->rollback())
+        std::cout << "quendle2: " << CorrectionsLine(runner_->stats(), win_->effects.stats())
+                  << std::endl;
 }
 
 void NetPlay::finish() {
@@ -466,8 +361,7 @@ void NetPlay::finish() {
         win_->pacer->setAdvance([seam](std::int64_t t) { seam->clock(t); });
     }
     session_.reset();
-    announcer_.reset();
-    router_.reset(); // the forwarding goes with the hosting
+    hosting_.reset(); // the announcement and the router's forwarding go with it
     timer_.stop();
     qApp->removeEventFilter(this);
     // The session often ends inside the socket's own arrival signal: the socket goes once
@@ -526,14 +420,14 @@ void NetPlay::tick() {
     }
     switch (session_->state()) {
     case Session::State::Listening:
-        if (announcer_)
-            announcer_->setBusy(false);
+        if (hosting_)
+            hosting_->setBusy(false);
         if (shown_.kind == NetNews::None)
             say({NetNews::Waiting, {}, link_->port(), AddressesToGive()});
         break;
     case Session::State::Playing: {
-        if (announcer_)
-            announcer_->setBusy(true);
+        if (hosting_)
+            hosting_->setBusy(true);
         const q2::net::Side me = session_->side();
         const bool late = runner_->waiting() && t - runner_->waitingSinceMs() >= kSayWaitingMs;
         if (late)

@@ -4,65 +4,36 @@
 // window plays on alone, back at its title.
 #pragma once
 
+#include "app/Hosting.h"
+#include "app/MatchWindow.h"
+#include "app/NameLookup.h"
 #include "app/NetNews.h"
 #include "app/Throttle.h"
 #include "net/FrameEffects.h"
 #include "net/Runner.h"
 #include "net/Session.h"
-#include "platform/qt/LanLink.h"
 #include "platform/qt/Pacer.h"
 #include "platform/qt/QtServices.h"
 #include "platform/qt/QtView.h"
-#include "platform/qt/RouterPort.h"
 #include "platform/qt/UdpLink.h"
-#include "replay/FileRecording.h"
 #include "replay/Seam.h"
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
-#include <cstdio>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
 namespace app {
-
-// What every game window of the program is made with.
-struct Machine {
-    plat::WavePlayer& wave;
-    plat::MusicDevice& music;
-    qtv::QtMessageBoxes& dialogs;
-    plat::HelpViewer& help;
-    plat::Process& process;
-    std::string recordPath; // empty: nothing recorded
-};
-
-// One game window with all that drives it: its clock, seam and recording; it is shown in the
-// player's own view, in place, for as long as it lives.
-struct SessionWindow {
-    SessionWindow(Machine& m, qtv::GameView& view, std::uint32_t seed,
-                  const std::string& recordPath);
-    ~SessionWindow();
-    plat::TimerQueue timers;
-    plat::FixedSeedRandom random;
-    q2::replay::SeamMessageBoxes dialogs;
-    q2::net::FrameEffects effects; // the sounds, music and help of frames that may run again
-    std::unique_ptr<q2::GameWindow> ss;
-    std::unique_ptr<q2::replay::Seam> seam;
-    std::unique_ptr<q2::replay::FileRecording> recording;
-    std::unique_ptr<qtv::Pacer> pacer; // none while a session's frames bring the clock
-    qtv::GameView& view;
-};
 
 class NetPlay : public QObject {
     Q_OBJECT
   public:
     // The program's first window, shown in `firstView` until a session's window takes the
     // view over in place; `retireFirst` stops the first window's clock then.
-    NetPlay(Machine machine, qtv::GameView& firstView, q2::GameWindow& firstWindow,
+    NetPlay(WindowServices machine, qtv::GameView& firstView, q2::GameWindow& firstWindow,
             std::function<void()> retireFirst);
     ~NetPlay() override;
 
@@ -115,9 +86,10 @@ class NetPlay : public QObject {
     void say(const NetNews& n);
     void show(const NetNews& n); // on the status line and the output, unless it shows
     void lookUp(const QString& name, quint16 port);
-    void looked(const QString& address, quint16 port, const QString& name);
+    // Joins the host at `address` (empty: its name was not found).
+    void joinAt(const QString& address, quint16 port, const QString& name);
     void stopLookup();
-    void started(); // a session exists: show its state from scratch
+    void sessionMade(); // a session exists: show its state from scratch
     void begin();
     void finish();
     void reportMatch(); // its pace and corrections, at a match's end
@@ -126,7 +98,7 @@ class NetPlay : public QObject {
     void openLink(quint16 port, bool hosting);
     std::int64_t now() const { return clock_.elapsed(); }
 
-    Machine m_;
+    WindowServices m_;
     qtv::GameView& firstView_;
     q2::GameWindow& firstWindow_;
     std::function<void()> retireFirst_;
@@ -134,10 +106,9 @@ class NetPlay : public QObject {
     const q2::net::Build& build();
     std::optional<q2::net::Build> build_;
     std::unique_ptr<qtv::UdpLink> link_;
-    std::unique_ptr<qtv::LanAnnouncer> announcer_; // while hosting, when listed
-    std::unique_ptr<qtv::RouterPort> router_;      // while hosting: the router's forwarding
+    std::unique_ptr<Hosting> hosting_; // while hosting: the announcement, the router
     std::optional<q2::net::Session> session_;
-    std::unique_ptr<SessionWindow> win_;
+    std::unique_ptr<MatchWindow> win_;
     std::unique_ptr<q2::net::Runner> runner_;
     QElapsedTimer clock_;
     QTimer timer_;
@@ -151,14 +122,7 @@ class NetPlay : public QObject {
     // most, whatever the other side does.
     Throttle<NetNews> pace_;
     QTimer paceTimer_;
-    // A name being looked up on a thread of its own (a resolver may never answer); the
-    // thread tells `to` under the lock, and giving up clears it.
-    struct Lookup {
-        std::mutex m;
-        NetPlay* to = nullptr;
-    };
-    std::shared_ptr<Lookup> lookup_;
-    QTimer lookupTimer_;
+    NameLookup lookup_; // the host's name, for a joiner
 };
 
 } // namespace app

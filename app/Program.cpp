@@ -135,9 +135,9 @@ Program::Program(int& argc, char** argv, const Start& start)
     qtDialogs_.parent = view_.get();
     help_.parent = view_.get();
     // A network match's window takes the view over in place; the first window's clock stops.
-    netplay_ =
-        std::make_unique<NetPlay>(Machine{wave_, music_, qtDialogs_, help_, process_, recordPath_},
-                                  *view_, *ss_, [this] { pacer_.stop(); });
+    netplay_ = std::make_unique<NetPlay>(
+        WindowServices{wave_, music_, qtDialogs_, help_, process_, recordPath_}, *view_, *ss_,
+        [this] { pacer_.stop(); });
     netplay_->addMenuItem(*view_, *ss_);
     qtDialogs_.afterAnswer = [this] {
         // The window shown brings its clock to the present (a match's frames need not).
