@@ -73,7 +73,7 @@ Run Play(bool record, int minutes) {
             seam.event(ss->START, plat::Event::Click, {}); // the next game
     }
     if (writer) {
-        writer->end(q2::replay::RunHash(*ss, seam, false));
+        writer->end(q2::replay::RunHash(*ss, seam, q2::replay::Pixels::Sizes));
         run.inputs = writer->inputs();
     }
     run.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
@@ -95,7 +95,8 @@ void HashCost(double& plain, double& withPixels) {
         const int n = pixels ? 2000 : 20000;
         auto begin = Clock::now();
         for (int i = 0; i < n; ++i)
-            sink += q2::replay::StateHash(*ss, pixels);
+            sink += q2::replay::StateHash(*ss, pixels ? q2::replay::Pixels::Every
+                                                      : q2::replay::Pixels::Sizes);
         double us = std::chrono::duration<double, std::micro>(Clock::now() - begin).count() / n;
         (pixels ? withPixels : plain) = us;
     }

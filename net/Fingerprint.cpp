@@ -39,7 +39,7 @@ std::uint32_t BuildFingerprint() {
             seam.event(ss->Mstart, plat::Event::Click, {});
         seam.clock(f * kFrameMs);
     }
-    return MatchHash(*ss);
+    return replay::MatchHash(*ss);
 }
 
 } // namespace q2::net

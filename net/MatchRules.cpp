@@ -45,10 +45,6 @@ std::optional<PaddleKey> PaddleKeyOf(Side side, i16 code) {
 
 } // namespace
 
-std::uint32_t MatchHash(const GameWindow& ss) {
-    return Fold32(replay::StateHash(ss, false, false));
-}
-
 std::vector<plat::Control*> SharedControls(GameWindow& ss) {
     std::vector<plat::Control*> v = {&ss.Mstart,     &ss.START, &ss.STAGE1B,  &ss.Myarinaosi,
                                      &ss.CYarinaosi, &ss.Mstop, &ss.Command1, &ss.Command4,

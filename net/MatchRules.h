@@ -3,7 +3,7 @@
 // machine's own (the help, the about window, the sound switches, the pointer's shape over the
 // panel, repaints), which end the session (F4, F5, closing) and which do nothing (the title's
 // buttons, the computer's level, the panel's paddle). The runner and the program follow it;
-// the state hash leaves out what the local controls keep (see StateHash).
+// the match's hash leaves out what the local controls keep (replay::MatchHash).
 #pragma once
 
 #include "game/GameWindow.h"
@@ -14,10 +14,6 @@
 #include <vector>
 
 namespace q2::net {
-
-// The state both sides must share: the whole state hash less what stays local (the about
-// window, the sound switches, the help file, the pointer's shape).
-std::uint32_t MatchHash(const GameWindow& ss);
 
 // The controls a side may press for both, in the order their numbers travel.
 std::vector<plat::Control*> SharedControls(GameWindow& ss);

@@ -90,7 +90,7 @@ void Runner::runFrame(std::int64_t f, bool again) {
     clock.at = (f + 1) * kFrameMs;
     seam_.input(clock);
     if (onConfirmed || (session_.rollback() && Session::hashDue(f)))
-        hashes_[f] = MatchHash(ss_);
+        hashes_[f] = replay::MatchHash(ss_);
     for (replay::FrameListener* l : frames_)
         l->frameEnds();
 }
@@ -219,7 +219,7 @@ void Runner::advance(std::int64_t nowMs, int maxFrames) {
         }
         runFrame(f, false);
         // Lockstep compares the state of every kHashEvery-th frame as it runs (it is final).
-        session_.ran(!session_.rollback() && session_.hashDue() ? MatchHash(ss_) : 0);
+        session_.ran(!session_.rollback() && session_.hashDue() ? replay::MatchHash(ss_) : 0);
         ++framesRun_;
         if (saveAll && session_.rollback()) {
             // The sync test: back up to forceRollback frames (never past what is final) and

@@ -36,7 +36,7 @@ void FileRecording::write(std::string_view b) {
 
 FileRecording::~FileRecording() {
     recorder_.reset();
-    writer_.end(RunHash(ss_, seam_, false));
+    writer_.end(RunHash(ss_, seam_, Pixels::Sizes));
     ::close(fd_);
 }
 

@@ -38,7 +38,7 @@ bool Player::step() {
                     std::to_string(inputs_) + " were read");
         else if (boxDepth_ > 0)
             diverge("a message box of this run was never answered");
-        else if (RunHash(ss_, seam_, false) != r.hash)
+        else if (RunHash(ss_, seam_, Pixels::Sizes) != r.hash)
             diverge("the game's state or its inputs at the end differ from the recording's");
         else
             state_ = State::Exact;
@@ -47,7 +47,8 @@ bool Player::step() {
         hashDue_ = false;
         if (r.at != ss_.sys.timers.now())
             diverge("a state hash of " + std::to_string(r.at) + " ms");
-        else if ((RunHash(ss_, seam_, hashPixels_) & 0xFFFF) != r.hash)
+        else if ((RunHash(ss_, seam_, hashPixels_ ? Pixels::Every : Pixels::Sizes) & 0xFFFF) !=
+                 r.hash)
             diverge("the game's state or its inputs differ from the recording's");
         return state_ == State::Going;
     case Record::Input:

@@ -10,7 +10,7 @@ Recorder::Recorder(GameWindow& ss, Seam& seam, Writer& w) : ss_(ss), seam_(seam)
         bool pixels = false;
         std::int64_t now = ss_.sys.timers.now();
         if (schedule_.due(now, pixels))
-            put(Hash{now, RunHash(ss_, seam_, pixels)});
+            put(Hash{now, RunHash(ss_, seam_, pixels ? Pixels::Every : Pixels::Sizes)});
     };
 }
 

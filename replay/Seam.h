@@ -68,14 +68,6 @@ class Seam {
     mutable std::unordered_map<const plat::Control*, int> index_;
 };
 
-// A hash of the whole game state as a save keeps it (`WalkGame`), the random generator by its
-// position and, with `pixels`, every picture box's pixels (else their sizes); with `local`,
-// also the about window. Without `local`, less what a player's machine keeps to itself: the
-// about window, the sound switches' checks, the help file's name and the pointer's shape.
-std::uint64_t StateHash(const GameWindow& ss, bool pixels, bool local = true);
-// What a recording keeps every 100 ms: the state's hash and the inputs' digest, in 32 bits.
-std::uint32_t RunHash(const GameWindow& ss, const Seam& seam, bool pixels);
-
 // The message boxes a live run shows, with each answer recorded through the seam.
 // (The window is built with its services before its seam exists: the seam is set after.)
 class SeamMessageBoxes : public plat::MessageBoxes {

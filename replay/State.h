@@ -7,6 +7,7 @@
 
 #include "game/GameWindow.h"
 #include "platform/StateWalk.h"
+#include "replay/Hash.h"
 
 #include <cstdint>
 #include <memory>
@@ -35,10 +36,6 @@ struct GameState {
     std::vector<Pixels> surfaces;
     std::vector<std::mt19937> generators;
 };
-
-// The hash of exactly what a save keeps (`local`: this machine's own fields too; `pixels`:
-// every picture box's pixels, else only their sizes).
-std::uint64_t WalkHash(GameWindow& ss, Seam* seam, bool pixels, bool local);
 
 GameState SaveGame(GameWindow& ss, Seam* seam);
 // The same into a state saved before, reusing its room (a rollback saves every frame); with

@@ -232,7 +232,7 @@ TEST(NetSession, TheJoinerGetsTheHostsOptionsAndNoDelayOnAFastLink) {
         EXPECT_EQ(g->ss->local.speedSwitch, 1) << "the speed switch as the host left it";
         EXPECT_EQ(g->ss->Timer1.interval(), 50);
     }
-    EXPECT_EQ(net::MatchHash(*pair.a->ss), net::MatchHash(*pair.b->ss));
+    EXPECT_EQ(replay::MatchHash(*pair.a->ss), replay::MatchHash(*pair.b->ss));
 }
 
 TEST(NetSession, TheDelayFollowsTheRoundTrip) {
@@ -466,7 +466,7 @@ TEST(NetMatch, EachSidesKeysMoveOnlyItsPaddle) {
         EXPECT_TRUE(isSet(g->ss->whiteRight) && !isSet(g->ss->whiteLeft));
         EXPECT_TRUE(isSet(g->ss->redLeft) && !isSet(g->ss->redRight));
     }
-    EXPECT_EQ(net::MatchHash(*pair.a->ss), net::MatchHash(*pair.b->ss));
+    EXPECT_EQ(replay::MatchHash(*pair.a->ss), replay::MatchHash(*pair.b->ss));
     // The joiner's pointer over the court moves nothing.
     pair.a->key(plat::Event::KeyUp, kKeypad6);
     pair.run(50);
@@ -476,7 +476,7 @@ TEST(NetMatch, EachSidesKeysMoveOnlyItsPaddle) {
     pair.b->seam->event(pair.b->ss->Picture1, plat::Event::MouseMove, at);
     pair.run(100);
     EXPECT_EQ(pair.b->ss->whiteX, whiteNow);
-    EXPECT_EQ(net::MatchHash(*pair.a->ss), net::MatchHash(*pair.b->ss));
+    EXPECT_EQ(replay::MatchHash(*pair.a->ss), replay::MatchHash(*pair.b->ss));
 }
 
 // A pointer moves many times a frame: only where it ends travels, and a key in the same
@@ -532,7 +532,7 @@ TEST(NetMatch, AStallLosesNoReleaseAndNoPause) {
         EXPECT_FALSE(isSet(g->ss->whiteLeft));
         EXPECT_TRUE(isSet(g->ss->paused));
     }
-    EXPECT_EQ(net::MatchHash(*pair.a->ss), net::MatchHash(*pair.b->ss));
+    EXPECT_EQ(replay::MatchHash(*pair.a->ss), replay::MatchHash(*pair.b->ss));
 }
 
 // However many presses wait (more than the queue keeps), the releases after them still go.
@@ -555,7 +555,7 @@ TEST(NetMatch, AFullQueueOfPressesStillLetsTheReleasesThrough) {
         EXPECT_FALSE(isSet(g->ss->whiteRight));
         EXPECT_FALSE(isSet(g->ss->whiteLeft));
     }
-    EXPECT_EQ(net::MatchHash(*pair.a->ss), net::MatchHash(*pair.b->ss));
+    EXPECT_EQ(replay::MatchHash(*pair.a->ss), replay::MatchHash(*pair.b->ss));
 }
 
 TEST(NetMatch, BothPausingInOneFrameIsOnePause) {
@@ -575,12 +575,12 @@ TEST(NetMatch, BothPausingInOneFrameIsOnePause) {
     EXPECT_TRUE(pair.b->ss->version);
     EXPECT_FALSE(pair.a->ss->version);
     EXPECT_NE(pair.a->ss->Mbgm.checked(), pair.b->ss->Mbgm.checked());
-    EXPECT_EQ(net::MatchHash(*pair.a->ss), net::MatchHash(*pair.b->ss));
+    EXPECT_EQ(replay::MatchHash(*pair.a->ss), replay::MatchHash(*pair.b->ss));
     // What would act for both outside the rules does nothing: the panel's paddle, the level.
-    const std::uint32_t before = net::MatchHash(*pair.b->ss);
+    const std::uint32_t before = replay::MatchHash(*pair.b->ss);
     pair.b->click(pair.b->ss->baseW);
     pair.b->click(pair.b->ss->Command3);
-    EXPECT_EQ(net::MatchHash(*pair.b->ss), before);
+    EXPECT_EQ(replay::MatchHash(*pair.b->ss), before);
 }
 
 // The game both machines play, compared frame by frame; random keys on both sides and
@@ -796,7 +796,7 @@ TEST(NetMatch, AHostilePeerCannotCrashOrSwellAGame) {
     ASSERT_TRUE(pair.connect());
     pair.run(200);
     const std::uint64_t dropped = pair.host.stats().dropped;
-    const std::uint32_t before = net::MatchHash(*pair.a->ss);
+    const std::uint32_t before = replay::MatchHash(*pair.a->ss);
     // Junk from the peer's address, and well-formed frames from a stranger who has the token.
     Packet stranger = FramePacket();
     stranger.token = pair.host.token();
@@ -828,9 +828,9 @@ TEST(NetMatch, AHostilePeerCannotCrashOrSwellAGame) {
     pair.host.update(pair.now);
     EXPECT_EQ(pair.host.stats().dropped, dropped + 4004);
     EXPECT_EQ(pair.host.state(), Session::State::Playing);
-    EXPECT_EQ(net::MatchHash(*pair.a->ss), before);
+    EXPECT_EQ(replay::MatchHash(*pair.a->ss), before);
     pair.run(100);
-    EXPECT_EQ(net::MatchHash(*pair.a->ss), net::MatchHash(*pair.b->ss));
+    EXPECT_EQ(replay::MatchHash(*pair.a->ss), replay::MatchHash(*pair.b->ss));
     // The joiner stops answering while the host keeps pressing keys: what the host keeps for
     // resending stays bounded, and the silence ends the session.
     pair.net.faults.loss = 1.0;

@@ -48,7 +48,7 @@ struct Recorded {
             seam.clock(timers.now() + 10);
     }
     std::string finish() {
-        writer.end(replay::RunHash(*ss, seam, false));
+        writer.end(replay::RunHash(*ss, seam, replay::Pixels::Sizes));
         return bytes;
     }
 
@@ -204,12 +204,12 @@ TEST(Replay, AnInputThatIsNotReachableWhenAppliedDoesNothing) {
     Recorded r;
     GameWindow& ss = *r.ss;
     ASSERT_FALSE(ss.START.enabled());
-    std::uint64_t before = replay::StateHash(ss, true);
+    std::uint64_t before = replay::StateHash(ss, replay::Pixels::Every);
     r.seam.event(ss.START, plat::Event::Click, {});
     r.seam.event(ss.Try, plat::Event::Click, {});
     ASSERT_FALSE(ss.Mstart.effectivelyEnabled());
     r.seam.event(ss.Mstart, plat::Event::Click, {});
-    EXPECT_EQ(replay::StateHash(ss, true), before);
+    EXPECT_EQ(replay::StateHash(ss, replay::Pixels::Every), before);
     EXPECT_FALSE(ss.Timer1.enabled());
 }
 

@@ -91,7 +91,9 @@ void Play(Game& g, const Frame& f, std::int64_t until) {
 // Everything a save keeps, this machine's own fields included; the pixels now and then (they
 // are megabytes).
 std::uint64_t Hash(Game& g, bool pixels) {
-    return replay::WalkHash(*g.window, &g.seam, pixels, true);
+    return replay::WalkHash(*g.window, &g.seam,
+                            pixels ? replay::Pixels::Every : replay::Pixels::Sizes,
+                            replay::Fields::All);
 }
 
 TEST(GameState, AFrameRunAgainAfterALoadRunsTheSame) {
@@ -325,16 +327,19 @@ TEST(GameState, SavedAtAnAwkwardMomentPlaysOnTheSameAfterALoad) {
                 g.seam.event(g.window->ss, plat::Event::KeyUp, right);
             g.seam.clock(g.timers.now() + 10);
         }
-        return replay::WalkHash(*g.window, &g.seam, true, true);
+        return replay::WalkHash(*g.window, &g.seam, replay::Pixels::Every, replay::Fields::All);
     };
     for (const Moment& m : moments) {
         Game g(31);
         ASSERT_TRUE(m.reach(g)) << m.what << ": not reached";
-        const std::uint64_t atSave = replay::WalkHash(*g.window, &g.seam, true, true);
+        const std::uint64_t atSave =
+            replay::WalkHash(*g.window, &g.seam, replay::Pixels::Every, replay::Fields::All);
         const replay::GameState saved = replay::SaveGame(*g.window, &g.seam);
         const std::uint64_t first = play(g);
         replay::LoadGame(*g.window, &g.seam, saved);
-        EXPECT_EQ(replay::WalkHash(*g.window, &g.seam, true, true), atSave) << m.what;
+        EXPECT_EQ(replay::WalkHash(*g.window, &g.seam, replay::Pixels::Every, replay::Fields::All),
+                  atSave)
+            << m.what;
         EXPECT_EQ(play(g), first) << m.what;
     }
 }

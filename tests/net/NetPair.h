@@ -36,7 +36,7 @@ struct NetGame {
     // The recording, ended as the program ends it (the runner gone first).
     std::string endRecording() {
         runner.reset();
-        writer->end(replay::RunHash(*ss, *seam, false));
+        writer->end(replay::RunHash(*ss, *seam, replay::Pixels::Sizes));
         recorder.reset();
         return recorded;
     }

@@ -83,7 +83,7 @@ void Driver::click(plat::Control& c) {
 std::string Driver::checkRun() {
     if (!writer_)
         return "no run";
-    writer_->end(q2::replay::RunHash(*window_, *seam_, false));
+    writer_->end(q2::replay::RunHash(*window_, *seam_, q2::replay::Pixels::Sizes));
     recorder_.reset();
     std::string line;
     int rc = app::CheckReplay(recording_, line);
