@@ -298,7 +298,7 @@ bool NetPlay::eventFilter(QObject* watched, QEvent* e) {
     return QObject::eventFilter(watched, e);
 }
 
-void NetPlay::begin() {
+void NetPlay::beginMatch() {
     // A fresh window: both machines build the same one from the host's seed.
     const bool music = window().Mbgm.checked(), effects = window().Mkoukaon.checked();
     matchRecording_.clear();
@@ -408,7 +408,7 @@ void NetPlay::tick() {
             say({NetNews::WaitingAgain, {}, link_->port(), AddressesToGive()});
             break;
         case Session::Event::Started:
-            begin();
+            beginMatch();
             runner_->advance(t);
             say({NetNews::Playing, session_->side(), session_->options().delay,
                  QString::fromStdString(session_->peer()), !session_->rollback()});

@@ -90,7 +90,7 @@ class NetPlay : public QObject {
     void joinAt(const QString& address, quint16 port, const QString& name);
     void stopLookup();
     void sessionMade(); // a session exists: show its state from scratch
-    void begin();
+    void beginMatch();  // both sides are ready: the match's own window takes the view
     void finish();
     void reportMatch(); // its pace and corrections, at a match's end
     void cancel();

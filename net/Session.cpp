@@ -22,7 +22,7 @@ constexpr int kMaxReadsPerUpdate = 4096;
 
 } // namespace
 
-int ChooseDelay(double rttMs, double jitterMs) {
+int ChooseLockstepDelay(double rttMs, double jitterMs) {
     double ms = rttMs / 2 + jitterMs + kFrameMs;
     int frames = static_cast<int>(std::ceil(ms / kFrameMs));
     return std::clamp(frames, 2, 12);
@@ -103,7 +103,7 @@ void Session::decide() {
             wished = std::max(wished, int(w.delay));
     int delay = wished >= 0 ? wished
                 : rollback  ? ChooseRollbackDelay(rtt_, jitter_)
-                            : ChooseDelay(rtt_, jitter_);
+                            : ChooseLockstepDelay(rtt_, jitter_);
     if (!rollback)
         delay = std::max(delay, 2); // lockstep needs a frame's inputs before it is due
     options_.rollback = rollback ? 1 : 0;

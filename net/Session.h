@@ -13,6 +13,7 @@
 #include "net/Cookie.h"
 #include "net/InputQueue.h"
 #include "net/Link.h"
+#include "net/TimeSync.h"
 #include "net/Wire.h"
 
 #include <algorithm>
@@ -48,9 +49,9 @@ struct Build {
     std::uint32_t fingerprint = 0; // how this build computes the game (a short run's hash)
 };
 
-// The input delay for a measured round trip and its jitter (both in ms): about half the
-// round trip, plus the jitter, plus one frame, in frames from 2 to 12.
-int ChooseDelay(double rttMs, double jitterMs);
+// Lockstep's input delay for a measured round trip and its jitter (both in ms): about half
+// the round trip, plus the jitter, plus one frame, in frames from 2 to 12.
+int ChooseLockstepDelay(double rttMs, double jitterMs);
 // Rolling back: the smallest delay that keeps corrections within 12 frames of a one-way trip
 // (with its jitter; the prediction window is 15), from 0 to 2 frames: 0 up to about 240 ms
 // round trip.
@@ -244,11 +245,11 @@ class Session {
     std::deque<Action> pending_;
     std::map<std::int64_t, std::uint32_t> myHashes_, theirHashes_;
     std::int64_t lastHashed_ = -1; // the last frame whose hash we have
-    bool haveHashToSend_ = false;
+    bool haveHash_ = false; // a hash of ours exists (hashFrame_, hash_): every packet carries it
     std::int64_t hashFrame_ = 0;
     std::uint32_t hash_ = 0;
     std::int64_t apartFrame_ = -1;
-    bool dirty_ = false;
+    bool ranSinceSend_ = false; // a frame ran since our last packet: flush sends one
     TimeSync sync_;
 };
 

@@ -81,7 +81,7 @@ bool Session::place(const Action& a) {
 void Session::hashed(std::int64_t frame, std::uint32_t hash) {
     myHashes_[frame] = hash;
     lastHashed_ = frame;
-    haveHashToSend_ = true;
+    haveHash_ = true;
     hashFrame_ = frame;
     hash_ = hash;
     auto it = theirHashes_.find(frame);
@@ -109,7 +109,7 @@ void Session::ran(std::uint32_t hash) {
     }
     ++frame_;
     mine_.fixThrough(frame_ + options_.delay - 1);
-    dirty_ = true; // the frame `delay` ahead is final now: flush sends it
+    ranSinceSend_ = true; // the frame `delay` ahead is final now: flush sends it
     // A new frame takes inputs: those that waited go first.
     while (!pending_.empty() && place(pending_.front()))
         pending_.pop_front();
@@ -137,10 +137,10 @@ void Session::stopWaiting() {
 }
 
 void Session::flush(std::int64_t nowMs) {
-    if (state_ == State::Playing && (dirty_ || nowMs - lastSentMs_ >= kFrameMs)) {
+    if (state_ == State::Playing && (ranSinceSend_ || nowMs - lastSentMs_ >= kFrameMs)) {
         sendFrame(nowMs);
         lastSentMs_ = nowMs;
-        dirty_ = false;
+        ranSinceSend_ = false;
     }
 }
 
@@ -223,7 +223,7 @@ void Session::sendFrame(std::int64_t nowMs) {
         }
         p.events.push_back(e);
     }
-    p.hasHash = haveHashToSend_;
+    p.hasHash = haveHash_;
     p.hashFrame = hashFrame_;
     p.hash = hash_;
     const double ms = std::round(sync_.advantage() * static_cast<double>(kFrameMs));

@@ -241,7 +241,7 @@ TEST(NetSession, TheDelayFollowsTheRoundTrip) {
         int frames;
     } cases[] = {{0.3, 0.1, 2}, {20, 2, 3}, {100, 20, 8}, {100, 40, 10}, {400, 100, 12}};
     for (auto c : cases)
-        EXPECT_EQ(net::ChooseDelay(c.rtt, c.jitter), c.frames) << c.rtt << " " << c.jitter;
+        EXPECT_EQ(net::ChooseLockstepDelay(c.rtt, c.jitter), c.frames) << c.rtt << " " << c.jitter;
     // Rolling back, the delay only keeps corrections within twelve frames of a one-way trip.
     struct {
         double rtt, jitter;
