@@ -1,5 +1,6 @@
 #include "app/NetPlay.h"
 
+#include "game/Game.h"
 #include "net/Address.h"
 #include "net/Fingerprint.h"
 #include "platform/qt/Language.h"
@@ -143,9 +144,9 @@ void NetPlay::addMenuItem(qtv::GameView& v, q2::GameWindow& ss) {
     // From the title only, and not while a session is on.
     if (auto* menu = qobject_cast<QMenu*>(item->parent()))
         connect(menu, &QMenu::aboutToShow, item,
-                [this, item, &ss] { item->setEnabled(!active() && ss.Picture5.visible()); });
+                [this, item, &ss] { item->setEnabled(!active() && q2::TitleShown(ss)); });
     connect(item, &QAction::triggered, this, [this, &v, &ss] {
-        if (active() || !ss.Picture5.visible())
+        if (active() || !q2::TitleShown(ss))
             return;
         qtv::NetChoice last;
         last.port = lastPort_;
@@ -351,9 +352,9 @@ void NetPlay::finish() {
     if (played && win_) {
         // The match is over here too: back to the title, as this window's own input.
         q2::GameWindow& ss = *win_->ss;
-        plat::Control* back = ss.gotitle.reachable()    ? static_cast<plat::Control*>(&ss.gotitle)
-                              : ss.Command2.reachable() ? &ss.Command2
-                                                        : nullptr;
+        plat::Control* back = ss.gotitle.reachable() ? static_cast<plat::Control*>(&ss.gotitle)
+                              : q2::BackToTitleButton(ss).reachable() ? &q2::BackToTitleButton(ss)
+                                                                      : nullptr;
         if (end != Session::End::Cancelled && back)
             win_->seam->event(*back, plat::Event::Click, {});
         win_->pacer = std::make_unique<qtv::Pacer>(win_->timers);

@@ -1,5 +1,7 @@
 #include "app/Probes.h"
 
+#include "game/Game.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -93,28 +95,30 @@ namespace {
 // In the monkey build only: the screen the game shows, written to a file whenever it
 // changes, so the monkey can tell what it reached.
 QString ScreenOf(const q2::GameWindow& ss) {
-    if (ss.ENDFORM.visible())
-        return QStringLiteral("ending");
-    if (ss.Picture6.visible())
-        return QStringLiteral("story");
-    if (ss.Picture5.visible())
-        return QStringLiteral("title");
-    QString where =
+    const QString where =
         ss.stage == 0 ? QStringLiteral("two-players") : QStringLiteral("stage%1").arg(ss.stage);
-    if (ss.overPicture.visible())
-        return where + QStringLiteral(" game-over");
-    if (ss.stPicture.visible())
-        return where + QStringLiteral(" clear");
-    // A ball in sight moves every tick; a vanished or warping one may show nothing new.
-    if (ss.Timer1.enabled() || ss.SMASHwT.enabled())
-        return where + QStringLiteral(" rally");
-    if (ss.TOMEItimer.enabled() || ss.Random.enabled())
-        return where + QStringLiteral(" vanishing-or-warping");
-    if (ss.LabelTimer.enabled())
-        return where + QStringLiteral(" countdown");
-    if (q2::isSet(ss.paused))
+    switch (q2::CurrentPhase(ss)) {
+    case q2::Phase::Ending:
+        return QStringLiteral("ending");
+    case q2::Phase::Story:
+        return QStringLiteral("story");
+    case q2::Phase::Title:
+        return QStringLiteral("title");
+    case q2::Phase::Result:
+        return where +
+               (ss.overPicture.visible() ? QStringLiteral(" game-over") : QStringLiteral(" clear"));
+    case q2::Phase::Paused:
         return where + QStringLiteral(" paused");
-    return where + QStringLiteral(" waiting");
+    case q2::Phase::Rally:
+        // A ball in sight moves every tick; a vanished or warping one may show nothing new.
+        return where + (ss.Timer1.enabled() || ss.SMASHwT.enabled()
+                            ? QStringLiteral(" rally")
+                            : QStringLiteral(" vanishing-or-warping"));
+    case q2::Phase::BetweenPoints:
+        return where + (ss.LabelTimer.enabled() ? QStringLiteral(" countdown")
+                                                : QStringLiteral(" waiting"));
+    }
+    return where;
 }
 } // namespace
 #endif

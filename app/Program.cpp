@@ -1,5 +1,6 @@
 #include "app/Program.h"
 
+#include "game/Game.h"
 #include "platform/qt/Display.h"
 #include "platform/qt/Scale.h"
 #include "wiring/Wiring.h"
@@ -208,7 +209,7 @@ void Program::keepSettings(const Settings& stored, const Settings& atStart) {
     if (atStart.winPoints != ss.winPoints)
         seam_.option(ss.Owinpoint(atStart.winPoints));
     if (atStart.fast != (ss.local.speedSwitch != 0))
-        seam_.event(ss.Command4, plat::Event::Click, {});
+        seam_.event(q2::SpeedSwitch(ss), plat::Event::Click, {});
     atStart_ = current();                     // what this run starts with, as the game took it
     atStart_.fullScreen = atStart.fullScreen; // the window shows it once it is up
     keeping_ = true;

@@ -105,8 +105,7 @@ void PauseOrResume(GameWindow& ss) {
     if (!isSet(ss.paused)) {
         // No ball is moving (a start screen, the countdown): nothing to pause, and no later
         // resume may set a ball moving that no rally served.
-        if (!ss.Timer1.enabled() && !ss.SMASHwT.enabled() && !ss.TOMEItimer.enabled() &&
-            !ss.Random.enabled())
+        if (!BallMoving(ss))
             return;
         ss.Timer1.setEnabled(false);
         ss.Random.setEnabled(false);

@@ -85,4 +85,17 @@ void Picture6_Click(GameWindow& ss);
 void Picture8_Click(GameWindow& ss);
 void Timer6_Timer(GameWindow& ss);
 
+// ---- Roles, for code outside the game (the original's names stay inside it) ----
+// A ball moves now (a rally, a fast shot, a vanishing or warping ball).
+bool BallMoving(const GameWindow& ss);
+// The title screen covers the window.
+bool TitleShown(const GameWindow& ss);
+// The panel's buttons: pause and resume (F3), the ball's speed, back to the title.
+plat::Button& PauseButton(GameWindow& ss);
+plat::Button& SpeedSwitch(GameWindow& ss);
+plat::Button& BackToTitleButton(GameWindow& ss);
+// Where the game stands, as a player would say it.
+enum class Phase { Title, Story, Rally, BetweenPoints, Result, Ending, Paused };
+Phase CurrentPhase(const GameWindow& ss);
+
 } // namespace q2

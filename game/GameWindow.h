@@ -41,7 +41,7 @@ struct VersionForm {
     plat::TextBox Text1{"version.Text1"};
     plat::Label Label3{"version.Label3"};
     plat::TextBox Text2{"version.Text2"};
-    plat::Button Command1{"version.Command1"};
+    plat::Button Command1{"version.Command1"}; // the about window's OK
 };
 
 struct GameWindow {
@@ -131,17 +131,17 @@ struct GameWindow {
     plat::Frame Frame1{"Frame1"};
     plat::Label Label1{"Label1"};
     plat::ControlArray<plat::OptionButton, 1, 5> Owinpoint{"Owinpoint"};
-    plat::Button Command4{"Command4"};
-    plat::Button Command2{"Command2"};
-    plat::Button Command3{"Command3"};
+    plat::Button Command4{"Command4"}; // the speed switch "遅"/"速" (SpeedSwitch)
+    plat::Button Command2{"Command2"}; // back to the title "Ｔ" (BackToTitleButton)
+    plat::Button Command3{"Command3"}; // the computer-factor switch "易"/"普"
     plat::PictureBox rb{"rb"};
     plat::Button START{"START"};
     plat::Button CYarinaosi{"CYarinaosi"};
-    plat::Button Command1{"Command1"};
+    plat::Button Command1{"Command1"}; // pause and resume, F3 (PauseButton)
     plat::Button Cend{"Cend"};
 
     // Title screen and story.
-    plat::PictureBox Picture5{"Picture5"};
+    plat::PictureBox Picture5{"Picture5"}; // the title screen, over everything (TitleShown)
     plat::PictureBox Image1{"Image1"};
     plat::PictureBox Image2{"Image2"};
     plat::Label Label2{"Label2"};
@@ -151,11 +151,11 @@ struct GameWindow {
     plat::Label Label20{"Label20"};
     plat::TextBox Text1{"Text1"};
     plat::Button manvsman{"manvsman"};
-    plat::Button Command6{"Command6"};
-    plat::Button Command5{"Command5"};
+    plat::Button Command6{"Command6"}; // the title's "vs CPU MODE"
+    plat::Button Command5{"Command5"}; // the title's "STORY": opens the story panel
     plat::Button Tend{"Tend"};
-    plat::PictureBox Picture6{"Picture6"};
-    plat::PictureBox Picture8{"Picture8"};
+    plat::PictureBox Picture6{"Picture6"}; // the story panel
+    plat::PictureBox Picture8{"Picture8"}; // the story's scrolling sheet
     plat::Label Label3{"Label3"}, Label4{"Label4"}, Label5{"Label5"}, Label6{"Label6"},
         Label7{"Label7"}, Label8{"Label8"}, Label9{"Label9"};
     plat::Label Label10{"Label10"};
@@ -165,7 +165,7 @@ struct GameWindow {
     plat::PictureBox Image3{"Image3"};
     plat::Label Label13{"Label13"}, Label17{"Label17"}, Label18{"Label18"}, Label19{"Label19"};
     plat::Label Label11{"Label11"}, Label12{"Label12"};
-    plat::ControlArray<plat::PictureBox, 0, 1> Picture7{"Picture7"};
+    plat::ControlArray<plat::PictureBox, 0, 1> Picture7{"Picture7"}; // the credits' pictures
     plat::ControlArray<plat::Label, 0, 1> contents{"contents"};
     plat::ControlArray<plat::Label, 0, 1> namae{"namae"};
     plat::ControlArray<plat::Label, 0, 1> Label14{"Label14"};
@@ -177,17 +177,17 @@ struct GameWindow {
     plat::MusicDevice& MMControl1;
 
     // Timers, in creation order (same-moment ticks fire in this order).
-    plat::Timer Timer1;
-    plat::Timer SMASHwT;
-    plat::Timer TOMEItimer;
-    plat::Timer Random;
-    plat::Timer st1Timer;
-    plat::Timer Timer2;
-    plat::Timer Timer3;
-    plat::Timer LabelTimer;
-    plat::Timer Timer4;
-    plat::Timer Timer5;
-    plat::Timer Timer6;
+    plat::Timer Timer1;     // the rally's tick
+    plat::Timer SMASHwT;    // a fast shot's flight
+    plat::Timer TOMEItimer; // the vanishing ball
+    plat::Timer Random;     // the warping ball (a timer, not a random source)
+    plat::Timer st1Timer;   // never enabled
+    plat::Timer Timer2;     // how long the ball stays small
+    plat::Timer Timer3;     // the blink of the box rb
+    plat::Timer LabelTimer; // the point and result sequence
+    plat::Timer Timer4;     // the story's scroll
+    plat::Timer Timer5;     // the ending
+    plat::Timer Timer6;     // the ending's last captions
 
     // Menus.
     plat::MenuItem Mgame{"Mgame"}, Mstart{"Mstart"}, Myarinaosi{"Myarinaosi"}, Mstop{"Mstop"},

@@ -46,8 +46,8 @@ std::optional<PaddleKey> PaddleKeyOf(Side side, i16 code) {
 } // namespace
 
 std::vector<plat::Control*> SharedControls(GameWindow& ss) {
-    std::vector<plat::Control*> v = {&ss.Mstart,     &ss.START, &ss.STAGE1B,  &ss.Myarinaosi,
-                                     &ss.CYarinaosi, &ss.Mstop, &ss.Command1, &ss.Command4,
+    std::vector<plat::Control*> v = {&ss.Mstart,     &ss.START, &ss.STAGE1B,      &ss.Myarinaosi,
+                                     &ss.CYarinaosi, &ss.Mstop, &PauseButton(ss), &SpeedSwitch(ss),
                                      &ss.Try,        &ss.next};
     for (int k = 1; k <= 5; ++k)
         v.push_back(&ss.WP(k));
@@ -65,7 +65,7 @@ MatchRules::MatchRules(GameWindow& ss, replay::Seam& seam, Side side)
     for (plat::Control* c : shared_)
         table_.push_back({c, Route::Share});
     using List = std::initializer_list<const plat::Control*>;
-    for (const plat::Control* c : List{&ss.gotitle, &ss.Command2, &ss.Mend, &ss.Cend})
+    for (const plat::Control* c : List{&ss.gotitle, &BackToTitleButton(ss), &ss.Mend, &ss.Cend})
         table_.push_back({c, Route::Leave});
     for (const plat::Control* c : List{&ss.HELPmokuji, &ss.VER, &ss.Mbgm, &ss.Mkoukaon})
         table_.push_back({c, Route::Local});
@@ -152,7 +152,7 @@ Route MatchRules::route(const replay::Input& in, Action& a) const {
 
 bool MatchRules::pauses(const Action& a) const {
     return a.kind == ActionKind::Command && a.arg < shared_.size() &&
-           (shared_[a.arg] == &ss_.Mstop || shared_[a.arg] == &ss_.Command1);
+           (shared_[a.arg] == &ss_.Mstop || shared_[a.arg] == &PauseButton(ss_));
 }
 
 bool MatchRules::toInput(Side s, const Action& a, replay::Input& in) const {

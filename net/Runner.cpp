@@ -1,5 +1,6 @@
 #include "net/Runner.h"
 
+#include "game/Game.h"
 #include "replay/ViewHold.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ Runner::Runner(GameWindow& ss, replay::Seam& seam, Session& session,
     seam.event(ss.manvsman, plat::Event::Click, {});
     seam.option(ss.Owinpoint(o.winPoints));
     if (o.speedSwitch)
-        seam.event(ss.Command4, plat::Event::Click, {});
+        seam.event(SpeedSwitch(ss), plat::Event::Click, {});
     seam.divert = [this](replay::Input& in) { return divert(in); };
 }
 

@@ -37,6 +37,28 @@ TEST(Flow, TitleToMatchToRallyToPauseAndResume) {
     EXPECT_EQ(ss.ballY, 195 - 32);
 }
 
+// The phase the game is in, as code outside the game reads it.
+TEST(Flow, ThePhaseFollowsTheTitleTheMatchTheRallyAndThePause) {
+    HeadlessGame g;
+    GameWindow& ss = g.ss();
+    EXPECT_EQ(CurrentPhase(ss), Phase::Title);
+    EXPECT_TRUE(TitleShown(ss));
+    manvsman_Click(ss);
+    EXPECT_EQ(CurrentPhase(ss), Phase::BetweenPoints) << "ready, waiting for the start";
+    g.random.push(0.1f);
+    START_Click(ss);
+    EXPECT_EQ(CurrentPhase(ss), Phase::Rally);
+    EXPECT_TRUE(BallMoving(ss));
+    g.advance(30);
+    PauseButton(ss).fire(plat::Event::Click);
+    EXPECT_EQ(CurrentPhase(ss), Phase::Paused);
+    Mstop_Click(ss);
+    EXPECT_EQ(CurrentPhase(ss), Phase::Rally);
+    g.random.push(0.9f); // the court set anew
+    BackToTitleButton(ss).fire(plat::Event::Click);
+    EXPECT_EQ(CurrentPhase(ss), Phase::Title);
+}
+
 TEST(Flow, ResumeReenablesTheTimerOfTheModeAndTheSmallBallTimer) {
     struct Case {
         int mode;
