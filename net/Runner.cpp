@@ -90,7 +90,7 @@ void Runner::runFrame(std::int64_t f, bool again) {
     clock.kind = replay::InputKind::Clock;
     clock.at = (f + 1) * kFrameMs;
     seam_.input(clock);
-    if (onConfirmed || (session_.rollback() && Session::hashDue(f)))
+    if (onConfirmed || Session::hashDue(f))
         hashes_[f] = replay::MatchHash(ss_);
     for (replay::FrameListener* l : frames_)
         l->frameEnds();
@@ -162,7 +162,7 @@ void Runner::confirm() {
         return;
     auto end = hashes_.upper_bound(c);
     for (auto it = hashes_.begin(); it != end; ++it) {
-        if (session_.rollback() && Session::hashDue(it->first))
+        if (Session::hashDue(it->first))
             session_.hashed(it->first, it->second);
         if (onConfirmed)
             onConfirmed(it->first, it->second);
@@ -219,8 +219,7 @@ void Runner::advance(std::int64_t nowMs, int maxFrames) {
             save(f); // run on a prediction: kept, to be put back if the prediction was wrong
         }
         runFrame(f, false);
-        // Lockstep compares the state of every kHashEvery-th frame as it runs (it is final).
-        session_.ran(!session_.rollback() && session_.hashDue() ? replay::MatchHash(ss_) : 0);
+        session_.ran();
         ++framesRun_;
         if (saveAll && session_.rollback()) {
             // The sync test: back up to forceRollback frames (never past what is final) and

@@ -149,11 +149,12 @@ class Session {
     // Whether the state after a frame is compared (every kHashEvery frames).
     static bool hashDue(std::int64_t frame) { return (frame + 1) % kHashEvery == 0; }
     bool hashDue() const { return hashDue(frame_); }
-    // The frame ran; `hash` is the state after it (lockstep: used when hashDue()).
-    void ran(std::uint32_t hash);
+    // The frame ran.
+    void ran();
     // Frames through `frame` will not run again: their inputs go.
     void release(std::int64_t frame);
-    // Rolling back: the state after a confirmed frame that is due (hashDue(frame)).
+    // The state after a confirmed frame that is due (hashDue(frame)), in either mode: in
+    // lockstep every frame run is confirmed at once.
     void hashed(std::int64_t frame, std::uint32_t hash);
     // Moves our start a millisecond later now and then while we run ahead of the other side.
     void keepPace(std::int64_t nowMs);

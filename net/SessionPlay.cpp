@@ -97,9 +97,7 @@ void Session::release(std::int64_t frame) {
     theirs_.forgetThrough(frame);
 }
 
-void Session::ran(std::uint32_t hash) {
-    if (!rollback() && hashDue())
-        hashed(frame_, hash);
+void Session::ran() {
     // Inputs the other side never acknowledges would, in the end, have no room: the match
     // ends before a single one is turned away.
     if (unacked_.size() + kMaxActionsPerFrame > kMaxUnacked) {

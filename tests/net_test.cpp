@@ -777,18 +777,22 @@ TEST(NetMatch, AfterAnOutagePlayGoesOnAtItsPace) {
 }
 
 TEST(NetMatch, ASplitIsFoundAtItsFrameOnBothSides) {
-    NetPair pair({5, 1, 0, 0, 0});
-    ASSERT_TRUE(pair.connect());
-    pair.a->click(pair.a->ss->Mstart);
-    pair.run(300);
-    pair.b->ss->pointsW = 2; // not the game's doing
-    const std::int64_t at = pair.b->runner->framesRun();
-    pair.run(300);
-    EXPECT_EQ(pair.host.end(), Session::End::Apart);
-    EXPECT_EQ(pair.joiner.end(), Session::End::Apart);
-    EXPECT_EQ(pair.host.apartFrame(), pair.joiner.apartFrame());
-    EXPECT_GE(pair.host.apartFrame(), at);
-    EXPECT_LT(pair.host.apartFrame(), at + 2 * net::kHashEvery);
+    for (bool rollback : {true, false}) {
+        SCOPED_TRACE(rollback ? "rolling back" : "lockstep");
+        const net::Wishes w{net::kAutoDelay, rollback};
+        NetPair pair({5, 1, 0, 0, 0}, 1, {1234, 3, 0, 2}, ThisBuild(), w, w);
+        ASSERT_TRUE(pair.connect());
+        pair.a->click(pair.a->ss->Mstart);
+        pair.run(300);
+        pair.b->ss->pointsW = 2; // not the game's doing
+        const std::int64_t at = pair.b->runner->framesRun();
+        pair.run(300);
+        EXPECT_EQ(pair.host.end(), Session::End::Apart);
+        EXPECT_EQ(pair.joiner.end(), Session::End::Apart);
+        EXPECT_EQ(pair.host.apartFrame(), pair.joiner.apartFrame());
+        EXPECT_GE(pair.host.apartFrame(), at);
+        EXPECT_LT(pair.host.apartFrame(), at + 2 * net::kHashEvery);
+    }
 }
 
 TEST(NetMatch, AHostilePeerCannotCrashOrSwellAGame) {
