@@ -183,14 +183,10 @@ std::int64_t Runner::nextDueMs() const {
 }
 
 void Runner::advance(std::int64_t nowMs, int maxFrames) {
-    session_.update(nowMs);
-    session_.keepPace(nowMs);
     // Corrections first: the frames that ran on a wrong prediction run again with what came.
-    if (session_.state() == Session::State::Playing && session_.firstWrong() >= 0) {
-        const std::int64_t wrong = session_.firstWrong();
-        session_.corrected();
-        rollBack(wrong);
-    }
+    const Session::Step step = session_.step(nowMs);
+    if (step.rewindTo >= 0)
+        rollBack(step.rewindTo);
     const bool saveAll = forceRollback > 0;
     for (int n = 0; n < maxFrames && session_.state() == Session::State::Playing; ++n) {
         const std::int64_t f = session_.frame();

@@ -136,10 +136,6 @@ class Session {
     std::int64_t confirmed() const { return std::min(theirs_.through(), frame_ - 1); }
     // A frame's inputs: one side's, in the order given (the other's: as known so far).
     const std::vector<Action>& inputs(Side s, std::int64_t frame) const;
-    // Rolling back: the first frame that ran on a wrong prediction of the other side's
-    // inputs (-1: none), and that it was run again.
-    std::int64_t firstWrong() const { return theirs_.firstWrong(); }
-    void corrected() { theirs_.corrected(); }
     // Fixes a local input for the first frame not yet sent. A key pressed again while its
     // press is the frame's last input adds nothing (a held key's repeat); what does not fit
     // a frame waits, in order, for the next.
@@ -156,8 +152,15 @@ class Session {
     // The state after a confirmed frame that is due (hashDue(frame)), in either mode: in
     // lockstep every frame run is confirmed at once.
     void hashed(std::int64_t frame, std::uint32_t hash);
-    // Moves our start a millisecond later now and then while we run ahead of the other side.
-    void keepPace(std::int64_t nowMs);
+    // A playing session's step, for the one that runs its frames: what has arrived read and
+    // answered, the pace kept (our start a millisecond later now and then while we run ahead
+    // of the other side), and where to go back to: rolling back, the first frame that ran on
+    // a wrong prediction of the other side's inputs (-1: none). Then frames run while
+    // ready(), and what is final is told with hashed() and release() (up to confirmed()).
+    struct Step {
+        std::int64_t rewindTo = -1;
+    };
+    Step step(std::int64_t nowMs);
     // A long wait's time is lost, not made up: the next frame is due that much later.
     void loseTime(std::int64_t ms) { startMs_ += ms; }
     // Frames waited kLongestWaitMs for the other side (in one wait, or in a few with hardly a
@@ -200,7 +203,8 @@ class Session {
     void sendTo(const Address& to, const Packet& p);
     void send(const Packet& p); // to the peer
     void goodbye(ByeReason reason, std::int64_t frame);
-    void apartAt(std::int64_t frame);               // the states differ there: both sides stop
+    void apartAt(std::int64_t frame);
+    void keepPace(std::int64_t nowMs);              // the states differ there: both sides stop
     void answer(PacketType type, std::uint8_t seq); // a Pong or StartAck
     void sendFrame(std::int64_t nowMs);
     void finish(End e);

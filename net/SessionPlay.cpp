@@ -113,6 +113,17 @@ void Session::ran() {
         pending_.pop_front();
 }
 
+Session::Step Session::step(std::int64_t nowMs) {
+    update(nowMs);
+    keepPace(nowMs);
+    Step s;
+    if (state_ == State::Playing && theirs_.firstWrong() >= 0) {
+        s.rewindTo = theirs_.firstWrong();
+        theirs_.corrected();
+    }
+    return s;
+}
+
 void Session::keepPace(std::int64_t nowMs) {
     // The side that runs ahead gives way a millisecond at a time, so neither waits for
     // inputs that the clocks' start put late (the start is only as even as its round trip).

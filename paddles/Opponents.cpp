@@ -14,12 +14,13 @@ bool RandomBelow(GameWindow& ss, float m, float a, float b) {
     return MulF(ss.sys.random.next(), m) < DivF(a, b);
 }
 
-struct View {
+// What the computer opponent sees of the court before it decides.
+struct Sight {
     bool near, big, small, fastInFlight, redIdle;
     i16 redPoints;
 };
 
-View Look(GameWindow& ss) {
+Sight Look(GameWindow& ss) {
     return {ss.ballY <= 30,
             ss.Picture4.picture() == ss.bigB.picture(),
             ss.Picture4.picture() == ss.smallB.picture(),
@@ -44,12 +45,12 @@ void SpecialNow(GameWindow& ss) {
     ss.redSmash = True;
 }
 
-void Rules1(GameWindow& ss, const View& v) {
+void Rules1(GameWindow& ss, const Sight& v) {
     if (RandomBelow(ss, ss.cpuFactor, 1, 2) && v.near)
         Push(ss);
 }
 
-void Rules2(GameWindow& ss, const View& v) {
+void Rules2(GameWindow& ss, const Sight& v) {
     bool noCharge = !isSet(ss.redCharge);
     if (v.fastInFlight && v.near && v.redIdle)
         ReadySpecial(ss);
@@ -61,7 +62,7 @@ void Rules2(GameWindow& ss, const View& v) {
         Charge(ss);
 }
 
-void Rules3(GameWindow& ss, const View& v) {
+void Rules3(GameWindow& ss, const Sight& v) {
     bool noCharge = !isSet(ss.redCharge);
     if (v.fastInFlight && v.near && v.redIdle)
         ReadySpecial(ss);
@@ -76,7 +77,7 @@ void Rules3(GameWindow& ss, const View& v) {
         SpecialNow(ss);
 }
 
-void Rules4(GameWindow& ss, const View& v) {
+void Rules4(GameWindow& ss, const Sight& v) {
     bool noCharge = !isSet(ss.redCharge);
     if (v.fastInFlight && v.near && v.redIdle) {
         ReadySpecial(ss);
@@ -92,7 +93,7 @@ void Rules4(GameWindow& ss, const View& v) {
     }
 }
 
-void Rules5(GameWindow& ss, const View& v) {
+void Rules5(GameWindow& ss, const Sight& v) {
     bool noCharge = !isSet(ss.redCharge);
     if (v.big && v.near && noCharge && v.redPoints < 5) {
         Push(ss);
@@ -147,7 +148,7 @@ void Opponent(GameWindow& ss, int stage) {
         Stage5Move(ss);
         break;
     }
-    View v = Look(ss);
+    Sight v = Look(ss);
     switch (stage) {
     case 1:
         Rules1(ss, v);
