@@ -4,11 +4,13 @@
 # joiner that goes quiet before the start leaves the host waiting again, and the last thing
 # said is that (with the addresses to give out), not the first wait's line. A player whose
 # X server goes away says goodbye on the way out: the other hears it at once, not after the
-# 5 s of silence.
+# 5 s of silence. A joiner that cannot use the network is told so, with the reason, and not
+# of any port.
 set -euo pipefail
 bin="$1"
 proxy="$2"
 probe="$3"
+no_udp="$4"
 work=$(mktemp -d)
 . "$(dirname "$0")/lib.sh"
 
@@ -35,6 +37,15 @@ if locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
 else
   echo "a taken port: skipped (no ja_JP.UTF-8 locale)"
 fi
+
+# No UDP at all (a sandbox): the joiner is told why, and nothing of a port.
+DISPLAY=$join_display start_game "$work/nonet.out" LD_PRELOAD="$no_udp" "$bin" --lang en --join 127.0.0.1:9
+for _ in $(seq 100); do grep -q "cannot" "$work/nonet.out" && break; sleep 0.1; done
+grep -q "cannot use the network: permission denied" "$work/nonet.out" ||
+  fail "a joiner with no network was told: $(cat "$work/nonet.out")"
+grep -q "port" "$work/nonet.out" && fail "a joiner with no network was told of a port: $(cat "$work/nonet.out")"
+kill -- "-$game"
+echo "no network: $(grep "cannot" "$work/nonet.out")"
 
 # A joiner that goes quiet once greeted: the relay stops everything 0.1 s after its first
 # datagram.
