@@ -1,13 +1,26 @@
 #include "replay/FileRecording.h"
 
 #include <cerrno>
+#include <clocale>
 #include <cstring>
+#include <locale.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace q2::replay {
+
+namespace {
+
+// The system's text for an error, in English whatever the player's locale: these lines go to
+// the output, for logs and scripts.
+std::string ErrorText(int err) {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c ? strerror_l(err, c) : std::strerror(err);
+}
+
+} // namespace
 
 FileRecording::FileRecording(int fd, std::string name, GameWindow& ss, Seam& seam,
                              std::uint32_t seed, std::function<void(const std::string&)> failed)
@@ -26,7 +39,7 @@ void FileRecording::write(std::string_view b) {
             const int err = n < 0 ? errno : EIO;
             writer_.stop();
             if (failed_)
-                failed_("cannot write " + name_ + ": " + std::strerror(err) +
+                failed_("cannot write " + name_ + ": " + ErrorText(err) +
                         "; recording stopped, the game goes on");
             return;
         }
@@ -65,7 +78,7 @@ std::optional<std::string> ReadRecordingFile(const std::string& path, std::strin
     // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        why = "cannot open " + path + ": " + std::strerror(errno);
+        why = "cannot open " + path + ": " + ErrorText(errno);
         return std::nullopt;
     }
     struct Closer {
@@ -74,7 +87,7 @@ std::optional<std::string> ReadRecordingFile(const std::string& path, std::strin
     } closer{fd};
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        why = "cannot read " + path + ": " + std::strerror(errno);
+        why = "cannot read " + path + ": " + ErrorText(errno);
         return std::nullopt;
     }
     if (!S_ISREG(st.st_mode)) {
@@ -93,7 +106,7 @@ std::optional<std::string> ReadRecordingFile(const std::string& path, std::strin
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            why = "cannot read " + path + ": " + std::strerror(errno);
+            why = "cannot read " + path + ": " + ErrorText(errno);
             return std::nullopt;
         }
         if (n == 0)
@@ -110,14 +123,14 @@ int CreateRecordingFile(const std::string& path, std::string& why) {
     const int fd =
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) {
-        why = "cannot write " + path + ": " +
-              (errno == ENXIO ? std::string("it is a FIFO, not a recording file")
-                              : std::string(std::strerror(errno)));
+        why =
+            "cannot write " + path + ": " +
+            (errno == ENXIO ? std::string("it is a FIFO, not a recording file") : ErrorText(errno));
         return -1;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        why = "cannot write " + path + ": " + std::strerror(errno);
+        why = "cannot write " + path + ": " + ErrorText(errno);
         ::close(fd);
         return -1;
     }
@@ -127,7 +140,7 @@ int CreateRecordingFile(const std::string& path, std::string& why) {
         return -1;
     }
     if (::ftruncate(fd, 0) != 0) {
-        why = "cannot write " + path + ": " + std::strerror(errno);
+        why = "cannot write " + path + ": " + ErrorText(errno);
         ::close(fd);
         return -1;
     }

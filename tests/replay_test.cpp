@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -302,12 +304,20 @@ struct FileRun {
 };
 
 TEST(FileRecording, AWriteThatFailsIsToldOnceAndTheGameGoesOn) {
+    // Told in English whatever the player's locale (the line goes to the output, for logs):
+    // under a Japanese one where this machine has it.
+    struct Locale {
+        Locale() : old(std::setlocale(LC_ALL, nullptr)) { std::setlocale(LC_ALL, "ja_JP.UTF-8"); }
+        ~Locale() { std::setlocale(LC_ALL, old.c_str()); }
+        std::string old;
+    } japanese;
     // The device that is always full refuses the very header.
     FileRun full(::open("/dev/full", O_WRONLY | O_CLOEXEC), "/dev/full");
     full.r.seam.event(full.r.ss->Command6, plat::Event::Click, {});
     full.play(2000);
     ASSERT_EQ(full.told.size(), 1u);
     EXPECT_NE(full.told[0].find("cannot write /dev/full"), std::string::npos) << full.told[0];
+    EXPECT_NE(full.told[0].find("No space left on device"), std::string::npos) << full.told[0];
     EXPECT_TRUE(full.recording->stopped());
     EXPECT_EQ(full.r.timers.now(), 2000) << "the game played on";
     full.recording.reset();
