@@ -97,7 +97,11 @@ QString ScreenText(const NetNews& n) {
         return t;
     }
     case NetNews::NoAnswer:
-        return qtv::Tr("%1 から応答がありません").arg(n.text);
+        // A router without loopback does not answer its own outside address from inside.
+        return qtv::
+            Tr("%1 "
+               "から応答がありません。同じネットワークにいるなら、一覧からホストを選んでください")
+                .arg(n.text);
     case NetNews::OtherVersion:
         return qtv::Tr("相手のゲームは別のバージョンです");
     case NetNews::Busy:
@@ -170,7 +174,8 @@ std::string OutputLine(const NetNews& n) {
         return "the two games diverged at frame " + number +
                (text.empty() ? std::string() : " (" + text + ")");
     case NetNews::NoAnswer:
-        return "no answer from " + text;
+        return "no answer from " + text +
+               "; if you are on the same network, choose the host from the list";
     case NetNews::OtherVersion:
         return "the other player's game is another version";
     case NetNews::Busy:

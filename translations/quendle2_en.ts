@@ -605,8 +605,8 @@ Start (F1)</translation>
         <translation>frame %1 (%2 s)</translation>
     </message>
     <message>
-        <source>%1 から応答がありません</source>
-        <translation>No answer from %1</translation>
+        <source>%1 から応答がありません。同じネットワークにいるなら、一覧からホストを選んでください</source>
+        <translation>No answer from %1; if you are on the same network, choose the host from the list</translation>
     </message>
     <message>
         <source>相手のゲームは別のバージョンです</source>

@@ -116,6 +116,10 @@ bool LanFinder::start(QString& why) {
     } else if (!any) {
         why = v6_.errorString();
     }
+    // Both sockets bound, but no interface to hear on: say so, not an empty reason (--find
+    // prints it, in English as its other lines).
+    if (!any && why.isEmpty())
+        why = QStringLiteral("no network that can receive multicast is up");
     expiry_.start(500);
     return any;
 }

@@ -87,21 +87,34 @@ std::optional<NetChoice> AskNetworkMatch(QWidget* parent, const NetChoice& last,
     QObject::connect(host, &QRadioButton::toggled, &d, update);
     QObject::connect(address, &QLineEdit::textChanged, &d, update);
     if (lan) {
+        // Rows are changed in place, not rebuilt: the choice and the scroll stay where the
+        // player left them while the list lives.
         auto fill = [=] {
             const QString chosen = matches->currentItem()
                                        ? matches->currentItem()->data(Qt::UserRole).toString()
                                        : QString();
-            matches->clear();
+            int row = 0;
             for (const q2::net::Listed& e : lan->entries()) {
                 const QString at = QString::fromStdString(e.joinText());
-                auto* item =
-                    new QListWidgetItem(Tr(e.a.busy ? "%1 — %2 (対戦中)" : "%1 — %2 (待っています)")
-                                            .arg(QString::fromStdString(e.a.name), at),
-                                        matches);
-                item->setData(Qt::UserRole, at);
-                if (at == chosen)
+                // The name in a direction of its own: a right-to-left one cannot reorder the
+                // address beside it.
+                const QString name =
+                    QChar(0x2068) + QString::fromStdString(e.a.name) + QChar(0x2069);
+                const QString text =
+                    Tr(e.a.busy ? "%1 — %2 (対戦中)" : "%1 — %2 (待っています)").arg(name, at);
+                QListWidgetItem* item = matches->item(row);
+                if (!item)
+                    item = new QListWidgetItem(matches);
+                if (item->text() != text)
+                    item->setText(text);
+                if (item->data(Qt::UserRole).toString() != at)
+                    item->setData(Qt::UserRole, at);
+                if (at == chosen && matches->currentItem() != item)
                     matches->setCurrentItem(item);
+                ++row;
             }
+            while (matches->count() > row)
+                delete matches->takeItem(row);
         };
         QObject::connect(lan, &LanFinder::changed, &d, fill);
         fill();

@@ -686,20 +686,40 @@ void QtViewTest::everyShownTextHasAFinishedEnglishTranslation() {
         while (it.hasNext())
             files << it.next();
     }
-    files << src + QStringLiteral("/platform/qt/QtServices.cpp");
-    // A string literal: a quote, then anything but a quote or a line end (escapes kept), a quote.
-    const QRegularExpression literal(QStringLiteral("\"((?:[^\"\\\\\\n]|\\\\.)*)\""));
+    // The program's and the front end's own texts (a match's news, the menus, the dialogs).
+    for (const char* dir : {"app", "platform/qt"}) {
+        QDirIterator it(src + QLatin1Char('/') + QLatin1String(dir),
+                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")});
+        while (it.hasNext())
+            files << it.next();
+    }
+    // A string literal: a quote, then anything but a quote or a line end (escapes kept), a
+    // quote; literals side by side are one text.
+    const QString one = QStringLiteral("\"((?:[^\"\\\\\\n]|\\\\.)*)\"");
+    const QRegularExpression literal(one + QStringLiteral("(?:\\s*") + one + QStringLiteral(")*"));
+    const QRegularExpression part(one);
+    const QRegularExpression comment(QStringLiteral("(^|\\s)//[^\\n]*"));
     QStringList missing;
     int seen = 0;
     for (const QString& path : files) {
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(f.readAll());
+        const QString text = QString::fromUtf8(f.readAll()).remove(comment);
         for (auto m = literal.globalMatch(text); m.hasNext();) {
-            QString s = m.next().captured(1);
-            bool japanese =
-                std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() > 127; });
-            if (!japanese)
+            QString s;
+            for (auto p = part.globalMatch(m.next().captured(0)); p.hasNext();)
+                s += p.next().captured(1);
+            // Japanese: kana, kanji or full-width forms (a dash or an ellipsis is no text).
+            bool japanese = std::any_of(s.begin(), s.end(), [](QChar c) {
+                const char16_t u = c.unicode();
+                return (u >= 0x3040 && u <= 0x30FF) || (u >= 0x4E00 && u <= 0x9FFF) ||
+                       (u >= 0xFF00 && u <= 0xFFEF);
+            });
+            // A font's name, and a language's own name in the language menu, stay as they are.
+            static const QStringList asTheyAre = {QStringLiteral("ＭＳ Ｐゴシック"),
+                                                  QStringLiteral("IPA Pゴシック"),
+                                                  QStringLiteral("日本語")};
+            if (!japanese || asTheyAre.contains(s))
                 continue;
             ++seen;
             auto it = ts.find(s);
@@ -1372,7 +1392,11 @@ void QtViewTest::networkDialogAndStatusSpeakBothLanguages() {
         QStringList shown;
         onDialog([&](QWidget* d) {
             auto* list = d->findChild<QListWidget*>(QStringLiteral("matches"));
+            // A new host changes the list in place: the first row stays the row it was.
+            QListWidgetItem* first = list->item(0);
             lan.heard("192.0.2.8", q2::net::EncodeAnnouncement({2, "<b>B</b>", 5000, true, "v"}));
+            if (list->item(0) != first)
+                shown << QStringLiteral("the list was rebuilt");
             for (int i = 0; i < list->count(); ++i)
                 shown << list->item(i)->text();
             auto* address = d->findChild<QLineEdit*>(QStringLiteral("address"));
@@ -1389,10 +1413,11 @@ void QtViewTest::networkDialogAndStatusSpeakBothLanguages() {
                 static_cast<QDialog*>(d)->reject();
         });
         c = qtv::AskNetworkMatch(&g.view, offered, &lan);
-        QCOMPARE(shown, QStringList({pick({"Court A — 192.0.2.1:47521 (待っています)",
-                                           "Court A — 192.0.2.1:47521 (waiting)"}),
-                                     pick({"<b>B</b> — 192.0.2.8:5000 (対戦中)",
-                                           "<b>B</b> — 192.0.2.8:5000 (busy)"}),
+        // (Each name isolated in its own direction: U+2068 ... U+2069.)
+        QCOMPARE(shown, QStringList({pick({"\u2068Court A\u2069 — 192.0.2.1:47521 (待っています)",
+                                           "\u2068Court A\u2069 — 192.0.2.1:47521 (waiting)"}),
+                                     pick({"\u2068<b>B</b>\u2069 — 192.0.2.8:5000 (対戦中)",
+                                           "\u2068<b>B</b>\u2069 — 192.0.2.8:5000 (busy)"}),
                                      QStringLiteral("192.0.2.8:5000")}));
         QVERIFY(c);
         QVERIFY(!c->host);

@@ -81,4 +81,15 @@ rc=$?
 set -e
 [ "$rc" = 1 ] || fail "--find with no listed host: exit $rc, $(cat "$work/find4.out")"
 [ ! -s "$work/find4.out" ] || fail "an unlisted host was listed: $(cat "$work/find4.out")"
+# A machine with no network up at all (not even its loopback): --find says why.
+c="q2lanC$$"
+ip netns add "$c"
+namespaces+=("$c")
+set +e
+ip netns exec "$c" "$bin" --lang en --find >"$work/find5.out" 2>&1
+rc=$?
+set -e
+[ "$rc" = 2 ] || fail "--find with no network: exit $rc, $(cat "$work/find5.out")"
+grep -q "cannot listen on this network: no network that can receive multicast is up" "$work/find5.out" ||
+  fail "--find with no network: $(cat "$work/find5.out")"
 echo "lan: listed, joined by its address and then busy, bounded under a flood ($lines lines), unlisted not listed; a listed host sends $rate bytes/s while it waits; from --host to listed by --find: $listed_ms ms"

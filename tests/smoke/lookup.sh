@@ -14,6 +14,11 @@ if [ -z "${QUENDLE2_LOOKUP_NS:-}" ]; then
   exec env QUENDLE2_LOOKUP_NS=1 unshare --net --mount bash "$0" "$@"
 fi
 ip link set lo up
+# The X servers' socket files of this namespace's own: an X server here (whose abstract
+# socket is this network namespace's) would otherwise clear the file of a server of the same
+# number that another test runs outside, as it tries that number.
+mkdir -p /tmp/.X11-unix
+mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
 work=$(mktemp -d)
 . "$(dirname "$0")/lib.sh"
 echo "nameserver 127.0.0.1" >"$work/resolv.conf"
