@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QImage>
@@ -16,6 +17,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -410,13 +412,53 @@ void GameView::setStatus(const QString& text) {
         statusBar()->setSizeGripEnabled(false);
         statusBar()->setFixedHeight(kStatusHeight);
     }
-    status_->setText(text);
+    statusText_ = text;
+    fitStatus();
     status_->setToolTip(text);
     statusBar()->setVisible(!text.isEmpty());
 }
 
+void GameView::fitStatus() {
+    if (!status_)
+        return;
+    // The line spans the window, less the status bar's margins.
+    const int room = width() - 12;
+    status_->setText(FitStatus(statusText_, status_->fontMetrics(), room));
+}
+
+void GameView::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    fitStatus();
+}
+
 QString GameView::status() const {
+    return statusText_;
+}
+
+QString GameView::shownStatus() const {
     return status_ ? status_->text() : QString();
+}
+
+QString FitStatus(const QString& text, const QFontMetrics& fm, int room) {
+    if (fm.horizontalAdvance(text) <= room)
+        return text;
+    // The last list in parentheses: its items go from the end, then the list itself.
+    const int open = text.lastIndexOf(QStringLiteral(" ("));
+    const int close = open < 0 ? -1 : text.indexOf(QLatin1Char(')'), open);
+    if (close > open) {
+        const QString before = text.left(open), after = text.mid(close + 1);
+        const QStringList items = text.mid(open + 2, close - open - 2).split(QStringLiteral(", "));
+        for (qsizetype n = items.size() - 1; n >= 1; --n) {
+            const QString t = before + QStringLiteral(" (") +
+                              QStringList(items.mid(0, n)).join(QStringLiteral(", ")) +
+                              QStringLiteral(", …)") + after;
+            if (fm.horizontalAdvance(t) <= room)
+                return t;
+        }
+        if (fm.horizontalAdvance(before + after) <= room)
+            return before + after;
+    }
+    return fm.elidedText(text, Qt::ElideRight, room);
 }
 
 } // namespace qtv

@@ -17,6 +17,7 @@
 
 class QAction;
 class QLabel;
+class QFontMetrics;
 class QTimer;
 class QKeySequence;
 class QMenu;
@@ -25,6 +26,11 @@ namespace qtv {
 
 // Maps a Qt key to the platform key code the game uses, or 0 for a key the game ignores.
 int KeyCode(int qtKey, Qt::KeyboardModifiers mods);
+
+// A status line's text as it fits `room` pixels: whole, or with the last items of its list in
+// parentheses left out ("…"), or without the list, or cut at the end. An address is shown
+// whole or not at all: a cut one reads as a wrong address.
+QString FitStatus(const QString& text, const QFontMetrics& fm, int room);
 
 class GameView : public QMainWindow {
     Q_OBJECT
@@ -63,8 +69,10 @@ class GameView : public QMainWindow {
     // Runs whenever the menus have been built anew (a network match's window brings its
     // own), for the program to add its items again.
     std::function<void()> onMenusBuilt;
+    // The whole text stays the tooltip; the line shows what fits (see FitStatus).
     void setStatus(const QString& text);
-    QString status() const;
+    QString status() const;      // the whole text
+    QString shownStatus() const; // what the line shows
     static constexpr int kStatusHeight = 22;
 
     // Full screen: the window's contents at the same whole scale, centred on black, the
@@ -78,6 +86,7 @@ class GameView : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
@@ -110,6 +119,8 @@ class GameView : public QMainWindow {
     std::map<const plat::MenuItem*, QMenu*> menus_;
     QWidget* versionWindow_ = nullptr;
     QLabel* status_ = nullptr;
+    QString statusText_;
+    void fitStatus();
     bool closing_ = false;
     bool fullScreen_ = false;
     QAction* fullScreenAction_ = nullptr;

@@ -1330,6 +1330,34 @@ void QtViewTest::networkDialogAndStatusSpeakBothLanguages() {
                      .arg(qtv::Tr("フレーム %1 (%2 秒)").arg(99).arg(QStringLiteral("1.00"))),
                  pick({"二つのゲームが フレーム 99 (1.00 秒) でずれました",
                        "The two games diverged at frame 99 (1.00 s)"}));
+        // A line too long for the window shows whole addresses or none; the tooltip and
+        // status() keep the whole text.
+        const QString addresses = QStringLiteral("192.168.1.77, 2001:db8:4700::1, fd00::2");
+        const QString waiting = qtv::Tr("ポート %1 で相手を待っています").arg(47521) +
+                                QStringLiteral(" (") + addresses + QStringLiteral(")");
+        const QString longer = waiting + waiting;
+        g.view.setStatus(longer);
+        QCOMPARE(g.view.status(), longer);
+        QVERIFY(g.view.shownStatus() != longer);
+        {
+            const QString shown = g.view.shownStatus();
+            const int open = shown.lastIndexOf(QStringLiteral(" ("));
+            if (open >= 0 && shown.endsWith(QLatin1Char(')')))
+                for (const QString& a :
+                     shown.mid(open + 2, shown.size() - open - 3).split(QStringLiteral(", ")))
+                    QVERIFY2(a == QStringLiteral("…") ||
+                                 addresses.split(QStringLiteral(", ")).contains(a),
+                             qPrintable(shown));
+        }
+        const QFontMetrics fm(g.view.font());
+        const QString base = qtv::Tr("ポート %1 で相手を待っています").arg(47521);
+        for (const QString& want :
+             {waiting, base + QStringLiteral(" (192.168.1.77, 2001:db8:4700::1, …)"),
+              base + QStringLiteral(" (192.168.1.77, …)"), base}) {
+            QCOMPARE(qtv::FitStatus(waiting, fm, fm.horizontalAdvance(want)), want);
+        }
+        QVERIFY(qtv::FitStatus(waiting, fm, fm.horizontalAdvance(base) / 2)
+                    .endsWith(QStringLiteral("…")));
         g.view.setStatus(QString());
         QTRY_COMPARE(g.view.height(), height);
 
