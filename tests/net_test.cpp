@@ -411,7 +411,7 @@ TEST(NetSession, ATakenHostOrAnotherBuildIsRefusedAtOnce) {
         struct {
             std::uint8_t version;
             std::size_t lacks; // what the version did not send yet
-        } earlier[] = {{1, 14}, {2, 2}};
+        } earlier[] = {{1, 14}, {2, 2}, {3, 0}};
         for (auto e : earlier) {
             NetPair pair({1, 0, 0, 0, 0});
             std::string old = net::Encode(Greeting(5));
