@@ -63,6 +63,29 @@ start_xvfb() { # [WIDTHxHEIGHT] (800x600: the game opens at scale 1); sets xvfb_
   fail "no X server could be reached"
 }
 
+# Two X servers, as two machines' screens: sets host_display and join_display (and xvfb_pid,
+# the second's).
+start_two_displays() {
+  start_xvfb
+  host_display=$DISPLAY
+  rm -f "$work/displayfd" "$work/bus"
+  start_xvfb
+  join_display=$DISPLAY
+}
+
+# The port a host says it waits on, read from its output file once it says it (empty if it
+# never does).
+host_port() { # out-file
+  for _ in $(seq 100); do grep -q "on port [0-9]" "$1" 2>/dev/null && break; sleep 0.1; done
+  sed -n 's/.*on port \([0-9]*\).*/\1/p' "$1" | head -n 1
+}
+
+# The port a helper of the tests (the relay, the probe) prints as "port N", once printed.
+printed_port() { # out-file
+  for _ in $(seq 50); do [ -s "$1" ] && break; sleep 0.1; done
+  sed -n 's/^port //p' "$1"
+}
+
 # A session bus of the test's own, as a desktop has one: without it the program's D-Bus
 # library would launch one by forking, which can hang under the sanitizers.
 start_bus() {

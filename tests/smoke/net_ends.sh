@@ -14,18 +14,13 @@ no_udp="$4"
 work=$(mktemp -d)
 . "$(dirname "$0")/lib.sh"
 
-start_xvfb
-host_display=$DISPLAY
-rm -f "$work/displayfd" "$work/bus"
-start_xvfb
-join_display=$DISPLAY
+start_two_displays
 join_xvfb=$xvfb_pid
 
 # A port someone else holds: the reason in English, whatever the locale.
 "$probe" sink 0 20 >"$work/sink.out" &
 pids+=($!)
-for _ in $(seq 50); do [ -s "$work/sink.out" ] && break; sleep 0.1; done
-taken=$(sed -n 's/^port //p' "$work/sink.out")
+taken=$(printed_port "$work/sink.out")
 [ -n "$taken" ] || fail "the probe did not start: $(cat "$work/sink.out")"
 if locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
   DISPLAY=$host_display start_game "$work/taken.out" LC_ALL=ja_JP.UTF-8 LANG=ja_JP.UTF-8 "$bin" --lang ja --host "$taken" --unlisted --router off
@@ -51,13 +46,11 @@ echo "no network: $(grep "cannot" "$work/nonet.out")"
 # datagram.
 DISPLAY=$host_display start_game "$work/host.out" "$bin" --lang en --host 0 --unlisted --router off
 host=$game
-for _ in $(seq 100); do grep -q "on port [0-9]" "$work/host.out" 2>/dev/null && break; sleep 0.1; done
-port=$(sed -n 's/.*on port \([0-9]*\).*/\1/p' "$work/host.out" | head -n 1)
+port=$(host_port "$work/host.out")
 [ -n "$port" ] || fail "the host did not say its port: $(cat "$work/host.out")"
 "$proxy" "$port" 10 0 20 3 "+0.1:10:100" >"$work/proxy.out" &
 pids+=($!)
-for _ in $(seq 50); do [ -s "$work/proxy.out" ] && break; sleep 0.1; done
-relay=$(sed -n 's/^port //p' "$work/proxy.out")
+relay=$(printed_port "$work/proxy.out")
 [ -n "$relay" ] || fail "the relay did not start"
 DISPLAY=$join_display start_game "$work/quiet.out" "$bin" --lang en --join "127.0.0.1:$relay"
 quiet=$game

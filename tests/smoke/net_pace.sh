@@ -11,23 +11,17 @@ proxy="$2"
 work=$(mktemp -d)
 . "$(dirname "$0")/lib.sh"
 
-start_xvfb
-host_display=$DISPLAY
-rm -f "$work/displayfd" "$work/bus"
-start_xvfb
-join_display=$DISPLAY
+start_two_displays
 
 DISPLAY=$host_display start_game "$work/host.out" "$bin" --lang en --host 0 --unlisted --router off
 host=$game
-for _ in $(seq 100); do grep -q "on port [0-9]" "$work/host.out" 2>/dev/null && break; sleep 0.1; done
-port=$(sed -n 's/.*on port \([0-9]*\).*/\1/p' "$work/host.out" | head -n 1)
+port=$(host_port "$work/host.out")
 [ -n "$port" ] || fail "the host did not say its port: $(cat "$work/host.out")"
 # 10 ms each way, from 6 s 60 ms, from 20 s nothing for 3 s, then 60 ms again.
 "$proxy" "$port" 10 0 60 3 "6:60:0,20:60:100,23:60:0" >"$work/proxy.out" &
 pids+=($!)
 began=$(date +%s%N)
-for _ in $(seq 50); do [ -s "$work/proxy.out" ] && break; sleep 0.1; done
-relay=$(sed -n 's/^port //p' "$work/proxy.out")
+relay=$(printed_port "$work/proxy.out")
 [ -n "$relay" ] || fail "the relay did not start"
 DISPLAY=$join_display start_game "$work/join.out" "$bin" --lang en --join "127.0.0.1:$relay"
 joiner=$game

@@ -18,24 +18,18 @@ probe="$3"
 work=$(mktemp -d)
 . "$(dirname "$0")/lib.sh"
 
-start_xvfb
-host_display=$DISPLAY
-rm -f "$work/displayfd" "$work/bus"
-start_xvfb
-join_display=$DISPLAY
+start_two_displays
 
 # The host on any free port, recording; the relay in front of it; the joiner through it.
 DISPLAY=$host_display start_game "$work/host.out" "$bin" --lang en --host 0 --unlisted --router off --record "$work/host.q2r"
 host=$game
-for _ in $(seq 100); do grep -q "on port [0-9]" "$work/host.out" 2>/dev/null && break; sleep 0.1; done
-port=$(sed -n 's/.*on port \([0-9]*\).*/\1/p' "$work/host.out" | head -n 1)
+port=$(host_port "$work/host.out")
 [ -n "$port" ] || fail "the host did not say its port: $(cat "$work/host.out")"
 # A real greeting, caught on its way to a port of the probe's, sent again from elsewhere.
 "$probe" replay "$port" 20 >"$work/probe.out" &
 probe_pid=$!
 pids+=($probe_pid)
-for _ in $(seq 50); do [ -s "$work/probe.out" ] && break; sleep 0.1; done
-fake=$(sed -n 's/^port //p' "$work/probe.out")
+fake=$(printed_port "$work/probe.out")
 [ -n "$fake" ] || fail "the probe did not start"
 DISPLAY=$join_display start_game "$work/fake.out" "$bin" --lang en --join "127.0.0.1:$fake"
 wait "$probe_pid" || fail "the probe caught no greeting: $(cat "$work/fake.out")"
@@ -45,8 +39,7 @@ read -r sent got < <(sed -n 's/^sent \([0-9]*\) bytes, got \([0-9]*\) bytes.*/\1
 grep -q "playing" "$work/host.out" && fail "a stranger took the host: $(cat "$work/host.out")"
 "$proxy" "$port" 15 5 90 7 >"$work/proxy.out" &
 pids+=($!)
-for _ in $(seq 50); do [ -s "$work/proxy.out" ] && break; sleep 0.1; done
-relay=$(sed -n 's/^port //p' "$work/proxy.out")
+relay=$(printed_port "$work/proxy.out")
 [ -n "$relay" ] || fail "the relay did not start"
 DISPLAY=$join_display start_game "$work/join.out" "$bin" --lang en --join "127.0.0.1:$relay"
 joiner=$game

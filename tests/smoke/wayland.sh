@@ -162,8 +162,7 @@ wait "$game1" || fail "the game did not end on SIGTERM"
 # A network match between two native programs on the compositor.
 play host.out --host 0 --unlisted --router off
 host=$game
-for _ in $(seq 100); do grep -q "on port [0-9]" "$work/host.out" && break; sleep 0.1; done
-port=$(sed -n 's/.*on port \([0-9]*\).*/\1/p' "$work/host.out" | head -n 1)
+port=$(host_port "$work/host.out")
 [ -n "$port" ] || fail "the host did not say its port: $(cat "$work/host.out")"
 play join.out --join "127.0.0.1:$port"
 joiner=$game

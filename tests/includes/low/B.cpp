@@ -1,3 +1,3 @@
-#include "low/A.h"
 #include "game/G.h"
+#include "low/A.h"
 #include <SDL.h>
