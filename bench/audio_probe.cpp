@@ -2,6 +2,7 @@
 // the game's thread, the delay from a call to its first sound, the silence at a piece's
 // restart through the repeat rule, the peak of the loudest effect over each piece, and the
 // mixer's missed buffers while music plays on a busy machine.
+#include "Quantile.h"
 #include "tests/audio/AudioHarness.h"
 
 #include <algorithm>
@@ -85,13 +86,6 @@ struct Buffers {
         return out;
     }
 };
-
-double Quantile(std::vector<double> v, double q) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
-}
 
 } // namespace
 

@@ -6,6 +6,7 @@
 // 0.1 % of the time and sent under 8 KB/s. All of it in virtual time: the figures are the
 // same on any machine.
 // Usage: net_probe [FRAMES] [SEED]
+#include "Quantile.h"
 #include "game/Game.h"
 #include "net/NetPair.h"
 
@@ -75,12 +76,6 @@ int main(int argc, char** argv) {
                     perS / 1024, static_cast<double>(st.bytesSent) / st.packetsSent);
         within = within && waited < 0.001 * playedS * 1000 && perS < 8 * 1024;
     }
-    auto quantile = [](std::vector<double> v, double q) {
-        if (v.empty())
-            return 0.0;
-        std::sort(v.begin(), v.end());
-        return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
-    };
     for (auto [name, g] : {std::pair{"host", pair.a.get()}, std::pair{"joiner", pair.b.get()}}) {
         const auto& st = g->runner->stats();
         std::printf("  %-6s %.1f corrections/s, %.1f frames run again/s; the other paddle jumps "
@@ -90,7 +85,7 @@ int main(int argc, char** argv) {
     }
     std::printf("  one correction (load, frames again, catch-up): p50 %.0f us, p99 %.0f us "
                 "(goal p99 under 2000)\n",
-                quantile(costUs, 0.5), quantile(costUs, 0.99));
+                Quantile(costUs, 0.5), Quantile(costUs, 0.99));
     std::printf("  %.1f s to run\n", wall);
     return states.differing == 0 && states.compared >= frames - 20 && within ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 // moves from one frame to the next (p99, max) and how often and how far it is drawn off its
 // true place. All in virtual time: the figures are the same on any machine.
 // Usage: smoothing_probe [SECONDS] [SEED]
+#include "Quantile.h"
 #include "net/NetPair.h"
 
 #include <algorithm>
@@ -36,13 +37,6 @@ struct Drawn {
         started = true;
     }
 };
-
-double Quantile(std::vector<double> v, double q) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
-}
 
 } // namespace
 
