@@ -19,7 +19,7 @@ const char* const kUsage =
     "       quendle2 --host [PORT] [--unlisted] [--name NAME] [--router on|off]\n"
     "                [--input-delay N] [--rollback on|off]       host a network match\n"
     "       quendle2 --join HOST[:PORT] [--input-delay N] [--rollback on|off]\n"
-    "       quendle2 --find                                       list this network's\n"
+    "       quendle2 --find [--listen SECONDS]                    list this network's\n"
     "       quendle2 --help | --version\n"
     "\n"
     "A two-paddle arcade ball game: win five stages against the computer, or play a\n"
@@ -47,6 +47,7 @@ const char* const kUsage =
     "  --find               list the matches hosted on this network (listens 2 s),\n"
     "                       one per line: address, waiting or busy, name; exit 0 when\n"
     "                       it found any, 1 when none\n"
+    "  --listen SECONDS     with --find: listen this long instead (1 to 60)\n"
     "  --unlisted           host without announcing the match on this network\n"
     "  --name NAME          the name this network's players see for your match (by\n"
     "                       default the machine's name)\n"
@@ -173,12 +174,13 @@ std::variant<CommandLine, int> ReadCommandLine(int argc, char** argv) {
     QCommandLineOption delay(QStringLiteral("input-delay"), QString(), QStringLiteral("N"));
     QCommandLineOption rollback(QStringLiteral("rollback"), QString(), QStringLiteral("on|off"));
     QCommandLineOption find(QStringLiteral("find"));
+    QCommandLineOption listen(QStringLiteral("listen"), QString(), QStringLiteral("SECONDS"));
     QCommandLineOption unlisted(QStringLiteral("unlisted"));
     QCommandLineOption name(QStringLiteral("name"), QString(), QStringLiteral("NAME"));
     QCommandLineOption router(QStringLiteral("router"), QString(), QStringLiteral("on|off"));
     QCommandLineOption fullScreen(QStringLiteral("fullscreen"));
     parser.addOptions({help, version, scale, lang, record, replay, check, host, join, delay,
-                       rollback, find, unlisted, name, router, fullScreen});
+                       rollback, find, listen, unlisted, name, router, fullScreen});
     if (!parser.parse(args))
         return ParseError(parser, args);
     if (!parser.positionalArguments().isEmpty())
@@ -208,8 +210,16 @@ std::variant<CommandLine, int> ReadCommandLine(int argc, char** argv) {
             return UsageError(QStringLiteral("--find goes alone"));
         // Headless: it listens and prints.
         line.mode = Mode::Find;
+        if (parser.isSet(listen)) {
+            bool ok = false;
+            line.listenSeconds = parser.value(listen).toInt(&ok);
+            if (!ok || line.listenSeconds < 1 || line.listenSeconds > 60)
+                return UsageError(QStringLiteral("--listen takes seconds from 1 to 60"));
+        }
         return line;
     }
+    if (parser.isSet(listen))
+        return UsageError(QStringLiteral("--listen goes with --find"));
     // (Without --host they hold for hosting from the settings menu's dialog.)
     line.unlisted = parser.isSet(unlisted);
     if (!OnOff(parser, router, line.router))

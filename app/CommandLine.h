@@ -20,6 +20,7 @@ struct CommandLine {
     std::string recording;  // Replay, Check: the file to read
     std::uint16_t port = 0; // Host: 0 takes any free port
     QString join;           // Join: HOST[:PORT] as typed (already checked)
+    int listenSeconds = 2;  // Find: how long it listens (two announcements' time)
     // Host, Join, and the dialog's first offer: what this player asks of a network match.
     int inputDelay = -1;  // 0..12 frames; -1: from the round trip
     bool rollback = true; // false: lockstep

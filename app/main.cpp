@@ -23,9 +23,6 @@
 
 namespace {
 
-// How long --find listens: two announcements' time.
-constexpr int kFindMs = 2100;
-
 // --check-replay: plays a recorded run headless, at full speed, and says how it went.
 int CheckMode(const app::CommandLine& line) {
     std::string why;
@@ -108,8 +105,9 @@ int HostMode(int& argc, char** argv, const app::CommandLine& line) {
     return LiveMode(argc, argv, line, [&](app::Program& p) { p.netplay().host(line.port); });
 }
 
-// --find: listens for the matches hosted on this network for two seconds and prints them.
-int FindMode(int& argc, char** argv) {
+// --find: listens for the matches hosted on this network (two seconds, or --listen) and prints
+// them.
+int FindMode(int& argc, char** argv, const app::CommandLine& line) {
     QCoreApplication app(argc, argv);
     qtv::LanFinder finder;
     QString why;
@@ -117,7 +115,8 @@ int FindMode(int& argc, char** argv) {
         std::fprintf(stderr, "quendle2: cannot listen on this network: %s\n", qPrintable(why));
         return 2;
     }
-    QTimer::singleShot(kFindMs, &app, &QCoreApplication::quit);
+    // A little over the seconds asked: the last second's announcements are heard too.
+    QTimer::singleShot(line.listenSeconds * 1000 + 100, &app, &QCoreApplication::quit);
     app.exec();
     for (const q2::net::Listed& e : finder.entries())
         std::printf("%s\t%s\t%s\n", e.joinText().c_str(), e.a.busy ? "busy" : "waiting",
@@ -242,7 +241,7 @@ int main(int argc, char** argv) {
     case app::Mode::Join:
         return JoinMode(argc, argv, line);
     case app::Mode::Find:
-        return FindMode(argc, argv);
+        return FindMode(argc, argv, line);
     }
     return 2;
 }

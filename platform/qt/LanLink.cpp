@@ -1,5 +1,7 @@
 #include "platform/qt/LanLink.h"
 
+#include "platform/qt/UdpLink.h"
+
 #include "replay/Format.h"
 
 #include <QHostInfo>
@@ -131,10 +133,10 @@ void LanFinder::heard(const std::string& address, std::string_view bytes) {
 
 void LanFinder::read(QUdpSocket& s) {
     bool changedNow = false;
-    for (int n = 0; n < kMaxReads && s.hasPendingDatagrams(); ++n) {
-        QNetworkDatagram d = s.receiveDatagram(q2::net::kMaxAnnouncement + 1);
+    for (int n = 0; n < kMaxReads; ++n) {
+        QNetworkDatagram d = NextDatagram(s, q2::net::kMaxAnnouncement + 1);
         if (!d.isValid())
-            continue;
+            break;
         const QByteArray b = d.data();
         changedNow |= list_.heard(
             SenderText(d.senderAddress()),

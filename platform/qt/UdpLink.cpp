@@ -80,17 +80,25 @@ void UdpLink::send(const q2::net::Address& to, std::string_view bytes) {
 }
 
 std::optional<q2::net::Datagram> UdpLink::receive() {
-    while (socket_.hasPendingDatagrams()) {
-        // One byte over the largest packet: an oversized datagram reads as oversized.
-        QNetworkDatagram d = socket_.receiveDatagram(q2::net::kMaxPacket + 1);
-        if (!d.isValid())
-            continue;
-        q2::net::Datagram out;
-        out.from = addressOf(d.senderAddress(), static_cast<quint16>(d.senderPort()));
-        out.bytes = d.data().toStdString();
-        return out;
+    // One byte over the largest packet: an oversized datagram reads as oversized.
+    QNetworkDatagram d = NextDatagram(socket_, q2::net::kMaxPacket + 1);
+    if (!d.isValid())
+        return std::nullopt;
+    q2::net::Datagram out;
+    out.from = addressOf(d.senderAddress(), static_cast<quint16>(d.senderPort()));
+    out.bytes = d.data().toStdString();
+    return out;
+}
+
+QNetworkDatagram NextDatagram(QUdpSocket& s, qint64 maxSize) {
+    // Bounded: a socket that keeps saying "pending" but yields nothing cannot hold us.
+    for (int tries = 0; tries < 64; ++tries) {
+        const bool pending = s.hasPendingDatagrams();
+        QNetworkDatagram d = s.receiveDatagram(maxSize);
+        if (d.isValid() || !pending)
+            return d;
     }
-    return std::nullopt;
+    return {};
 }
 
 QStringList ReachableAddresses() {

@@ -6,6 +6,7 @@
 #include "net/Link.h"
 
 #include <QHostAddress>
+#include <QNetworkDatagram>
 #include <QObject>
 #include <QUdpSocket>
 
@@ -36,5 +37,10 @@ class UdpLink : public QObject, public q2::net::Link {
 
 // This machine's addresses another player could reach, for the host to give out.
 QStringList ReachableAddresses();
+
+// The next datagram waiting on `s` (at most `maxSize` bytes of it), or an invalid one when
+// none is. It always reads once: a wake-up for a datagram the kernel then drops (a bad
+// checksum) finds nothing pending, and Qt watches the socket again only after a read.
+QNetworkDatagram NextDatagram(QUdpSocket& s, qint64 maxSize);
 
 } // namespace qtv

@@ -4,7 +4,8 @@
 # in one is listed by --find in the other (address, waiting, its name), then found busy once
 # a player from the second namespace joined it by that address; a host with --unlisted is not
 # listed; a flood of junk and of made-up hosts' announcements from one sender lists a few of
-# them at most, and the real host stays listed.
+# them at most, and the real host stays listed; once the burst is over, the finder hears the
+# host as before.
 set -euo pipefail
 bin="$1"
 flood="$2"
@@ -58,9 +59,16 @@ grep -qP '^192\.0\.2\.1:47521\tbusy\t' "$work/find2.out" || fail "the host in a 
 # The finder listens first; the flood, spread over about a second, comes while it listens.
 find_in_b "$work/find3.out" &
 find_pid=$!
+# A second finder listens on well past the burst: it must hear the host over IPv4 again, the
+# made-up hosts forgotten (a finder once went deaf to IPv4 after a burst, for good).
+ip netns exec "$b" "$bin" --find --listen 8 >"$work/after.out" 2>&1 &
+after_pid=$!
 sleep 0.4
 ip netns exec "$a" "$flood" 192.0.2.3 20000 >"$work/flood.out" || fail "the flood did not run: $(cat "$work/flood.out")"
 wait "$find_pid"
+wait "$after_pid" || true
+grep -qP '^192\.0\.2\.1:47521\tbusy\tCourt A' "$work/after.out" && [ "$(wc -l <"$work/after.out")" = 1 ] ||
+  fail "after the burst the host is not heard over IPv4 alone: $(cat "$work/after.out")"
 # (The flood may crowd the host's IPv4 announcements out of the socket: heard over IPv6 then.)
 grep -qP '^(192\.0\.2\.1|\[fe80::[0-9a-f:]+%qb[0-9]+\]):47521\tbusy\tCourt A' "$work/find3.out" ||
   fail "the flood pushed the host out: $(cat "$work/find3.out")"
