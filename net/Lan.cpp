@@ -120,39 +120,70 @@ std::string Listed::joinText() const {
     return s;
 }
 
+namespace {
+
+bool IsV6(const std::string& address) {
+    return address.find(':') != std::string::npos;
+}
+
+// The same word: what one host says of itself, whatever it says of being busy.
+bool SameHost(const Announcement& x, const Announcement& y) {
+    return x.id == y.id && x.port == y.port && x.name == y.name && x.gameVersion == y.gameVersion;
+}
+
+} // namespace
+
 bool LanList::heard(const std::string& address, std::string_view bytes, std::int64_t nowMs) {
     std::optional<Announcement> a = DecodeAnnouncement(bytes);
     if (!a || address.size() > 64)
         return false;
-    const bool v4 = address.find(':') == std::string::npos;
-    for (Listed& e : entries_)
-        if (e.a.id == a->id) {
-            // Heard again; by its IPv4 address once heard over IPv4, which reads better.
-            const bool better = v4 && e.address.find(':') != std::string::npos;
-            if (e.address != address && !better && e.address.find(':') == std::string::npos)
-                return false; // the same host over IPv6 (or someone using its number)
-            const bool same = e.a == *a && !better;
+    for (Listed& e : heard_)
+        if (e.address == address && SameHost(e.a, *a)) {
             e.lastMs = nowMs;
-            e.a = *a;
-            if (better)
-                e.address = address;
-            return !same;
+            if (e.a.busy == a->busy)
+                return false; // the usual word: nothing shown changes
+            e.a.busy = a->busy;
+            return show();
         }
     expire(nowMs);
     // A flood of made-up hosts from one sender lists a few of them, and a full list takes no
-    // more; hosts already listed stay.
-    const auto fromThere = std::count_if(entries_.begin(), entries_.end(),
+    // more; hosts already listed keep their places.
+    const auto fromThere = std::count_if(heard_.begin(), heard_.end(),
                                          [&](const Listed& e) { return e.address == address; });
-    if (entries_.size() >= kMaxListed || static_cast<std::size_t>(fromThere) >= kMaxPerAddress)
+    if (static_cast<std::size_t>(fromThere) >= kMaxPerAddress)
         return false;
-    entries_.push_back({address, *a, nowMs});
-    return true;
+    if (heard_.size() >= kMaxListed) {
+        turnedAwayMs_ = nowMs;
+        return false;
+    }
+    heard_.push_back({address, *a, nowMs, nowMs});
+    return show();
 }
 
 bool LanList::expire(std::int64_t nowMs) {
-    const std::size_t before = entries_.size();
-    std::erase_if(entries_, [&](const Listed& e) { return nowMs - e.lastMs > kForgetAfterMs; });
-    return entries_.size() != before;
+    const bool contested = nowMs - turnedAwayMs_ <= kForgetSteadyMs;
+    const auto forgotten = std::erase_if(heard_, [&](const Listed& e) {
+        const bool steady = e.lastMs - e.firstMs >= kSteadyMs;
+        return nowMs - e.lastMs > (contested && steady ? kForgetSteadyMs : kForgetAfterMs);
+    });
+    return forgotten > 0 && show();
+}
+
+bool LanList::show() {
+    std::vector<Listed> shown;
+    for (const Listed& e : heard_) {
+        // Over IPv6 only while the same host is not heard over IPv4.
+        if (IsV6(e.address) && std::any_of(heard_.begin(), heard_.end(), [&](const Listed& o) {
+                return !IsV6(o.address) && SameHost(o.a, e.a);
+            }))
+            continue;
+        shown.push_back(e);
+    }
+    const bool same = std::equal(
+        shown.begin(), shown.end(), shown_.begin(), shown_.end(),
+        [](const Listed& x, const Listed& y) { return x.address == y.address && x.a == y.a; });
+    shown_ = std::move(shown);
+    return !same;
 }
 
 } // namespace q2::net

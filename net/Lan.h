@@ -44,22 +44,34 @@ std::string PlainName(std::string_view text);
 struct Listed {
     std::string address; // the sender's, as "192.0.2.7" or "fe80::1%eth0"
     Announcement a;
-    std::int64_t lastMs = 0;
+    std::int64_t lastMs = 0;  // when last heard (as of the list's last change, once shown)
+    std::int64_t firstMs = 0; // when this address first said it
     // What a player types to join it: "192.0.2.7:47521", "[fe80::1%eth0]:47521".
     std::string joinText() const;
 };
 
+// An entry heard for this long is steady: while newcomers are being turned away from a full
+// list, its silences are forgiven for longer (the burst may be what swallowed its word).
+constexpr std::int64_t kSteadyMs = 3000;
+constexpr std::int64_t kForgetSteadyMs = 10000;
+
 class LanList {
   public:
-    // A datagram from `address` at `nowMs`: true when the list changed. A host heard over
-    // IPv4 and IPv6 is one entry, by its IPv4 address.
+    // A datagram from `address` at `nowMs`: true when the list shown changed. What one
+    // address says never changes what another said: each address's word is an entry of its
+    // own, and a host's number, name or port said from elsewhere is another entry beside it.
+    // A host heard over IPv4 and IPv6 is shown once, by its IPv4 address.
     bool heard(const std::string& address, std::string_view bytes, std::int64_t nowMs);
-    // Forgets hosts not heard for kForgetAfterMs: true when the list changed.
+    // Forgets hosts not heard for kForgetAfterMs: true when the list shown changed.
     bool expire(std::int64_t nowMs);
-    const std::vector<Listed>& entries() const { return entries_; }
+    // The hosts to show, in the order first heard.
+    const std::vector<Listed>& entries() const { return shown_; }
 
   private:
-    std::vector<Listed> entries_; // in the order first heard
+    bool show();
+    std::vector<Listed> heard_; // every address's word, in the order first heard
+    std::vector<Listed> shown_;
+    std::int64_t turnedAwayMs_ = -kForgetSteadyMs - 1; // a newcomer last found the list full
 };
 
 } // namespace q2::net

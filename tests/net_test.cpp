@@ -1095,40 +1095,116 @@ TEST(NetLan, AnnouncementsReadBackAndNamesArePlainText) {
         EXPECT_EQ(net::PlainName(n.in), n.out) << n.in;
 }
 
-// The list of hosts heard: one entry a host (by its IPv4 address once heard over IPv4), a
+// The list of hosts heard: one line a host (by its IPv4 address once heard over IPv4), a
 // few at most from one sender, bounded in all, forgetting what went quiet.
 // (The addresses are the list's text only, documentation ones: nothing is sent anywhere.)
+namespace {
+std::string Announce(std::uint64_t id, std::uint16_t port = 47521, bool busy = false) {
+    std::string name = "h"; // appended to: "h" + to_string(id) trips GCC's -Wrestrict at -O3
+    name += std::to_string(id);
+    return net::EncodeAnnouncement({id, name, port, busy, "v"});
+}
+std::vector<std::string> Shown(const net::LanList& list) {
+    std::vector<std::string> out;
+    for (const net::Listed& e : list.entries())
+        out.push_back(e.joinText() + (e.a.busy ? " busy" : ""));
+    return out;
+}
+} // namespace
+
 TEST(NetLan, TheListIsBoundedAndForgets) {
     net::LanList list;
-    auto from = [](std::uint64_t id, std::uint16_t port = 47521) {
-        std::string name = "h"; // appended to: "h" + to_string(id) trips GCC's -Wrestrict at -O3
-        name += std::to_string(id);
-        return net::EncodeAnnouncement({id, name, port, false, "v"});
-    };
-    EXPECT_TRUE(list.heard("fe80::1%eth0", from(1), 0));
-    EXPECT_TRUE(list.heard("192.0.2.1", from(1), 10)) << "the same host, now by IPv4";
-    EXPECT_FALSE(list.heard("fe80::1%eth0", from(1), 20));
-    EXPECT_FALSE(list.heard("192.0.2.9", from(1), 30)) << "another sender using its number";
-    ASSERT_EQ(list.entries().size(), 1u);
-    EXPECT_EQ(list.entries()[0].joinText(), "192.0.2.1:47521");
+    EXPECT_TRUE(list.heard("fe80::1%eth0", Announce(1), 0));
+    EXPECT_TRUE(list.heard("192.0.2.1", Announce(1), 10)) << "the same host, now by IPv4";
+    EXPECT_FALSE(list.heard("fe80::1%eth0", Announce(1), 20));
+    EXPECT_FALSE(list.heard("192.0.2.1", Announce(1), 30)) << "heard again: nothing changes";
+    EXPECT_EQ(Shown(list), std::vector<std::string>{"192.0.2.1:47521"});
+    EXPECT_TRUE(list.heard("192.0.2.1", Announce(1, 47521, true), 35)) << "now busy";
     EXPECT_FALSE(list.heard("192.0.2.1", "junk", 40));
     // One sender's flood lists kMaxPerAddress hosts; many senders fill the list and no more.
     for (std::uint64_t id = 100; id < 200; ++id)
-        list.heard("192.0.2.7", from(id), 50);
+        list.heard("192.0.2.7", Announce(id), 50);
     EXPECT_EQ(list.entries().size(), 1 + net::kMaxPerAddress);
     for (std::uint64_t id = 1000; id < 1200; ++id)
-        list.heard("198.51.100." + std::to_string(id % 250), from(id), 60);
-    EXPECT_EQ(list.entries().size(), net::kMaxListed);
+        list.heard("198.51.100." + std::to_string(id % 250), Announce(id), 60);
+    // (Its IPv6 word is kept too: one place of the list.)
+    EXPECT_EQ(list.entries().size(), net::kMaxListed - 1);
     EXPECT_EQ(list.entries()[0].address, "192.0.2.1") << "hosts already listed stay";
     // Quiet for longer than three announcements: forgotten.
-    list.heard("192.0.2.1", from(1), 3000);
+    list.heard("192.0.2.1", Announce(1), 3000);
     EXPECT_TRUE(list.expire(3600));
-    ASSERT_EQ(list.entries().size(), 1u);
-    EXPECT_EQ(list.entries()[0].a.id, 1u);
-    EXPECT_EQ(list.entries()[0].joinText(), "192.0.2.1:47521");
+    EXPECT_EQ(Shown(list), std::vector<std::string>{"192.0.2.1:47521"});
+    EXPECT_TRUE(list.expire(6600));
+    EXPECT_TRUE(list.entries().empty());
     net::Listed v6{"fe80::1%eth0", {}, 0};
     v6.a.port = 5000;
     EXPECT_EQ(v6.joinText(), "[fe80::1%eth0]:5000");
+}
+
+// Another machine saying it is a listed host (its number and name, from its own address, or
+// from the host's address with another port) is listed beside it: it never takes its line,
+// whichever was heard first.
+TEST(NetLan, NoAnnouncementTakesAnotherAddresssLine) {
+    const std::string real = "192.0.2.1", other = "192.0.2.9";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> heard; // address, bytes, in order
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"an impostor after the host",
+         {{real, Announce(1)}, {other, Announce(1)}, {real, Announce(1)}},
+         {"192.0.2.1:47521", "192.0.2.9:47521"}},
+        {"an impostor before the host",
+         {{other, Announce(1)}, {other, Announce(1)}, {real, Announce(1)}},
+         {"192.0.2.9:47521", "192.0.2.1:47521"}},
+        {"the host's address, another port, busy",
+         {{real, Announce(1)}, {real, Announce(1, 9, true)}, {real, Announce(1)}},
+         {"192.0.2.1:47521", "192.0.2.1:9 busy"}},
+        {"its number over IPv6 from elsewhere, the host heard over IPv4",
+         {{real, Announce(1)}, {"fe80::66%eth0", Announce(1)}},
+         {"192.0.2.1:47521"}},
+        {"the same host over IPv6 first",
+         {{"fe80::1%eth0", Announce(1)}, {real, Announce(1)}, {"fe80::1%eth0", Announce(1)}},
+         {"192.0.2.1:47521"}},
+    };
+    for (const Case& c : cases) {
+        net::LanList list;
+        std::int64_t t = 0;
+        for (const auto& [from, bytes] : c.heard)
+            list.heard(from, bytes, t += 100);
+        EXPECT_EQ(Shown(list), c.shown) << c.what;
+    }
+}
+
+// A burst of made-up hosts fills the list and may swallow a real host's announcements while
+// it lasts: a host heard steadily before it keeps its line for longer while newcomers are
+// being turned away; one that only just appeared, or any host once the burst is over, is
+// forgotten as usual.
+TEST(NetLan, ASteadyHostKeepsItsLineThroughABurst) {
+    net::LanList list;
+    for (std::int64_t t = 0; t <= 5000; t += 1000)
+        list.heard("192.0.2.1", Announce(1), t); // steady: heard for 5 s
+    list.heard("192.0.2.2", Announce(2), 5000);  // only just appeared
+    // The burst, 5.5 s to 9 s: the list fills, newcomers turned away; the hosts go unheard.
+    for (std::int64_t t = 5500; t <= 9000; t += 500)
+        for (std::uint64_t id = 0; id < 100; ++id)
+            list.heard("198.51.100." + std::to_string(id), Announce(1000 + t + id), t);
+    EXPECT_EQ(list.entries().size(), net::kMaxListed);
+    list.expire(12600);
+    EXPECT_EQ(Shown(list), std::vector<std::string>{"192.0.2.1:47521"})
+        << "the steady host after 7.6 s unheard; the new one and the burst's forgotten";
+    list.heard("192.0.2.1", Announce(1), 12700);
+    list.expire(15000);
+    EXPECT_EQ(list.entries().size(), 1u);
+    // Once nothing has been turned away for a while, its silence counts as usual again.
+    list.expire(19100);
+    EXPECT_TRUE(list.entries().empty()) << "unheard 6.6 s, 10 s after the burst";
+    // Without a burst a steady host that goes quiet is forgotten after three announcements.
+    net::LanList calm;
+    for (std::int64_t t = 0; t <= 5000; t += 1000)
+        calm.heard("192.0.2.1", Announce(1), t);
+    calm.expire(8600);
+    EXPECT_TRUE(calm.entries().empty());
 }
 
 } // namespace
