@@ -40,50 +40,50 @@ rules=$(awk -F'|' '
 git ls-files '*.cpp' '*.h' 2>/dev/null | grep -v '^\(tests\|bench\|tools\)/' >/tmp/check-includes.$$ ||
   find . -name '*.cpp' -o -name '*.h' | sed 's|^\./||' | grep -v '^\(tests\|bench\|tools\|build[^/]*\)/' >/tmp/check-includes.$$
 trap 'rm -f /tmp/check-includes.$$' EXIT
+# One pass over every include ("file:#include ..."), the table given first: no process per
+# file.
 bad=0
-declare -A rows=()
-while read -r file; do
-  dir=${file%/*}/
-  # The row of the file's folder: the longest folder of a row that holds it.
-  if [ -z "${rows[$dir]+set}" ]; then
-    rows[$dir]=$(printf '%s\n' "$rules" | awk -F'\t' -v d="$dir" '{
-        n = split($1, f, " ")
-        for (i = 1; i <= n; i++)
-          if (index(d, f[i]) == 1 && length(f[i]) > best) { best = length(f[i]); line = $0 }
-      } END { print line }')
-  fi
-  row=${rows[$dir]}
-  if [ -z "$row" ]; then
-    echo "$file: its folder has no row in the table"
-    bad=1
-    continue
-  fi
-  own=$(printf '%s' "$row" | cut -f1)
-  allowed=$(printf '%s' "$row" | cut -f2)
-  libs=$(printf '%s' "$row" | cut -f3)
-  # The folder itself is the row folder that holds the file.
-  home=$(printf '%s\n' $own | awk -v d="$dir" 'index(d, $0) == 1 && length($0) > length(h) { h = $0 } END { print h }')
-  while read -r inc; do
-    case "$inc" in
-      \"*)
-        path=${inc#\"}
-        path=${path%\"}
-        target=${path%/*}/
-        [ "$target" = "$home" ] && continue
-        case " $allowed " in *" * "* | *" $target "*) continue ;; esac
-        echo "$file: includes \"$path\" ($target is not in its row)"
-        bad=1
-        ;;
-      \<*)
-        lib=
-        case "$inc" in \<Q* ) lib=Qt ;; \<SDL* ) lib=SDL ;; \<xcb/*) lib=xcb ;; esac
-        [ -z "$lib" ] && continue
-        case " $libs " in *" $lib "*) continue ;; esac
-        echo "$file: includes $inc ($lib is not in its row)"
-        bad=1
-        ;;
-    esac
-  done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*\(["<][^">]*[">]\).*/\1/p' "$file")
-done </tmp/check-includes.$$
+{
+  printf '%s\n' "$rules" | sed 's/^/R\t/'
+  xargs -r -d '\n' grep -H '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]' </tmp/check-includes.$$ |
+    sed 's/^/I\t/' || true
+  sed 's/^/F\t/' </tmp/check-includes.$$
+} | awk -F'\t' '
+  $1 == "R" { nrows++; own[nrows] = $2; allowed[nrows] = " " $3 " "; libs[nrows] = " " $4 " "; next }
+  # The row of a folder: the longest folder of a row that holds it; home, that folder.
+  function row(dir,    r, n, f, i, best) {
+    if (dir in rowOf) return rowOf[dir]
+    rowOf[dir] = 0; best = 0
+    for (r = 1; r <= nrows; r++) {
+      n = split(own[r], f, " ")
+      for (i = 1; i <= n; i++)
+        if (index(dir, f[i]) == 1 && length(f[i]) > best) { best = length(f[i]); rowOf[dir] = r; homeOf[dir] = f[i] }
+    }
+    return rowOf[dir]
+  }
+  function folder(file) { sub(/[^\/]*$/, "", file); return file }
+  $1 == "F" {
+    if (!row(folder($2))) { print $2 ": its folder has no row in the table"; bad = 1 }
+    next
+  }
+  $1 == "I" {
+    line = substr($0, 3); colon = index(line, ":")
+    file = substr(line, 1, colon - 1); dir = folder(file); r = row(dir)
+    if (!r) next
+    inc = substr(line, colon + 1)
+    sub(/^[[:space:]]*#[[:space:]]*include[[:space:]]*/, "", inc)
+    if (inc ~ /^"/) {
+      match(inc, /^"[^"]*"/); path = substr(inc, 2, RLENGTH - 2)
+      target = folder(path)
+      if (target == homeOf[dir] || index(allowed[r], " * ") || index(allowed[r], " " target " ")) next
+      print file ": includes \"" path "\" (" target " is not in its row)"; bad = 1
+    } else {
+      match(inc, /^<[^>]*>/); name = substr(inc, 1, RLENGTH)
+      lib = name ~ /^<Q/ ? "Qt" : name ~ /^<SDL/ ? "SDL" : name ~ /^<xcb\// ? "xcb" : ""
+      if (lib == "" || index(libs[r], " " lib " ")) next
+      print file ": includes " name " (" lib " is not in its row)"; bad = 1
+    }
+  }
+  END { exit bad }' || bad=1
 [ "$bad" = 0 ] && echo "check-includes: every include is one its folder's row allows"
 exit "$bad"
