@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace app {
 
@@ -25,6 +26,9 @@ class Hosting : public QObject {
   private:
     std::unique_ptr<qtv::LanAnnouncer> announcer_;
     std::unique_ptr<qtv::RouterPort> router_;
+    bool busy_ = false;
+    std::function<void(const NetNews&)> say_;
+    std::optional<NetNews> held_; // the router's last word while a match was on
 };
 
 } // namespace app

@@ -109,9 +109,21 @@ QString ScreenText(const NetNews& n) {
     case NetNews::OtherBuild:
         return qtv::Tr("相手のゲームは計算が異なります (別のビルド)");
     case NetNews::RouterOpened:
-        return qtv::Tr("相手に伝えるアドレス: %1").arg(n.text);
+    case NetNews::RouterAgain: {
+        QString t = n.nearby.isEmpty()
+                        ? qtv::Tr("相手に伝えるアドレス: %1").arg(n.text)
+                        : qtv::Tr("相手に伝えるアドレス: %1 (同じネットワークからは %2)")
+                              .arg(n.text, n.nearby);
+        if (n.kind == NetNews::RouterAgain)
+            t = qtv::Tr("ルーターが転送をなくしていたので、転送し直しました。") + t;
+        return t;
+    }
     case NetNews::RouterRefused:
         return qtv::Tr("ルーターはポートを開けませんでした: %1 (LAN では不要です)").arg(n.text);
+    case NetNews::RouterLost:
+        return qtv::Tr("ルーターが転送をなくし、転送し直せません: %1 "
+                       "(外からはこのホストに届きません)")
+            .arg(n.text);
     case NetNews::RouterBehindNat:
         return qtv::Tr(
             "ルーターがさらに別の NAT の内側にあります (プロバイダーの共有アドレスなど): "
@@ -132,9 +144,24 @@ std::string OutputLine(const NetNews& n) {
         return "the joiner went quiet before the start; waiting again on port " + number +
                " (UDP); addresses: " + (text.empty() ? std::string("none found") : text);
     case NetNews::RouterOpened:
-        return "give the other player: " + text + " (the router forwards UDP port " + number + ")";
+    case NetNews::RouterAgain: {
+        // The router's port may not be ours: another host of the home holds ours there.
+        const std::string outside = text.substr(text.rfind(':') + 1);
+        std::string t = "give the other player: " + text +
+                        (outside == number ? " (the router forwards UDP port " + number + ")"
+                                           : " (the router forwards its UDP port " + outside +
+                                                 " to this machine's port " + number + ")");
+        if (!n.nearby.isEmpty())
+            t += "; on this network: " + n.nearby.toStdString();
+        if (n.kind == NetNews::RouterAgain)
+            t = "the router had lost the forwarding (did it restart?) and forwards again: " + t;
+        return t;
+    }
     case NetNews::RouterRefused:
         return "the router did not open the port: " + text + "; on a LAN nothing is needed";
+    case NetNews::RouterLost:
+        return "the router lost the forwarding and does not make it again: " + text +
+               "; players outside cannot reach this host";
     case NetNews::RouterBehindNat:
         return "your router is behind another NAT (the provider's shared address, or a private "
                "one): players outside cannot reach this host; let the other player host";

@@ -38,8 +38,11 @@ struct NetNews {
         Busy,
         OtherBuild,
         GaveUp,
-        RouterOpened,  // number: the port; text: the address to hand out
+        RouterOpened,  // number: the port; text: the address to hand out; nearby: this
+                       // machine's on its own network
+        RouterAgain,   // the router had lost the forwarding and forwards again: as RouterOpened
         RouterRefused, // text: why
+        RouterLost,    // the forwarding went and the router does not make it again; text: why
         RouterBehindNat,
     } kind = None;
     q2::net::Side side = q2::net::Side::White;
@@ -48,6 +51,7 @@ struct NetNews {
     bool lockstep = false; // Playing: the match waits for both players' keys (no rollback)
     // The English of `text` where the screen's is translated (output lines are English).
     std::string english{};
+    QString nearby{}; // RouterOpened, RouterAgain: the address on this machine's own network
     bool operator==(const NetNews&) const = default;
 };
 QString ScreenText(const NetNews& n);

@@ -533,6 +533,18 @@ Start (F1)</translation>
         <translation>Give the other player: %1</translation>
     </message>
     <message>
+        <source>相手に伝えるアドレス: %1 (同じネットワークからは %2)</source>
+        <translation>Give the other player: %1 (on this network: %2)</translation>
+    </message>
+    <message>
+        <source>ルーターが転送をなくしていたので、転送し直しました。</source>
+        <translation>The router had lost the forwarding and forwards again. </translation>
+    </message>
+    <message>
+        <source>ルーターが転送をなくし、転送し直せません: %1 (外からはこのホストに届きません)</source>
+        <translation>The router lost the forwarding and does not make it again: %1 (players outside cannot reach this host)</translation>
+    </message>
+    <message>
         <source>ルーターはポートを開けませんでした: %1 (LAN では不要です)</source>
         <translation>The router did not open the port: %1 (on a LAN nothing is needed)</translation>
     </message>

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -29,21 +30,34 @@ class RouterPort : public QObject {
 
     // How long a mapping is asked for; renewed at half of it.
     static constexpr int kLeaseS = 3600;
+    // How often the router is asked again whether it still forwards the port (a router that
+    // restarted forgot it, or has another outside address): far more often than the lease.
+    // QUENDLE2_ROUTER_CHECK_MS sets another period (tests).
+    static constexpr int kCheckMs = 60000;
 
   signals:
-    // The address to hand out ("198.51.100.7:47521") and how ("UPnP", "NAT-PMP").
-    void opened(const QString& address, const QString& how);
+    // The address to hand out ("198.51.100.7:47522") and how ("UPnP", "NAT-PMP"): at first,
+    // when it changes, and with `again` when the router had lost the forwarding and forwards
+    // the port again.
+    void opened(const QString& address, const QString& how, bool again);
     void notOpened(const QString& why);
+    // A forwarding that worked is gone and the router does not make it again (`why`).
+    void lost(const QString& why);
     // The router's own outside address is private or the provider's shared one: it is behind
     // another NAT, and no forwarding of its can let players outside in.
     void behindAnotherNat();
 
   private:
-    void ask();
     struct Router;
+    struct Outcome;
+    void ask();
+    void told(const Outcome& o);
     std::shared_ptr<Router> router_;
+    std::shared_ptr<Outcome> last_; // what the player was last told
+    bool everOpened_ = false;
     std::thread worker_;
-    QTimer renew_;
+    std::shared_ptr<std::atomic<bool>> asking_;
+    QTimer check_;
     quint16 port_;
 };
 

@@ -28,22 +28,32 @@ outside="q2out$$"
 # Never sent to: only read by the daemon through the shim (just past the shared range
 # 100.64.0.0/10, so the daemon takes it for a public address).
 shown_address=100.128.47.52
-make_namespaces "$home" "$rtr" "$outside"
+home2="q2hom2$$" # a second machine of the same home
+make_namespaces "$home" "$home2" "$rtr" "$outside"
+# The router's LAN side is a bridge with a port for each machine of the home.
+ip -n "$rtr" link add "qbr$$" type bridge
 ip link add "qh$$" type veth peer name "ql$$" # home - router's LAN side
+ip link add "qi$$" type veth peer name "qm$$" # home2 - router's LAN side
 ip link add "qw$$" type veth peer name "qo$$" # router's WAN side - outside
 ip link set "qh$$" netns "$home"
+ip link set "qi$$" netns "$home2"
 ip link set "ql$$" netns "$rtr"
+ip link set "qm$$" netns "$rtr"
 ip link set "qw$$" netns "$rtr"
 ip link set "qo$$" netns "$outside"
+ip -n "$rtr" link set "ql$$" master "qbr$$"
+ip -n "$rtr" link set "qm$$" master "qbr$$"
 ip -n "$home" addr add 10.77.0.2/24 dev "qh$$"
-ip -n "$rtr" addr add 10.77.0.1/24 dev "ql$$"
+ip -n "$home2" addr add 10.77.0.3/24 dev "qi$$"
+ip -n "$rtr" addr add 10.77.0.1/24 dev "qbr$$"
 ip -n "$rtr" addr add 198.51.100.1/24 dev "qw$$"
 ip -n "$outside" addr add 198.51.100.2/24 dev "qo$$"
 ip -n "$home" link set "qh$$" up
-ip -n "$rtr" link set "ql$$" up
-ip -n "$rtr" link set "qw$$" up
+ip -n "$home2" link set "qi$$" up
+for l in "ql$$" "qm$$" "qbr$$" "qw$$"; do ip -n "$rtr" link set "$l" up; done
 ip -n "$outside" link set "qo$$" up
 ip -n "$home" route add default via 10.77.0.1
+ip -n "$home2" route add default via 10.77.0.1
 ip netns exec "$rtr" sysctl -qw net.ipv4.ip_forward=1
 # The chains the daemon fills (its own set-up script lacks a helper file), and the NAT.
 cat >"$work/router.nft" <<NFT
@@ -51,7 +61,7 @@ table inet filter {
   chain forward {
     type filter hook forward priority 0; policy drop;
     ct state established,related accept
-    iifname "ql$$" oifname "qw$$" accept
+    iifname "qbr$$" oifname "qw$$" accept
     jump miniupnpd
   }
   chain miniupnpd {
@@ -75,15 +85,15 @@ ip netns exec "$rtr" nft -f "$work/router.nft"
 sleep 1
 start_xvfb
 
-start_router() { # upnp natpmp (yes|no each)
+start_router() { # upnp natpmp [system_uptime] (yes|no each)
   cat >"$work/miniupnpd.conf" <<CONF
 ext_ifname=qw$$
-listening_ip=ql$$
+listening_ip=qbr$$
 port=0
 enable_upnp=$1
 enable_natpmp=$2
 secure_mode=yes
-system_uptime=yes
+system_uptime=${3:-yes}
 upnp_table_name=filter
 upnp_nat_table_name=filter
 upnp_forward_chain=miniupnpd
@@ -105,6 +115,15 @@ CONF
 stop_router() {
   kill "$router_pid" 2>/dev/null || true
   wait "$router_pid" 2>/dev/null || true
+}
+# A router that restarts forgets its forwardings (and the daemon listens on another port).
+restart_router() { # upnp natpmp [system_uptime]
+  stop_router
+  for c in prerouting_miniupnpd postrouting_miniupnpd miniupnpd; do
+    ip netns exec "$rtr" nft flush chain inet filter "$c"
+  done
+  rm -f "$work/leases"
+  start_router "$@"
 }
 forwarded() { # port: whether the router forwards it now
   # Read whole first: grep -q ending the pipe early would fail it under pipefail.
@@ -144,6 +163,77 @@ stop_router
 start_router no yes
 play_through natpmp 47532 "NAT-PMP only: forwarded, played, removed"
 stop_router
+
+wait_for() { # text file [tenths]
+  for _ in $(seq "${3:-100}"); do grep -qF -- "$1" "$2" && return 0; sleep 0.1; done
+  return 1
+}
+
+# A second machine of the home hosts on the same port through a router with UPnP only: the
+# router's next port forwards to it, each host says which, and a player outside plays it there.
+start_router yes no
+start_game "$work/first.out" ip netns exec "$home" "$bin" --lang en --host 47541 --unlisted
+first=$game
+wait_for "give the other player" "$work/first.out" 60 || fail "the first host: $(cat "$work/first.out")"
+grep -qF "give the other player: $shown_address:47541 (the router forwards UDP port 47541); on this network: 10.77.0.2:47541" \
+  "$work/first.out" || fail "the first host's address: $(cat "$work/first.out")"
+start_game "$work/second.out" ip netns exec "$home2" "$bin" --lang en --host 47541 --unlisted
+second=$game
+wait_for "give the other player" "$work/second.out" 60 || fail "the second host: $(cat "$work/second.out")"
+grep -qF "give the other player: $shown_address:47542 (the router forwards its UDP port 47542 to this machine's port 47541); on this network: 10.77.0.3:47541" \
+  "$work/second.out" || fail "the second host's address: $(cat "$work/second.out")"
+start_game "$work/second.join.out" ip netns exec "$outside" "$bin" --lang en --join 198.51.100.1:47542
+joiner=$game
+for out in second second.join; do
+  wait_for "playing" "$work/$out.out" || fail "$out never played: $(cat "$work/$out.out")"
+done
+kill -TERM "$first" "$second"
+wait "$first" "$second" 2>/dev/null || true
+kill -- "-$joiner" 2>/dev/null || true
+forwarded 47541 && fail "the first host's forwarding stayed"
+forwarded 47542 && fail "the second host's forwarding stayed"
+echo "  two machines of one home host on one port through UPnP: 47541 and 47542, played on 47542"
+
+# The router restarts, forgetting the forwarding, its UPnP daemon listening elsewhere: the
+# host (asking every half second here) says so and has the port forwarded again; at the end
+# its removal finds the daemon where it is now; the library's complaints stay off the output.
+start_game "$work/restart.out" ip netns exec "$home" env QUENDLE2_ROUTER_CHECK_MS=500 \
+  "$bin" --lang en --host 47543 --unlisted
+host=$game
+wait_for "give the other player: $shown_address:47543" "$work/restart.out" 60 ||
+  fail "before the restart: $(cat "$work/restart.out")"
+restart_router yes no
+wait_for "the router had lost the forwarding (did it restart?) and forwards again: give the other player: $shown_address:47543" \
+  "$work/restart.out" || fail "after the router's restart: $(cat "$work/restart.out")"
+forwarded 47543 || fail "the router does not forward again: $(cat "$work/chain")"
+kill -TERM "$host"
+wait "$host" 2>/dev/null || true
+forwarded 47543 && fail "the forwarding stayed after the host ended (asked at the old place?)"
+grep -qi "connection refused" "$work/restart.out" && fail "the library's complaint reached the output: $(cat "$work/restart.out")"
+stop_router
+echo "  UPnP: a restarted router forwards again and is cleaned up where it listens now"
+
+# The same through NAT-PMP, the router coming back with another outside address (its epoch
+# says it restarted): the host gives the new address.
+start_router no yes no
+start_game "$work/renat.out" ip netns exec "$home" env QUENDLE2_ROUTER_CHECK_MS=500 \
+  "$bin" --lang en --host 47544 --unlisted
+host=$game
+wait_for "give the other player: $shown_address:47544" "$work/renat.out" 60 ||
+  fail "before the restart: $(cat "$work/renat.out")"
+old_address=$shown_address
+shown_address=100.128.47.53
+restart_router no yes no
+wait_for "forwards again: give the other player: $shown_address:47544" "$work/renat.out" ||
+  fail "after the restart with a new address: $(cat "$work/renat.out")"
+forwarded 47544 || fail "the router does not forward again: $(cat "$work/chain")"
+kill -TERM "$host"
+wait "$host" 2>/dev/null || true
+forwarded 47544 && fail "the forwarding stayed after the host ended"
+shown_address=$old_address
+stop_router
+echo "  NAT-PMP: a restarted router with a new outside address forwards again; the new one given"
+
 # A router with neither (the daemon will not run with both off: none runs).
 start_game "$work/none.host.out" ip netns exec "$home" "$bin" --lang en --host 47533 --unlisted
 for _ in $(seq 60); do grep -q "the router did not open the port" "$work/none.host.out" && break; sleep 0.1; done
