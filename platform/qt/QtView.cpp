@@ -22,6 +22,8 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace qtv {
 
 GameView::GameView(q2::GameWindow& ss, q2::replay::Seam& seam, std::function<void()> beforeEvent,
@@ -408,6 +410,7 @@ void GameView::setStatus(const QString& text) {
             return;
         status_ = new QLabel(this);
         status_->setObjectName(QStringLiteral("status"));
+        status_->setWordWrap(true);
         statusBar()->addWidget(status_, 1);
         statusBar()->setSizeGripEnabled(false);
         statusBar()->setFixedHeight(kStatusHeight);
@@ -421,9 +424,23 @@ void GameView::setStatus(const QString& text) {
 void GameView::fitStatus() {
     if (!status_)
         return;
-    // The line spans the window, less the status bar's margins.
-    const int room = width() - 12;
-    status_->setText(FitStatus(statusText_, status_->fontMetrics(), room));
+    // The line spans the window, less the status bar's margins. A long message wraps, up to
+    // a few lines; past them it is fitted as a line is (whole addresses or none).
+    const int room = std::max(1, width() - 12);
+    const QFontMetrics fm = status_->fontMetrics();
+    const auto lines = [&](const QString& t) {
+        const QRect r = fm.boundingRect(QRect(0, 0, room, 1 << 20), Qt::TextWordWrap, t);
+        return std::max(1, (r.height() + fm.lineSpacing() / 2) / fm.lineSpacing());
+    };
+    QString shown;
+    for (int r = kStatusLines * room;; r -= std::max(1, room / 4)) {
+        shown = FitStatus(statusText_, fm, std::max(r, room));
+        if (r <= room || lines(shown) <= kStatusLines)
+            break;
+    }
+    status_->setText(shown);
+    statusBar()->setFixedHeight(kStatusHeight +
+                                (std::min(lines(shown), kStatusLines) - 1) * fm.lineSpacing());
 }
 
 void GameView::resizeEvent(QResizeEvent* e) {

@@ -69,11 +69,13 @@ class GameView : public QMainWindow {
     // Runs whenever the menus have been built anew (a network match's window brings its
     // own), for the program to add its items again.
     std::function<void()> onMenusBuilt;
-    // The whole text stays the tooltip; the line shows what fits (see FitStatus).
+    // The whole text stays the tooltip; the line wraps up to kStatusLines and shows what fits
+    // (see FitStatus).
     void setStatus(const QString& text);
-    QString status() const;      // the whole text
-    QString shownStatus() const; // what the line shows
-    static constexpr int kStatusHeight = 22;
+    QString status() const;                  // the whole text
+    QString shownStatus() const;             // what the line shows
+    static constexpr int kStatusHeight = 22; // one line
+    static constexpr int kStatusLines = 3;   // a long message wraps up to this many
 
     // Full screen: the window's contents at the same whole scale, centred on black, the
     // pointer hidden over the court and after a moment without moving elsewhere. F11 and the

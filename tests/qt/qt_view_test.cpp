@@ -37,6 +37,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
@@ -1335,7 +1336,19 @@ void QtViewTest::networkDialogAndStatusSpeakBothLanguages() {
         const QString addresses = QStringLiteral("192.168.1.77, 2001:db8:4700::1, fd00::2");
         const QString waiting = qtv::Tr("ポート %1 で相手を待っています").arg(47521) +
                                 QStringLiteral(" (") + addresses + QStringLiteral(")");
-        const QString longer = waiting + waiting;
+        // A message a little longer than the line wraps and shows whole, the status bar taller.
+        const QString refused = qtv::Tr("ルーターはポートを開けませんでした: %1 (LAN では不要です)")
+                                    .arg(QStringLiteral("UPnP: ConflictInMappingEntry; no "
+                                                        "NAT-PMP router answered"));
+        g.view.setStatus(refused);
+        QCOMPARE(g.view.shownStatus(), refused);
+        QVERIFY2(g.view.statusBar()->height() > qtv::GameView::kStatusHeight,
+                 qPrintable(QString::number(g.view.statusBar()->height())));
+        QVERIFY(g.view.statusBar()->height() <=
+                qtv::GameView::kStatusHeight +
+                    (qtv::GameView::kStatusLines - 1) * QFontMetrics(g.view.font()).lineSpacing());
+        // Past a few lines, whole addresses or none.
+        const QString longer = waiting + waiting + waiting + waiting + waiting;
         g.view.setStatus(longer);
         QCOMPARE(g.view.status(), longer);
         QVERIFY(g.view.shownStatus() != longer);
