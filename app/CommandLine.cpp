@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "net/Address.h"
+#include "net/Room.h"
 #include "net/Wire.h"
 
 #include <QCommandLineParser>
@@ -18,7 +19,7 @@ const char* const kUsage =
     "       quendle2 --replay FILE | --check-replay FILE          recordings\n"
     "       quendle2 --host [PORT] [--unlisted] [--name NAME] [--router on|off]\n"
     "                [--input-delay N] [--rollback on|off]       host a network match\n"
-    "       quendle2 --join HOST[:PORT] [--input-delay N] [--rollback on|off]\n"
+    "       quendle2 --join HOST[:PORT]|CODE [--input-delay N] [--rollback on|off]\n"
     "       quendle2 --find [--listen SECONDS]                    list this network's\n"
     "       quendle2 --help | --version\n"
     "\n"
@@ -48,6 +49,10 @@ const char* const kUsage =
     "                       one per line: address, waiting or busy, name; exit 0 when\n"
     "                       it found any, 1 when none\n"
     "  --listen SECONDS     with --find: listen this long instead (1 to 60)\n"
+    "  --lobby URL|off      the rendezvous of room codes, an MQTT broker\n"
+    "                       (mqtt://HOST[:PORT], mqtts://HOST[:PORT] with TLS): a\n"
+    "                       host opens a room there and shows its code (XXXX-XXXX),\n"
+    "                       and --join CODE joins it; off (the default): no rooms\n"
     "  --unlisted           host without announcing the match on this network\n"
     "  --name NAME          the name this network's players see for your match (by\n"
     "                       default the machine's name)\n"
@@ -178,9 +183,10 @@ std::variant<CommandLine, int> ReadCommandLine(int argc, char** argv) {
     QCommandLineOption unlisted(QStringLiteral("unlisted"));
     QCommandLineOption name(QStringLiteral("name"), QString(), QStringLiteral("NAME"));
     QCommandLineOption router(QStringLiteral("router"), QString(), QStringLiteral("on|off"));
+    QCommandLineOption lobby(QStringLiteral("lobby"), QString(), QStringLiteral("URL"));
     QCommandLineOption fullScreen(QStringLiteral("fullscreen"));
     parser.addOptions({help, version, scale, lang, record, replay, check, host, join, delay,
-                       rollback, find, listen, unlisted, name, router, fullScreen});
+                       rollback, find, listen, unlisted, name, router, lobby, fullScreen});
     if (!parser.parse(args))
         return ParseError(parser, args);
     if (!parser.positionalArguments().isEmpty())
@@ -225,6 +231,12 @@ std::variant<CommandLine, int> ReadCommandLine(int argc, char** argv) {
     if (!OnOff(parser, router, line.router))
         return UsageError(QStringLiteral("--router takes on or off"));
     line.name = parser.value(name);
+    if (parser.isSet(lobby) && parser.value(lobby) != QStringLiteral("off")) {
+        line.lobby = qtv::ParseLobbyUrl(parser.value(lobby).toStdString());
+        if (!line.lobby)
+            return UsageError(QStringLiteral("--lobby takes mqtt://HOST[:PORT], "
+                                             "mqtts://HOST[:PORT] or off"));
+    }
     if (parser.isSet(check)) {
         // Headless: the language, the scale and the display play no part.
         line.mode = Mode::Check;
@@ -245,7 +257,8 @@ std::variant<CommandLine, int> ReadCommandLine(int argc, char** argv) {
     if (parser.isSet(join)) {
         q2::net::HostPort hp;
         std::string why;
-        if (!q2::net::ParseHostPort(parser.value(join).toStdString(), q2::net::kDefaultPort, hp,
+        if (!q2::net::ParseRoomCode(parser.value(join).toStdString()) &&
+            !q2::net::ParseHostPort(parser.value(join).toStdString(), q2::net::kDefaultPort, hp,
                                     why))
             return UsageError(QStringLiteral("--join %1: %2")
                                   .arg(parser.value(join), QString::fromStdString(why)));

@@ -3,10 +3,12 @@
 #pragma once
 
 #include "platform/qt/Language.h"
+#include "platform/qt/Rendezvous.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -25,10 +27,11 @@ struct CommandLine {
     int inputDelay = -1;  // 0..12 frames; -1: from the round trip
     bool rollback = true; // false: lockstep
     bool rollbackAsked = false;
-    bool unlisted = false;   // hosting: not announced on the local network
-    bool router = true;      // Host: ask the home router to forward the port
-    QString name;            // Host: the name announced (empty: the machine\'s)
-    int scale = 0;           // 1 to 4; 0: the largest whose window fits the screen
+    bool unlisted = false;              // hosting: not announced on the local network
+    bool router = true;                 // Host: ask the home router to forward the port
+    QString name;                       // Host: the name announced (empty: the machine\'s)
+    std::optional<qtv::LobbyUrl> lobby; // the rendezvous of room codes (none: off)
+    int scale = 0;                      // 1 to 4; 0: the largest whose window fits the screen
     bool scaleAsked = false; // --scale was given (auto or a number): it wins over the settings
     bool fullScreen = false;
     bool languageAsked = false; // --lang was given

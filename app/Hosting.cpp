@@ -2,60 +2,99 @@
 
 #include "platform/qt/UdpLink.h"
 
+#include <random>
+
 namespace app {
 
 namespace {
+
+QString WithPort(const QString& address, quint16 port) {
+    return (address.contains(QLatin1Char(':')) ? QStringLiteral("[%1]:%2")
+                                               : QStringLiteral("%1:%2"))
+        .arg(address)
+        .arg(port);
+}
 
 // Where a player of this machine's own network reaches it: a router seldom answers its own
 // outside address from inside.
 QString NearbyAddress(quint16 port) {
     const QStringList mine = qtv::ReachableAddresses();
-    if (mine.isEmpty())
-        return {};
-    const QString a = mine.first();
-    return (a.contains(QLatin1Char(':')) ? QStringLiteral("[%1]:%2") : QStringLiteral("%1:%2"))
-        .arg(a)
-        .arg(port);
+    return mine.isEmpty() ? QString() : WithPort(mine.first(), port);
 }
 
 } // namespace
 
-Hosting::Hosting(quint16 port, bool listed, const QString& name, bool useRouter,
-                 std::function<void(const NetNews&)> say) {
-    if (listed)
-        announcer_ =
-            std::make_unique<qtv::LanAnnouncer>(name.isEmpty() ? qtv::MachineName() : name, port);
-    // Over the internet the router must forward the port: asked for, on a thread of its own.
-    if (!useRouter)
-        return;
-    router_ = std::make_unique<qtv::RouterPort>(port);
+Hosting::Hosting(quint16 port, const Asked& asked, std::function<void(const NetNews&)> say)
+    : port_(port), say_(std::move(say)) {
+    if (asked.listed)
+        announcer_ = std::make_unique<qtv::LanAnnouncer>(
+            asked.name.isEmpty() ? qtv::MachineName() : asked.name, port);
     // The router is asked again while a match is on; what it answers then is said after the
     // match: the status line is the match's.
-    say_ = say;
-    say = [this](const NetNews& n) {
+    auto tell = [this](const NetNews& n) {
         if (busy_)
             held_ = n;
         else
             say_(n);
     };
+    if (asked.lobby) {
+        // A code of its own for this room: 40 random bits.
+        std::random_device rd;
+        code_ = q2::net::RoomCodeOf((std::uint64_t(rd()) << 32) ^ rd());
+        word_.room = (std::uint64_t(rd()) << 32) ^ rd();
+        room_ = std::make_unique<qtv::Rendezvous>(*asked.lobby);
+        connect(room_.get(), &qtv::Rendezvous::failed, this,
+                [this, tell](qtv::Rendezvous::Failure, const QString& why) {
+                    room_.release()->deleteLater(); // not under its own signal
+                    tell({NetNews::LobbyUnreachable, {}, 0, why});
+                });
+        offer();
+        say_({NetNews::RoomOpened, {}, 0, QString::fromStdString(code_)});
+    }
+    // Over the internet the router must forward the port: asked for, on a thread of its own.
+    if (!asked.router)
+        return;
+    router_ = std::make_unique<qtv::RouterPort>(port);
     connect(router_.get(), &qtv::RouterPort::opened, this,
-            [say, port](const QString& address, const QString&, bool again) {
+            [this, tell, port](const QString& address, const QString&, bool again) {
                 NetNews n{again ? NetNews::RouterAgain : NetNews::RouterOpened, {}, port, address};
                 n.nearby = NearbyAddress(port);
-                say(n);
+                outside_ = address;
+                offer();
+                tell(n);
             });
-    connect(router_.get(), &qtv::RouterPort::notOpened, this, [say](const QString& why) {
-        say({NetNews::RouterRefused, {}, 0, why});
+    connect(router_.get(), &qtv::RouterPort::notOpened, this, [tell](const QString& why) {
+        tell({NetNews::RouterRefused, {}, 0, why});
     });
-    connect(router_.get(), &qtv::RouterPort::lost, this, [say](const QString& why) {
-        say({NetNews::RouterLost, {}, 0, why});
+    connect(router_.get(), &qtv::RouterPort::lost, this, [this, tell](const QString& why) {
+        outside_.clear();
+        offer();
+        tell({NetNews::RouterLost, {}, 0, why});
     });
-    connect(router_.get(), &qtv::RouterPort::behindAnotherNat, this, [say] {
-        say({NetNews::RouterBehindNat, {}, 0, {}});
+    connect(router_.get(), &qtv::RouterPort::behindAnotherNat, this, [tell] {
+        tell({NetNews::RouterBehindNat, {}, 0, {}});
     });
 }
 
+// What the room says of where this host is reached: the router's outside address first, then
+// this machine's own (for a joiner of the same network).
+void Hosting::offer() {
+    if (!room_)
+        return;
+    word_.addresses.clear();
+    if (!outside_.isEmpty())
+        word_.addresses.push_back(outside_.toStdString());
+    for (const QString& a : qtv::ReachableAddresses()) {
+        if (word_.addresses.size() >= q2::net::kMaxRoomAddresses)
+            break;
+        word_.addresses.push_back(WithPort(a, port_).toStdString());
+    }
+    room_->open(code_, word_);
+}
+
 void Hosting::setBusy(bool busy) {
+    if (busy && !busy_ && room_)
+        room_->take(); // a code is good for one match
     busy_ = busy;
     if (!busy && held_) {
         say_(*held_);

@@ -39,7 +39,9 @@ QString RecordingStoppedText(const std::string& path) {
     return qtv::Tr("%1 に書き込めないため、記録を止めました").arg(QString::fromStdString(path));
 }
 
-QString ScreenText(const NetNews& n) {
+namespace {
+
+QString ScreenTextAlone(const NetNews& n) {
     switch (n.kind) {
     case NetNews::Waiting: {
         QString t = qtv::Tr("ポート %1 で相手を待っています").arg(n.number);
@@ -128,9 +130,26 @@ QString ScreenText(const NetNews& n) {
         return qtv::Tr(
             "ルーターがさらに別の NAT の内側にあります (プロバイダーの共有アドレスなど): "
             "外からはこのホストに届きません。相手にホストしてもらってください");
+    case NetNews::RoomOpened:
+        return qtv::Tr("部屋コード: %1 (相手に伝えてください)").arg(n.text);
+    case NetNews::LobbyUnreachable:
+        return qtv::Tr("ランデブーに接続できません: %1").arg(n.text);
+    case NetNews::NoSuchRoom:
+        return qtv::Tr("部屋 %1 はありません (コードの間違いか、使用済みです)").arg(n.text);
+    case NetNews::NoLobby:
+        return qtv::Tr("部屋コードで参加するにはランデブーの設定が必要です (--lobby)");
     default:
         return {};
     }
+}
+
+} // namespace
+
+QString ScreenText(const NetNews& n) {
+    QString t = ScreenTextAlone(n);
+    if (!n.room.isEmpty() && n.kind != NetNews::RoomOpened)
+        t += qtv::Tr(" — 部屋コード %1").arg(n.room);
+    return t;
 }
 
 std::string OutputLine(const NetNews& n) {
@@ -162,6 +181,14 @@ std::string OutputLine(const NetNews& n) {
     case NetNews::RouterLost:
         return "the router lost the forwarding and does not make it again: " + text +
                "; players outside cannot reach this host";
+    case NetNews::RoomOpened:
+        return "room code: " + text;
+    case NetNews::LobbyUnreachable:
+        return "cannot reach the rendezvous: " + text;
+    case NetNews::NoSuchRoom:
+        return "no room " + text + " (a wrong code, or one already used)";
+    case NetNews::NoLobby:
+        return "joining by room code needs a rendezvous: --lobby mqtt://HOST";
     case NetNews::RouterBehindNat:
         return "your router is behind another NAT (the provider's shared address, or a private "
                "one): players outside cannot reach this host; let the other player host";

@@ -44,6 +44,10 @@ struct NetNews {
         RouterRefused, // text: why
         RouterLost,    // the forwarding went and the router does not make it again; text: why
         RouterBehindNat,
+        RoomOpened,       // text: the room's code, to give the other player
+        LobbyUnreachable, // the rendezvous cannot be reached; text: why
+        NoSuchRoom,       // text: the code
+        NoLobby,          // a code was typed, and no rendezvous is set
     } kind = None;
     q2::net::Side side = q2::net::Side::White;
     long long number = 0;
@@ -52,6 +56,7 @@ struct NetNews {
     // The English of `text` where the screen's is translated (output lines are English).
     std::string english{};
     QString nearby{}; // RouterOpened, RouterAgain: the address on this machine's own network
+    QString room{};   // a waiting host's: its room's code, said beside whatever else
     bool operator==(const NetNews&) const = default;
 };
 QString ScreenText(const NetNews& n);

@@ -3,6 +3,7 @@
 #include "game/Game.h"
 #include "net/Address.h"
 #include "net/Fingerprint.h"
+#include "net/Room.h"
 #include "platform/qt/Language.h"
 #include "platform/qt/NetDialog.h"
 #include "wiring/Wiring.h"
@@ -11,6 +12,7 @@
 #include <QHostInfo>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QNetworkInterface>
 
 #include <algorithm>
 #include <cstdlib>
@@ -39,6 +41,29 @@ std::uint64_t Entropy() {
 
 q2::net::Side Other(q2::net::Side s) {
     return s == q2::net::Side::White ? q2::net::Side::Red : q2::net::Side::White;
+}
+
+// Of the addresses a host's room gives, the one to join: one of this machine's own networks
+// first (a router seldom answers its own outside address from inside), else the first (the
+// router's outside address, when it forwards). Nothing when none reads as an address.
+std::optional<std::pair<QString, quint16>> ChooseAddress(const std::vector<std::string>& given) {
+    std::optional<std::pair<QString, quint16>> first;
+    for (const std::string& text : given) {
+        q2::net::HostPort hp;
+        std::string why;
+        QHostAddress a;
+        if (!q2::net::ParseHostPort(text, q2::net::kDefaultPort, hp, why) ||
+            !a.setAddress(QString::fromStdString(hp.host)))
+            continue; // a name is never looked up for a room: only addresses count
+        const std::pair<QString, quint16> at{a.toString(), hp.port};
+        if (!first)
+            first = at;
+        for (const QNetworkInterface& i : QNetworkInterface::allInterfaces())
+            for (const QNetworkAddressEntry& e : i.addressEntries())
+                if (!e.ip().isLoopback() && a.isInSubnet(e.ip(), e.prefixLength()))
+                    return at;
+    }
+    return first;
 }
 
 // What a waiting host gives out: a few of this machine's addresses.
@@ -112,7 +137,11 @@ qtv::Pacer* NetPlay::pacer() const {
     return win_ ? win_->pacer.get() : nullptr;
 }
 
-void NetPlay::say(const NetNews& n) {
+void NetPlay::say(const NetNews& given) {
+    NetNews n = given;
+    // A waiting host's room code stays in sight whatever else the line says.
+    if (hosting_ && !runner_)
+        n.room = hosting_->roomCode();
     if (!ChangesWhilePlaying(n.kind)) {
         pace_.reset();
         paceTimer_.stop();
@@ -206,8 +235,9 @@ bool NetPlay::host(quint16 port) {
         static_cast<std::uint8_t>(ss.winPoints >= 1 && ss.winPoints <= 5 ? ss.winPoints : 3);
     o.speedSwitch = ss.local.speedSwitch ? 1 : 0;
     session_.emplace(Session::Host(*link_, build(), Entropy(), o, wishes));
-    hosting_ = std::make_unique<Hosting>(link_->port(), listed, lanName, useRouter,
-                                         [this](const NetNews& n) { say(n); });
+    hosting_ =
+        std::make_unique<Hosting>(link_->port(), Hosting::Asked{listed, lanName, useRouter, lobby},
+                                  [this](const NetNews& n) { say(n); });
     qApp->installEventFilter(this);
     sessionMade();
     return true;
@@ -219,8 +249,19 @@ void NetPlay::sessionMade() {
 }
 
 bool NetPlay::join(const QString& text) {
-    if (active() || lookup_.active())
+    if (active() || lookup_.active() || room_)
         return false;
+    if (std::optional<std::string> code = q2::net::ParseRoomCode(text.toStdString())) {
+        lastAddress_ = text;
+        peerText_ = QString::fromStdString(*code);
+        shown_ = {};
+        if (!lobby) {
+            say({NetNews::NoLobby, {}, 0, {}});
+            return false;
+        }
+        joinRoom(*code);
+        return true;
+    }
     q2::net::HostPort hp;
     std::string why;
     if (!q2::net::ParseHostPort(text.toStdString(), q2::net::kDefaultPort, hp, why)) {
@@ -253,8 +294,38 @@ void NetPlay::lookUp(const QString& name, quint16 port) {
 
 void NetPlay::stopLookup() {
     lookup_.stop();
+    if (room_)
+        room_.release()->deleteLater(); // perhaps under its own signal
     if (!session_)
         qApp->removeEventFilter(this);
+}
+
+void NetPlay::joinRoom(const std::string& code) {
+    say({NetNews::Connecting, {}, 0, QString::fromStdString(code)});
+    qApp->installEventFilter(this); // Escape and F4 give up
+    room_ = std::make_unique<qtv::Rendezvous>(*lobby);
+    connect(room_.get(), &qtv::Rendezvous::offered, this, [this](const q2::net::RoomWord& w) {
+        const std::optional<std::pair<QString, quint16>> at = ChooseAddress(w.addresses);
+        const QString typed = peerText_;
+        stopLookup();
+        if (!at) {
+            say({NetNews::NoSuchRoom, {}, 0, typed});
+            return;
+        }
+        joinAt(at->first, at->second, typed);
+    });
+    connect(room_.get(), &qtv::Rendezvous::failed, this,
+            [this](qtv::Rendezvous::Failure why, const QString& detail) {
+                const QString typed = peerText_;
+                stopLookup();
+                if (why == qtv::Rendezvous::Failure::NoRoom)
+                    say({NetNews::NoSuchRoom, {}, 0, typed});
+                else if (why == qtv::Rendezvous::Failure::Busy)
+                    say({NetNews::Busy, {}, 0, {}});
+                else
+                    say({NetNews::LobbyUnreachable, {}, 0, detail});
+            });
+    room_->join(code, {q2::net::RoomWord::Answer, 0, {}});
 }
 
 void NetPlay::joinAt(const QString& address, quint16 port, const QString& name) {
@@ -276,7 +347,7 @@ void NetPlay::joinAt(const QString& address, quint16 port, const QString& name) 
 }
 
 void NetPlay::cancel() {
-    if (lookup_.active()) {
+    if (lookup_.active() || room_) {
         stopLookup();
         say({NetNews::GaveUp, {}, 0, {}});
         view().setStatus({});
@@ -289,7 +360,7 @@ void NetPlay::cancel() {
 
 bool NetPlay::eventFilter(QObject* watched, QEvent* e) {
     // While looking up, waiting or connecting, Escape or F4 gives up and stays at the title.
-    if (e->type() == QEvent::KeyPress && (lookup_.active() || (session_ && !runner_))) {
+    if (e->type() == QEvent::KeyPress && (lookup_.active() || room_ || (session_ && !runner_))) {
         int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Escape || key == Qt::Key_F4) {
             cancel();

@@ -15,6 +15,7 @@
 #include "platform/qt/Pacer.h"
 #include "platform/qt/QtServices.h"
 #include "platform/qt/QtView.h"
+#include "platform/qt/Rendezvous.h"
 #include "platform/qt/UdpLink.h"
 #include "replay/Seam.h"
 
@@ -50,6 +51,9 @@ class NetPlay : public QObject {
     QString lanName;
     // Whether hosting asks the home router to forward the port.
     bool useRouter = true;
+    // The rendezvous of room codes: a host opens a room there, a code joins one (none: codes
+    // are not used).
+    std::optional<qtv::LobbyUrl> lobby;
     // What the dialog offers next: the port last hosted on, the address last joined.
     quint16 lastPort() const { return lastPort_; }
     const QString& lastAddress() const { return lastAddress_; }
@@ -83,12 +87,15 @@ class NetPlay : public QObject {
   private:
     void tick();
     void schedule(std::int64_t t); // the deadline timer, for the session's next due moment
-    void say(const NetNews& n);
+    void say(const NetNews& given);
     void show(const NetNews& n); // on the status line and the output, unless it shows
     void lookUp(const QString& name, quint16 port);
     // Joins the host at `address` (empty: its name was not found).
     void joinAt(const QString& address, quint16 port, const QString& name);
     void stopLookup();
+    // A room code typed: its room is looked for on the rendezvous; the host's word gives the
+    // address to join.
+    void joinRoom(const std::string& code);
     void sessionMade(); // a session exists: show its state from scratch
     void beginMatch();  // both sides are ready: the match's own window takes the view
     void finish();
@@ -122,7 +129,8 @@ class NetPlay : public QObject {
     // most, whatever the other side does.
     Throttle<NetNews> pace_;
     QTimer paceTimer_;
-    NameLookup lookup_; // the host's name, for a joiner
+    NameLookup lookup_;                     // the host's name, for a joiner
+    std::unique_ptr<qtv::Rendezvous> room_; // the room looked for, for a joiner
 };
 
 } // namespace app

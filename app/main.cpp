@@ -89,6 +89,7 @@ int LiveMode(int& argc, char** argv, const app::CommandLine& asked,
     program.netplay().listed = !line.unlisted;
     program.netplay().lanName = line.name;
     program.netplay().useRouter = line.router;
+    program.netplay().lobby = line.lobby;
     program.fullScreenAtStart = line.fullScreen;
     program.keepSettings(settings.stored, settings.atStart);
     return program.exec([&] {

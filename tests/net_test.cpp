@@ -11,6 +11,7 @@
 #include "net/FrameEffects.h"
 #include "net/Lan.h"
 #include "net/NetPair.h"
+#include "net/Room.h"
 #include "net/Wire.h"
 
 #include <gtest/gtest.h>
@@ -1205,6 +1206,73 @@ TEST(NetLan, ASteadyHostKeepsItsLineThroughABurst) {
         calm.heard("192.0.2.1", Announce(1), t);
     calm.expire(8600);
     EXPECT_TRUE(calm.entries().empty());
+}
+
+// A room code is eight symbols of 40 bits, read back whatever the case and the look-alikes
+// typed; anything else (an address, a name) is no code.
+TEST(NetRoom, CodesReadBackAndLookAlikesReadAsMeant) {
+    for (std::uint64_t bits : {0ull, 1ull, 0xFFFFFFFFFFull, 0x123456789Aull, 0x8000000001ull}) {
+        const std::string code = net::RoomCodeOf(bits);
+        ASSERT_EQ(code.size(), 9u) << code;
+        EXPECT_EQ(net::ParseRoomCode(code), code);
+    }
+    EXPECT_EQ(net::RoomCodeOf(0x1FFFFFFFFFFull), net::RoomCodeOf(0xFFFFFFFFFFull)) << "40 bits";
+    EXPECT_NE(net::RoomCodeOf(1), net::RoomCodeOf(2));
+    struct {
+        const char* typed;
+        const char* code; // nullptr: no code
+    } cases[] = {
+        {"K3VQ-7HXM", "K3VQ-7HXM"},
+        {" k3vq-7hxm ", "K3VQ-7HXM"},
+        {"OIL0-ABCD", "0110-ABCD"}, // look-alikes read as the digits they resemble
+        {"K3VQ7HXM", nullptr},      // without its hyphen: could be a machine's name
+        {"K3VQ-7HXU", nullptr},     // U is no symbol
+        {"K3V-Q7HXM", nullptr},
+        {"192.0.2.7", nullptr},
+        {"[::1]:6000", nullptr},
+        {"K3VQ-7HXM:47521", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto got = net::ParseRoomCode(c.typed);
+        if (c.code)
+            EXPECT_EQ(got, std::optional<std::string>(c.code)) << c.typed;
+        else
+            EXPECT_FALSE(got) << c.typed;
+    }
+}
+
+// What is said in a room reads back as written; what is not a word of this game, or breaks
+// its bounds, is turned away.
+TEST(NetRoom, WordsReadBackAndBadOnesAreTurnedAway) {
+    const net::RoomWord offer{
+        net::RoomWord::Offer, 0x0102030405060708ull, {"198.51.100.7:47521", "[2001:db8::7]:47521"}};
+    EXPECT_EQ(net::DecodeRoomWord(net::EncodeRoomWord(offer)), offer);
+    const net::RoomWord taken{net::RoomWord::Taken, 9, {}};
+    EXPECT_EQ(net::DecodeRoomWord(net::EncodeRoomWord(taken)), taken);
+    const std::string good = net::EncodeRoomWord(offer);
+    struct {
+        const char* what;
+        std::string bytes;
+    } bad[] = {
+        {"empty", ""},
+        {"a byte short", good.substr(0, good.size() - 1)},
+        {"a byte over", good + "x"},
+        {"another magic", "X" + good.substr(1)},
+        {"another version", good.substr(0, 4) + '\x02' + good.substr(5)},
+        {"kind 0", good.substr(0, 5) + '\x00' + good.substr(6)},
+        {"kind 4", good.substr(0, 5) + '\x04' + good.substr(6)},
+        {"nine addresses", good.substr(0, 14) + '\x09' + good.substr(15)},
+        {"a control character",
+         [&] {
+             auto b = good;
+             b[16] = '\n';
+             return b;
+         }()},
+        {"oversized", good + std::string(net::kMaxRoomWord, 'x')},
+    };
+    for (const auto& c : bad)
+        EXPECT_FALSE(net::DecodeRoomWord(c.bytes)) << c.what;
 }
 
 } // namespace

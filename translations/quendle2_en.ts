@@ -545,6 +545,26 @@ Start (F1)</translation>
         <translation>The router lost the forwarding and does not make it again: %1 (players outside cannot reach this host)</translation>
     </message>
     <message>
+        <source>部屋コード: %1 (相手に伝えてください)</source>
+        <translation>Room code: %1 (give it to the other player)</translation>
+    </message>
+    <message>
+        <source>ランデブーに接続できません: %1</source>
+        <translation>Cannot reach the rendezvous: %1</translation>
+    </message>
+    <message>
+        <source>部屋 %1 はありません (コードの間違いか、使用済みです)</source>
+        <translation>No room %1 (a wrong code, or one already used)</translation>
+    </message>
+    <message>
+        <source>部屋コードで参加するにはランデブーの設定が必要です (--lobby)</source>
+        <translation>Joining by room code needs a rendezvous (--lobby)</translation>
+    </message>
+    <message>
+        <source> — 部屋コード %1</source>
+        <translation> — room code %1</translation>
+    </message>
+    <message>
         <source>ルーターはポートを開けませんでした: %1 (LAN では不要です)</source>
         <translation>The router did not open the port: %1 (on a LAN nothing is needed)</translation>
     </message>

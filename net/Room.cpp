@@ -1,0 +1,103 @@
+#include "net/Room.h"
+
+#include "common/Bytes.h"
+
+#include <algorithm>
+
+namespace q2::net {
+
+namespace {
+
+constexpr char kAlphabet[] = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
+constexpr char kRoomMagic[4] = {'Q', '2', 'R', 'M'};
+constexpr std::uint8_t kRoomVersion = 1;
+
+// The value of a typed symbol, or -1.
+int SymbolValue(char c) {
+    if (c >= 'a' && c <= 'z')
+        c = static_cast<char>(c - 'a' + 'A');
+    if (c == 'O')
+        c = '0';
+    if (c == 'I' || c == 'L')
+        c = '1';
+    for (int v = 0; v < 32; ++v)
+        if (kAlphabet[v] == c)
+            return v;
+    return -1;
+}
+
+} // namespace
+
+std::string RoomCodeOf(std::uint64_t bits) {
+    std::string s;
+    for (int i = 7; i >= 0; --i) {
+        s.push_back(kAlphabet[(bits >> (5 * i)) & 31]);
+        if (i == 4)
+            s.push_back('-');
+    }
+    return s;
+}
+
+std::optional<std::string> ParseRoomCode(std::string_view typed) {
+    while (!typed.empty() && typed.front() == ' ')
+        typed.remove_prefix(1);
+    while (!typed.empty() && typed.back() == ' ')
+        typed.remove_suffix(1);
+    // Always with its hyphen: eight letters alone could be a machine's name.
+    if (typed.size() != 9 || typed[4] != '-')
+        return std::nullopt;
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        if (i == 4)
+            continue;
+        const int v = SymbolValue(typed[i]);
+        if (v < 0)
+            return std::nullopt;
+        bits = bits << 5 | static_cast<std::uint64_t>(v);
+    }
+    return RoomCodeOf(bits);
+}
+
+std::string EncodeRoomWord(const RoomWord& w) {
+    std::string out(kRoomMagic, 4);
+    ByteWriter b(out);
+    b.u8(kRoomVersion);
+    b.u8(w.kind);
+    b.little(w.room, 8);
+    const std::size_t n = std::min(w.addresses.size(), kMaxRoomAddresses);
+    b.u8(static_cast<std::uint8_t>(n));
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string_view a = std::string_view(w.addresses[i]).substr(0, kMaxRoomAddress);
+        b.u8(static_cast<std::uint8_t>(a.size()));
+        b.append(a);
+    }
+    return out;
+}
+
+std::optional<RoomWord> DecodeRoomWord(std::string_view bytes) {
+    if (bytes.size() > kMaxRoomWord || bytes.substr(0, 4) != std::string_view(kRoomMagic, 4))
+        return std::nullopt;
+    ByteReader r(bytes, 4);
+    std::uint8_t version = 0, kind = 0, n = 0;
+    RoomWord w;
+    if (!r.u8(version) || version != kRoomVersion || !r.u8(kind) || kind < RoomWord::Offer ||
+        kind > RoomWord::Taken || !r.little(w.room, 8) || !r.u8(n) || n > kMaxRoomAddresses)
+        return std::nullopt;
+    w.kind = static_cast<RoomWord::Kind>(kind);
+    for (std::uint8_t i = 0; i < n; ++i) {
+        std::uint8_t len = 0;
+        std::string_view a;
+        if (!r.u8(len) || len == 0 || len > kMaxRoomAddress || !r.take(len, a))
+            return std::nullopt;
+        // An address is printable ASCII only: it is shown and parsed, never trusted further.
+        for (char c : a)
+            if (c <= ' ' || c > '~')
+                return std::nullopt;
+        w.addresses.emplace_back(a);
+    }
+    if (r.left() != 0)
+        return std::nullopt;
+    return w;
+}
+
+} // namespace q2::net

@@ -1,0 +1,355 @@
+#include "platform/qt/Rendezvous.h"
+
+#include <QMetaObject>
+
+#include <mosquitto.h>
+#include <sodium.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace qtv {
+
+namespace {
+
+// Both sides hash the code with the same salt: the code is all they share.
+constexpr char kSalt[] = "quendle2 room v1"; // crypto_pwhash_SALTBYTES (16) bytes
+static_assert(sizeof kSalt - 1 == crypto_pwhash_SALTBYTES);
+constexpr const char* kCaFolder = "/etc/ssl/certs";
+constexpr int kKeepAliveS = 30;
+
+bool LibrariesReady() {
+    static const bool ready = [] {
+        mosquitto_lib_init();
+        return sodium_init() >= 0;
+    }();
+    return ready;
+}
+
+} // namespace
+
+std::optional<LobbyUrl> ParseLobbyUrl(std::string_view text) {
+    LobbyUrl u;
+    if (text.rfind("mqtt://", 0) == 0) {
+        text.remove_prefix(7);
+    } else if (text.rfind("mqtts://", 0) == 0) {
+        text.remove_prefix(8);
+        u.tls = true;
+        u.port = 8883;
+    } else {
+        return std::nullopt;
+    }
+    if (!text.empty() && text.back() == '/')
+        text.remove_suffix(1);
+    std::string_view host = text;
+    if (!text.empty() && text.front() == '[') {
+        const auto close = text.find(']');
+        if (close == std::string_view::npos)
+            return std::nullopt;
+        host = text.substr(1, close - 1);
+        text.remove_prefix(close + 1);
+    } else {
+        const auto colon = text.find(':');
+        host = text.substr(0, colon);
+        text = colon == std::string_view::npos ? std::string_view() : text.substr(colon);
+    }
+    if (!text.empty()) {
+        if (text.front() != ':' || text.size() < 2 || text.size() > 6)
+            return std::nullopt;
+        int port = 0;
+        for (char c : text.substr(1)) {
+            if (c < '0' || c > '9')
+                return std::nullopt;
+            port = port * 10 + (c - '0');
+        }
+        if (port < 1 || port > 65535)
+            return std::nullopt;
+        u.port = port;
+    }
+    // A host name or address: letters, digits and what names and addresses hold, no more.
+    if (host.empty() || host.size() > 253)
+        return std::nullopt;
+    for (char c : host)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':' ||
+              c == '%' || c == '_'))
+            return std::nullopt;
+    u.host = std::string(host);
+    return u;
+}
+
+std::optional<RoomKey> DeriveRoomKey(const std::string& code) {
+    if (!LibrariesReady())
+        return std::nullopt;
+    RoomKey k;
+    if (crypto_pwhash(k.key.data(), k.key.size(), code.data(), code.size(),
+                      reinterpret_cast<const unsigned char*>(kSalt),
+                      crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
+                      crypto_pwhash_ALG_ARGON2ID13) != 0)
+        return std::nullopt;
+    // The topic from the key, one way: the broker sees it, and it tells nothing of the key.
+    unsigned char t[16];
+    static constexpr unsigned char kTopic[] = "topic";
+    crypto_generichash(t, sizeof t, kTopic, sizeof kTopic - 1, k.key.data(), k.key.size());
+    char hex[2 * sizeof t + 1];
+    sodium_bin2hex(hex, sizeof hex, t, sizeof t);
+    k.topic = std::string("quendle2/") + hex;
+    return k;
+}
+
+std::string SealWord(const RoomKey& k, std::string_view plain) {
+    std::string out(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size(), '\0');
+    auto* o = reinterpret_cast<unsigned char*>(out.data());
+    randombytes_buf(o, crypto_secretbox_NONCEBYTES);
+    crypto_secretbox_easy(o + crypto_secretbox_NONCEBYTES,
+                          reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), o,
+                          k.key.data());
+    return out;
+}
+
+std::optional<std::string> OpenWord(const RoomKey& k, std::string_view sealed) {
+    constexpr std::size_t kOver = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
+    if (sealed.size() < kOver || sealed.size() > kOver + q2::net::kMaxRoomWord)
+        return std::nullopt;
+    std::string plain(sealed.size() - kOver, '\0');
+    const auto* s = reinterpret_cast<const unsigned char*>(sealed.data());
+    if (crypto_secretbox_open_easy(
+            reinterpret_cast<unsigned char*>(plain.data()), s + crypto_secretbox_NONCEBYTES,
+            sealed.size() - crypto_secretbox_NONCEBYTES, s, k.key.data()) != 0)
+        return std::nullopt;
+    return plain;
+}
+
+// The broker's client and the thread that derives the key and connects (a name's lookup may
+// take a while): the game's thread never waits for either. The client's callbacks run on
+// libmosquitto's thread and hand what they hear to the owner's thread.
+struct Rendezvous::Client {
+    Rendezvous* owner = nullptr;
+    mosquitto* m = nullptr;
+    std::thread worker;
+    std::atomic<int> clearMid{-1};    // the host's clearing word
+    std::atomic<bool> cleared{false}; // ... acknowledged by the broker
+
+    ~Client() {
+        if (worker.joinable())
+            worker.join();
+        if (m) {
+            mosquitto_disconnect(m);
+            mosquitto_loop_stop(m, false);
+            mosquitto_destroy(m);
+        }
+    }
+
+    static void onConnect(mosquitto*, void* self, int rc) {
+        Rendezvous* r = static_cast<Client*>(self)->owner;
+        QMetaObject::invokeMethod(
+            r, [r, rc] { r->connected(rc); }, Qt::QueuedConnection);
+    }
+    static void onMessage(mosquitto*, void* self, const mosquitto_message* msg) {
+        Rendezvous* r = static_cast<Client*>(self)->owner;
+        std::string topic = msg->topic ? msg->topic : "";
+        std::string payload(static_cast<const char*>(msg->payload),
+                            static_cast<std::size_t>(std::max(0, msg->payloadlen)));
+        QMetaObject::invokeMethod(
+            r, [r, topic, payload] { r->heard(topic, payload); }, Qt::QueuedConnection);
+    }
+    static void onSubscribe(mosquitto*, void* self, int, int, const int*) {
+        Rendezvous* r = static_cast<Client*>(self)->owner;
+        QMetaObject::invokeMethod(
+            r, [r] { r->subscribed(); }, Qt::QueuedConnection);
+    }
+    static void onDisconnect(mosquitto*, void* self, int rc) {
+        Rendezvous* r = static_cast<Client*>(self)->owner;
+        if (rc != 0)
+            QMetaObject::invokeMethod(
+                r, [r, rc] { r->dropped(rc); }, Qt::QueuedConnection);
+    }
+    static void onPublish(mosquitto*, void* self, int mid) {
+        auto* c = static_cast<Client*>(self);
+        if (mid == c->clearMid)
+            c->cleared = true;
+    }
+};
+
+Rendezvous::Rendezvous(LobbyUrl url, QObject* parent) : QObject(parent), url_(std::move(url)) {
+    LibrariesReady(); // once, on this thread: the libraries' set-up is not thread-safe
+    deadline_.setSingleShot(true);
+    connect(&deadline_, &QTimer::timeout, this, [this] {
+        if (!connected_)
+            fail(Failure::Unreachable,
+                 QStringLiteral("no answer within %1 s").arg(kDeadlineMs / 1000));
+        else if (!hosting_)
+            fail(Failure::NoRoom, {});
+    });
+}
+
+Rendezvous::~Rendezvous() {
+    if (!client_)
+        return;
+    if (client_->worker.joinable())
+        client_->worker.join();
+    if (hosting_ && connected_ && client_->m && key_) {
+        // An empty retained word clears the room; waited for a moment, so it goes first.
+        const std::string topic = key_->topic + "/host";
+        int mid = -1;
+        client_->cleared = false;
+        if (mosquitto_publish(client_->m, &mid, topic.c_str(), 0, nullptr, 1, true) ==
+            MOSQ_ERR_SUCCESS) {
+            client_->clearMid = mid;
+            for (int i = 0; i < 100 && !client_->cleared; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    client_.reset();
+}
+
+void Rendezvous::open(const std::string& code, const q2::net::RoomWord& offer) {
+    word_ = offer;
+    if (client_ && code == code_) {
+        publishOffer();
+        return;
+    }
+    hosting_ = true;
+    code_ = code;
+    start();
+}
+
+void Rendezvous::take() {
+    taken_ = true;
+    publishOffer();
+}
+
+void Rendezvous::join(const std::string& code, const q2::net::RoomWord& answer) {
+    hosting_ = false;
+    code_ = code;
+    word_ = answer;
+    start();
+}
+
+void Rendezvous::start() {
+    deadline_.start(kDeadlineMs);
+    client_ = std::make_shared<Client>();
+    client_->owner = this;
+    Client* c = client_.get();
+    c->worker = std::thread([this, c, code = code_, url = url_] {
+        std::optional<RoomKey> key = DeriveRoomKey(code);
+        mosquitto* m = key ? mosquitto_new(nullptr, true, c) : nullptr;
+        if (m) {
+            mosquitto_int_option(m, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+            mosquitto_connect_callback_set(m, &Client::onConnect);
+            mosquitto_message_callback_set(m, &Client::onMessage);
+            mosquitto_publish_callback_set(m, &Client::onPublish);
+            mosquitto_disconnect_callback_set(m, &Client::onDisconnect);
+            mosquitto_subscribe_callback_set(m, &Client::onSubscribe);
+            if (url.tls)
+                mosquitto_tls_set(m, nullptr, kCaFolder, nullptr, nullptr, nullptr);
+            // Tried once: a broker that does not answer is told by the deadline.
+            mosquitto_reconnect_delay_set(m, 60, 60, false);
+        }
+        c->m = m;
+        // The key first: the connection's news comes after it.
+        QMetaObject::invokeMethod(
+            this, [this, key] { keyed(key); }, Qt::QueuedConnection);
+        if (m && (mosquitto_loop_start(m) != MOSQ_ERR_SUCCESS ||
+                  mosquitto_connect_async(m, url.host.c_str(), url.port, kKeepAliveS) !=
+                      MOSQ_ERR_SUCCESS))
+            QMetaObject::invokeMethod(
+                this, [this] { connected(-1); }, Qt::QueuedConnection);
+    });
+}
+
+void Rendezvous::keyed(std::optional<RoomKey> k) {
+    if (!k) {
+        fail(Failure::Unreachable, QStringLiteral("the room's key cannot be made"));
+        return;
+    }
+    key_ = std::move(k);
+}
+
+void Rendezvous::connected(int rc) {
+    if (!client_ || !client_->m || !key_ || done_)
+        return;
+    if (rc != 0) {
+        fail(Failure::Unreachable, rc < 0 ? QStringLiteral("cannot connect")
+                                          : QString::fromUtf8(mosquitto_connack_string(rc)));
+        return;
+    }
+    connected_ = true;
+    const std::string listen = key_->topic + (hosting_ ? "/join" : "/host");
+    mosquitto_subscribe(client_->m, nullptr, listen.c_str(), 1);
+    if (hosting_) {
+        deadline_.stop();
+        publishOffer();
+    }
+}
+
+void Rendezvous::subscribed() {
+    // A room's word is kept by the broker and comes with the subscription: a joiner who has
+    // heard none soon after has the wrong code (or the host is gone).
+    if (!hosting_ && !done_)
+        deadline_.start(kRetainedMs);
+}
+
+void Rendezvous::dropped(int rc) {
+    // Never reached, or lost: either way the room cannot be found or answered any more.
+    fail(Failure::Unreachable, connected_ ? QStringLiteral("the connection was lost")
+                                          : QString::fromUtf8(mosquitto_strerror(rc)));
+}
+
+void Rendezvous::publishOffer() {
+    if (!hosting_ || !client_ || !client_->m || !key_)
+        return;
+    q2::net::RoomWord w = word_;
+    w.kind = taken_ ? q2::net::RoomWord::Taken : q2::net::RoomWord::Offer;
+    const std::string sealed = SealWord(*key_, q2::net::EncodeRoomWord(w));
+    const std::string topic = key_->topic + "/host";
+    mosquitto_publish(client_->m, nullptr, topic.c_str(), static_cast<int>(sealed.size()),
+                      sealed.data(), 1, true);
+}
+
+void Rendezvous::heard(const std::string& topic, const std::string& payload) {
+    if (!key_ || done_)
+        return;
+    // Whatever the broker hands us: opened with the key, or dropped.
+    std::optional<std::string> plain = OpenWord(*key_, payload);
+    std::optional<q2::net::RoomWord> w = plain ? q2::net::DecodeRoomWord(*plain) : std::nullopt;
+    if (!w)
+        return;
+    if (hosting_) {
+        if (topic == key_->topic + "/join" && w->kind == q2::net::RoomWord::Answer &&
+            w->room == word_.room)
+            emit answered(*w);
+        return;
+    }
+    if (topic != key_->topic + "/host")
+        return;
+    if (w->kind == q2::net::RoomWord::Taken) {
+        fail(Failure::Busy, {});
+        return;
+    }
+    if (w->kind != q2::net::RoomWord::Offer)
+        return;
+    done_ = true;
+    deadline_.stop();
+    q2::net::RoomWord answer = word_;
+    answer.kind = q2::net::RoomWord::Answer;
+    answer.room = w->room;
+    const std::string sealed = SealWord(*key_, q2::net::EncodeRoomWord(answer));
+    const std::string to = key_->topic + "/join";
+    mosquitto_publish(client_->m, nullptr, to.c_str(), static_cast<int>(sealed.size()),
+                      sealed.data(), 1, false);
+    emit offered(*w);
+}
+
+void Rendezvous::fail(Failure why, const QString& detail) {
+    if (done_)
+        return;
+    done_ = true;
+    deadline_.stop();
+    emit failed(why, detail);
+}
+
+} // namespace qtv

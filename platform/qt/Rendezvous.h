@@ -1,0 +1,99 @@
+// A room on an MQTT broker that both players reach (Debian's mosquitto, or any other): the host
+// opens it under a short code, a joiner who has the code finds it. The broker is trusted with
+// nothing: both sides meet on a topic and seal every word with a key that only the code gives
+// (a slow password hash, so that trying codes against a topic is slow too), so the broker, or
+// anyone reading everything on it, learns neither the code nor where the players are, and
+// cannot forge a word. The client runs on a thread of libmosquitto's own; what it hears comes
+// back on the game's thread. Every step has a deadline.
+#pragma once
+
+#include "net/Room.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qtv {
+
+// Where the broker is: "mqtt://HOST[:PORT]" (1883 unless said) or "mqtts://HOST[:PORT]" (TLS,
+// 8883, checked against the system's certificates).
+struct LobbyUrl {
+    std::string host;
+    int port = 1883;
+    bool tls = false;
+    bool operator==(const LobbyUrl&) const = default;
+};
+std::optional<LobbyUrl> ParseLobbyUrl(std::string_view text);
+
+// A room's secrets, all from its code: the key that seals every word and the topic the two
+// sides meet on (no code can be read back from it).
+struct RoomKey {
+    std::array<unsigned char, 32> key{};
+    std::string topic; // "quendle2/" and 32 hexadecimal digits
+};
+// Slow on purpose (about a tenth of a second and 64 MiB); nothing when memory is short.
+std::optional<RoomKey> DeriveRoomKey(const std::string& code);
+std::string SealWord(const RoomKey& k, std::string_view plain);
+// Nothing unless it was sealed with this key, whole.
+std::optional<std::string> OpenWord(const RoomKey& k, std::string_view sealed);
+
+class Rendezvous : public QObject {
+    Q_OBJECT
+  public:
+    enum class Failure {
+        Unreachable, // the broker cannot be reached (or refused us)
+        NoRoom,      // no room under that code (a wrong one, or one whose host is gone)
+        Busy,        // the room's match is on
+    };
+    // How long a joiner looks for the room, and anyone for the broker.
+    static constexpr int kDeadlineMs = 5000;
+    // How long a joiner waits for the room's word once subscribed (the broker keeps it, and
+    // sends it at once).
+    static constexpr int kRetainedMs = 1500;
+
+    explicit Rendezvous(LobbyUrl url, QObject* parent = nullptr);
+    ~Rendezvous() override; // a host's room is cleared from the broker
+    Rendezvous(const Rendezvous&) = delete;
+    Rendezvous& operator=(const Rendezvous&) = delete;
+
+    // The host: opens `code`'s room saying `offer` (said again, the room's word changes).
+    void open(const std::string& code, const q2::net::RoomWord& offer);
+    // The host: the room's match is on; others looking for it are told so.
+    void take();
+    // A joiner: looks for `code`'s room and, found, answers it with `answer`.
+    void join(const std::string& code, const q2::net::RoomWord& answer);
+
+  signals:
+    void answered(const q2::net::RoomWord& joiner); // the host: a joiner is coming
+    void offered(const q2::net::RoomWord& host);    // a joiner: the host's word
+    void failed(qtv::Rendezvous::Failure why, const QString& detail);
+
+  private:
+    struct Client;
+    void start();
+    void keyed(std::optional<RoomKey> k);
+    void connected(int rc);
+    void dropped(int rc);
+    void subscribed();
+    void heard(const std::string& topic, const std::string& payload);
+    void fail(Failure why, const QString& detail);
+    void publishOffer();
+    LobbyUrl url_;
+    bool hosting_ = false;
+    bool taken_ = false;
+    bool connected_ = false;
+    bool done_ = false; // a joiner's look ended (found, or failed)
+    std::string code_;
+    q2::net::RoomWord word_; // what this side says
+    std::optional<RoomKey> key_;
+    std::shared_ptr<Client> client_;
+    QTimer deadline_;
+};
+
+} // namespace qtv

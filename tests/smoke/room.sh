@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Joining by room code through a rendezvous, in network namespaces of the test's own
+# (documentation addresses only; all removed when the test ends, pass or fail): "lobby" runs
+# the real MQTT broker (mosquitto) and joins the two players' machines on one link. The host
+# shows its room's code; a player who types it joins and plays; a third player with the same
+# code is told the match is on; a wrong code is told within the deadline; nothing the broker
+# carries names an address or the code; the room is cleared from the broker when the host
+# ends; with the broker down, the player is told it cannot be reached.
+set -euo pipefail
+bin="$1"
+if ! command -v mosquitto >/dev/null || ! command -v mosquitto_sub >/dev/null; then
+  echo "room.sh: mosquitto or mosquitto_sub is missing; skipped"
+  exit 77
+fi
+work=$(mktemp -d)
+. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/netns.sh"
+namespaces_or_skip
+lobby="q2lob$$"
+a="q2roA$$"
+b="q2roB$$"
+make_namespaces "$lobby" "$a" "$b"
+ip -n "$lobby" link add "qbr$$" type bridge
+for side in a b; do
+  ns=${!side}
+  ip link add "q$side$$" type veth peer name "q${side}l$$"
+  ip link set "q$side$$" netns "$ns"
+  ip link set "q${side}l$$" netns "$lobby"
+  ip -n "$lobby" link set "q${side}l$$" master "qbr$$"
+  ip -n "$lobby" link set "q${side}l$$" up
+  ip -n "$ns" link set "q$side$$" up
+done
+ip -n "$a" addr add 192.0.2.1/24 dev "qa$$"
+ip -n "$b" addr add 192.0.2.2/24 dev "qb$$"
+ip -n "$lobby" addr add 192.0.2.100/24 dev "qbr$$"
+ip -n "$lobby" link set "qbr$$" up
+broker=mqtt://192.0.2.100:1883
+
+cat >"$work/mosquitto.conf" <<CONF
+listener 1883 192.0.2.100
+allow_anonymous true
+persistence false
+CONF
+start_broker() {
+  ip netns exec "$lobby" mosquitto -c "$work/mosquitto.conf" >"$work/broker.log" 2>&1 &
+  broker_pid=$!
+  pids+=($broker_pid)
+  for _ in $(seq 50); do
+    ip netns exec "$lobby" mosquitto_sub -h 192.0.2.100 -t probe -W 1 -C 1 -E >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  fail "the broker did not start: $(cat "$work/broker.log")"
+}
+start_broker
+# Anyone subscribed to everything on the broker: it keeps all it sees, printed as text.
+ip netns exec "$lobby" mosquitto_sub -h 192.0.2.100 -t '#' -v -F '%t %p' >"$work/spy.out" 2>&1 &
+pids+=($!)
+start_xvfb
+
+wait_for() { # text file [tenths]
+  for _ in $(seq "${3:-100}"); do grep -qF -- "$1" "$2" && return 0; sleep 0.1; done
+  return 1
+}
+
+start_game "$work/host.out" ip netns exec "$a" "$bin" --lang en --host --unlisted --router off \
+  --lobby "$broker"
+host=$game
+wait_for "room code: " "$work/host.out" || fail "no room code: $(cat "$work/host.out")"
+code=$(grep -oP 'room code: \K[0-9A-Z]{4}-[0-9A-Z]{4}' "$work/host.out")
+[ -n "$code" ] || fail "the code is not XXXX-XXXX: $(cat "$work/host.out")"
+
+# The player who has the code joins by it, in lower case as it may be typed.
+t0=$(date +%s%3N)
+start_game "$work/join.out" ip netns exec "$b" "$bin" --lang en --join "${code,,}" --lobby "$broker"
+for out in host join; do
+  wait_for "playing" "$work/$out.out" || fail "the $out never played: $(cat "$work/$out.out")"
+done
+joined_ms=$(($(date +%s%3N) - t0))
+grep -q "playing red against 192.0.2.1:" "$work/join.out" || fail "joined elsewhere: $(cat "$work/join.out")"
+
+# A third player with the same code: the room's match is on.
+start_game "$work/third.out" ip netns exec "$b" "$bin" --lang en --join "$code" --lobby "$broker"
+wait_for "that player is already in a match" "$work/third.out" 100 ||
+  fail "a third player was not told the match is on: $(cat "$work/third.out")"
+
+# A wrong code: told so within the deadline (and the key's making).
+wrong=ZZZZ-ZZZZ
+[ "$code" = "$wrong" ] && wrong=YYYY-YYYY
+t0=$(date +%s%3N)
+start_game "$work/wrong.out" ip netns exec "$b" "$bin" --lang en --join "$wrong" --lobby "$broker"
+wait_for "no room $wrong (a wrong code, or one already used)" "$work/wrong.out" 100 ||
+  fail "a wrong code was not told: $(cat "$work/wrong.out")"
+wrong_ms=$(($(date +%s%3N) - t0))
+[ "$wrong_ms" -le 5000 ] || fail "a wrong code took $wrong_ms ms to be told"
+
+# The host ends: its room goes from the broker.
+kill -TERM "$host"
+wait "$host" 2>/dev/null || true
+ip netns exec "$lobby" mosquitto_sub -h 192.0.2.100 -t 'quendle2/#' --retained-only -W 1 -v \
+  2>&1 | grep -v '^Timed out' >"$work/retained.out" || true
+[ ! -s "$work/retained.out" ] || fail "the room stayed on the broker: $(cat "$work/retained.out")"
+
+# What the broker carried: sealed words on a topic that names neither the code nor anyone.
+grep -q "quendle2/" "$work/spy.out" || fail "the spy saw nothing: $(cat "$work/spy.out")"
+for secret in 192.0.2.1 192.0.2.2 "$code" "${code,,}" 47521; do
+  grep -aqF -- "$secret" "$work/spy.out" && fail "the broker carried '$secret' in the clear"
+done
+
+# The broker is down: told at once, the program waits for nothing.
+kill "$broker_pid"
+wait "$broker_pid" 2>/dev/null || true
+t0=$(date +%s%3N)
+start_game "$work/down.out" ip netns exec "$b" "$bin" --lang en --join "$code" --lobby "$broker"
+wait_for "cannot reach the rendezvous" "$work/down.out" 100 ||
+  fail "a broker that is down was not told: $(cat "$work/down.out")"
+down_ms=$(($(date +%s%3N) - t0))
+echo "room: joined by code in $joined_ms ms; busy, wrong code ($wrong_ms ms) and broker down ($down_ms ms) told; nothing in the clear on the broker; the room cleared"
