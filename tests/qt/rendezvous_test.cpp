@@ -1,0 +1,70 @@
+// The rendezvous's own pieces: where the broker is, the room's key and topic from its code,
+// and the sealing of every word (what a broker, or anyone on it, could try).
+#include "platform/qt/Rendezvous.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Rendezvous, TheBrokersAddressReadsOrIsRefused) {
+    using qtv::LobbyUrl;
+    struct {
+        const char* text;
+        std::optional<LobbyUrl> want;
+    } cases[] = {
+        {"mqtt://192.0.2.1", LobbyUrl{"192.0.2.1", 1883, false}},
+        {"mqtt://192.0.2.1:1884/", LobbyUrl{"192.0.2.1", 1884, false}},
+        {"mqtts://broker.example.org", LobbyUrl{"broker.example.org", 8883, true}},
+        {"mqtt://[2001:db8::1]:1884", LobbyUrl{"2001:db8::1", 1884, false}},
+        {"http://192.0.2.1", std::nullopt},
+        {"mqtt://", std::nullopt},
+        {"mqtt://host:0", std::nullopt},
+        {"mqtt://host:65536", std::nullopt},
+        {"mqtt://host:18a3", std::nullopt},
+        {"mqtt://host:", std::nullopt},
+        {"mqtt://a b", std::nullopt},
+        {"mqtt://host/path", std::nullopt},
+        {"mqtt://[2001:db8::1", std::nullopt},
+        {"mqtt://-oProxyCommand=x", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qtv::ParseLobbyUrl(c.text), c.want) << c.text;
+}
+
+// One code, one key and one topic on both machines; the topic gives neither away.
+TEST(Rendezvous, TheCodeGivesTheKeyAndTheTopic) {
+    const auto a = qtv::DeriveRoomKey("K3VQ-7HXM");
+    const auto again = qtv::DeriveRoomKey("K3VQ-7HXM");
+    const auto other = qtv::DeriveRoomKey("K3VQ-7HXN");
+    ASSERT_TRUE(a && again && other);
+    EXPECT_EQ(a->key, again->key);
+    EXPECT_EQ(a->topic, again->topic);
+    EXPECT_NE(a->key, other->key);
+    EXPECT_NE(a->topic, other->topic);
+    EXPECT_EQ(a->topic.size(), std::string("quendle2/").size() + 32) << a->topic;
+    EXPECT_EQ(a->topic.find("K3VQ"), std::string::npos);
+}
+
+// A sealed word opens with its key only, and only whole; the same word sealed twice reads
+// differently (a fresh nonce each time).
+TEST(Rendezvous, WordsOpenWithTheirKeyOnly) {
+    const auto k = qtv::DeriveRoomKey("K3VQ-7HXM");
+    const auto wrong = qtv::DeriveRoomKey("K3VQ-7HXN");
+    ASSERT_TRUE(k && wrong);
+    const std::string word = "198.51.100.7:47521";
+    const std::string sealed = qtv::SealWord(*k, word);
+    EXPECT_EQ(qtv::OpenWord(*k, sealed), word);
+    EXPECT_EQ(sealed.find(word), std::string::npos);
+    EXPECT_NE(qtv::SealWord(*k, word), sealed);
+    EXPECT_FALSE(qtv::OpenWord(*wrong, sealed));
+    for (std::size_t at : {std::size_t(0), std::size_t(30), sealed.size() - 1}) {
+        std::string bad = sealed;
+        bad[at] = static_cast<char>(bad[at] ^ 1);
+        EXPECT_FALSE(qtv::OpenWord(*k, bad)) << "byte " << at << " changed";
+    }
+    EXPECT_FALSE(qtv::OpenWord(*k, sealed.substr(0, sealed.size() - 1)));
+    EXPECT_FALSE(qtv::OpenWord(*k, ""));
+    EXPECT_FALSE(qtv::OpenWord(*k, std::string(5000, 'x'))) << "larger than any word";
+}
+
+} // namespace
