@@ -231,6 +231,7 @@ std::variant<CommandLine, int> ReadCommandLine(int argc, char** argv) {
     if (!OnOff(parser, router, line.router))
         return UsageError(QStringLiteral("--router takes on or off"));
     line.name = parser.value(name);
+    line.lobbyAsked = parser.isSet(lobby);
     if (parser.isSet(lobby) && parser.value(lobby) != QStringLiteral("off")) {
         line.lobby = qtv::ParseLobbyUrl(parser.value(lobby).toStdString());
         if (!line.lobby)

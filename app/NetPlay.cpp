@@ -183,6 +183,7 @@ void NetPlay::addMenuItem(qtv::GameView& v, q2::GameWindow& ss) {
         last.inputDelay = wishes.delay == q2::net::kAutoDelay ? -1 : wishes.delay;
         last.rollback = wishes.rollback;
         last.listed = listed;
+        last.lobby = lobby ? QString::fromStdString(qtv::LobbyText(*lobby)) : QString();
         // The matches on this network, listed live while the dialog is open.
         qtv::LanFinder lan;
         QString why;
@@ -194,6 +195,7 @@ void NetPlay::addMenuItem(qtv::GameView& v, q2::GameWindow& ss) {
             c->inputDelay < 0 ? q2::net::kAutoDelay : static_cast<std::uint8_t>(c->inputDelay);
         wishes.rollback = c->rollback;
         listed = c->listed;
+        lobby = qtv::ParseLobbyUrl(c->lobby.toStdString()); // none when empty
         if (c->host)
             lastPort_ = c->port;
         else

@@ -232,6 +232,8 @@ Settings Program::current() const {
     now.inputDelay = netplay_->wishes.delay == q2::net::kAutoDelay ? -1 : netplay_->wishes.delay;
     now.rollback = netplay_->wishes.rollback;
     now.listed = netplay_->listed;
+    now.lobby =
+        netplay_->lobby ? QString::fromStdString(qtv::LobbyText(*netplay_->lobby)) : QString();
     return now;
 }
 

@@ -1,5 +1,7 @@
 #include "app/Settings.h"
 
+#include "platform/qt/Rendezvous.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,7 +24,7 @@ const QString kScale = QStringLiteral("window/scale"), kFull = QStringLiteral("w
               kPort = QStringLiteral("network/port"), kAddress = QStringLiteral("network/address"),
               kDelay = QStringLiteral("network/inputDelay"),
               kRollback = QStringLiteral("network/rollback"),
-              kListed = QStringLiteral("network/listed");
+              kListed = QStringLiteral("network/listed"), kLobby = QStringLiteral("network/lobby");
 
 // A value read as its setting allows, or nothing.
 std::optional<int> Whole(const QVariant& v, int lo, int hi) {
@@ -119,9 +121,18 @@ Settings ReadSettings(const QString& path, QString& problem) {
         [&](int v) { s.inputDelay = v; });
     take(kRollback, OnOff, [&](bool v) { s.rollback = v; });
     take(kListed, OnOff, [&](bool v) { s.listed = v; });
+    take(
+        kLobby,
+        [](const QVariant& v) -> std::optional<QString> {
+            const QString t = v.toString();
+            if (!t.isEmpty() && !qtv::ParseLobbyUrl(t.toStdString()))
+                return std::nullopt;
+            return t;
+        },
+        [&](const QString& v) { s.lobby = v; });
     const QStringList known{kScale,     kFull,  kLang,        kMusic,         kEffects,
                             kWinPoints, kFast,  kMusicVolume, kEffectsVolume, kPort,
-                            kAddress,   kDelay, kRollback,    kListed};
+                            kAddress,   kDelay, kRollback,    kListed,        kLobby};
     for (const QString& k : f.allKeys())
         if (!known.contains(k))
             ++bad;
@@ -157,6 +168,8 @@ bool WriteSettings(const QString& path, const Settings& s, QString& problem) {
         f.setValue(kDelay, s.inputDelay);
         f.setValue(kRollback, s.rollback);
         f.setValue(kListed, s.listed);
+        if (!s.lobby.isEmpty())
+            f.setValue(kLobby, s.lobby);
         f.sync();
         if (f.status() != QSettings::NoError) {
             QFile::remove(part);
@@ -193,6 +206,7 @@ Settings Kept(const Settings& stored, const Settings& atStart, const Settings& n
     keep(k.inputDelay, atStart.inputDelay, now.inputDelay);
     keep(k.rollback, atStart.rollback, now.rollback);
     keep(k.listed, atStart.listed, now.listed);
+    keep(k.lobby, atStart.lobby, now.lobby);
     return k;
 }
 

@@ -28,6 +28,7 @@ struct Settings {
     int inputDelay = -1; // frames 0 to 12; -1: from the round trip
     bool rollback = true;
     bool listed = true;
+    QString lobby{}; // the rendezvous of room codes; empty: none
     bool operator==(const Settings&) const = default;
 };
 

@@ -67,6 +67,11 @@ RunSettings ReadRunSettings(app::CommandLine& line) {
     if (line.unlisted)
         s.listed = false;
     line.unlisted = !s.listed;
+    // --lobby (even off) wins for its run; otherwise the rendezvous kept.
+    if (!line.lobbyAsked)
+        line.lobby = qtv::ParseLobbyUrl(s.lobby.toStdString());
+    else
+        s.lobby = line.lobby ? QString::fromStdString(qtv::LobbyText(*line.lobby)) : QString();
     return r;
 }
 

@@ -497,8 +497,12 @@ Start (F1)</translation>
         <translation>&amp;Join the other player (red)</translation>
     </message>
     <message>
-        <source>ホスト名か IP アドレス (:ポート)</source>
-        <translation>host name or IP address (:port)</translation>
+        <source>ホスト名か IP アドレス (:ポート)、または部屋コード</source>
+        <translation>Host name or IP address (:port), or a room code</translation>
+    </message>
+    <message>
+        <source>ランデブー(&amp;V):</source>
+        <translation>Rende&amp;zvous:</translation>
     </message>
     <message>
         <source>ポート(&amp;P):</source>

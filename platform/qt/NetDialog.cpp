@@ -2,6 +2,7 @@
 
 #include "platform/qt/LanLink.h"
 #include "platform/qt/Language.h"
+#include "platform/qt/Rendezvous.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -34,7 +35,7 @@ std::optional<NetChoice> AskNetworkMatch(QWidget* parent, const NetChoice& last,
     join->setObjectName(QStringLiteral("join"));
     auto* address = new QLineEdit(lastAddress, &d);
     address->setObjectName(QStringLiteral("address"));
-    address->setPlaceholderText(Tr("ホスト名か IP アドレス (:ポート)"));
+    address->setPlaceholderText(Tr("ホスト名か IP アドレス (:ポート)、または部屋コード"));
     address->setMaxLength(300);
     auto* hostForm = new QFormLayout;
     hostForm->addRow(Tr("ポート(&P):"), portBox);
@@ -62,8 +63,14 @@ std::optional<NetChoice> AskNetworkMatch(QWidget* parent, const NetChoice& last,
     auto* rollback = new QCheckBox(Tr("自分のキーをすぐ動かし、相手の遅れは後から直す(&R)"), &d);
     rollback->setObjectName(QStringLiteral("rollback"));
     rollback->setChecked(last.rollback);
+    // Where rooms are opened and found by code: kept for the next start.
+    auto* lobby = new QLineEdit(last.lobby, &d);
+    lobby->setObjectName(QStringLiteral("lobby"));
+    lobby->setPlaceholderText(QStringLiteral("mqtt://HOST[:PORT]"));
+    lobby->setMaxLength(300);
     auto* playForm = new QFormLayout;
     playForm->addRow(Tr("入力遅延(&D):"), delay);
+    playForm->addRow(Tr("ランデブー(&V):"), lobby);
     layout->addWidget(host);
     layout->addLayout(hostForm);
     layout->addWidget(listed);
@@ -81,11 +88,14 @@ std::optional<NetChoice> AskNetworkMatch(QWidget* parent, const NetChoice& last,
     auto update = [=] {
         portBox->setEnabled(host->isChecked());
         address->setEnabled(join->isChecked());
+        const QString l = lobby->text().trimmed();
+        const bool lobbyOk = l.isEmpty() || ParseLobbyUrl(l.toStdString());
         buttons->button(QDialogButtonBox::Ok)
-            ->setEnabled(host->isChecked() || !address->text().trimmed().isEmpty());
+            ->setEnabled(lobbyOk && (host->isChecked() || !address->text().trimmed().isEmpty()));
     };
     QObject::connect(host, &QRadioButton::toggled, &d, update);
     QObject::connect(address, &QLineEdit::textChanged, &d, update);
+    QObject::connect(lobby, &QLineEdit::textChanged, &d, update);
     if (lan) {
         // Rows are changed in place, not rebuilt: the choice and the scroll stay where the
         // player left them while the list lives.
@@ -140,6 +150,7 @@ std::optional<NetChoice> AskNetworkMatch(QWidget* parent, const NetChoice& last,
     c.inputDelay = delay->value();
     c.rollback = rollback->isChecked();
     c.listed = listed->isChecked();
+    c.lobby = lobby->text().trimmed();
     return c;
 }
 

@@ -16,12 +16,14 @@ struct NetChoice {
     int inputDelay = -1; // frames 0..12; -1: from the round trip
     bool rollback = true;
     bool listed = true; // host: announced on this network
+    QString lobby{};    // the rendezvous of room codes ("mqtt://HOST[:PORT]"); empty: none
 };
 
 class LanFinder;
 
 // The player's choice, or nothing when cancelled. `last` is what is offered: the port for
-// hosting, the address last joined, the input delay and the rollback. With `lan`, the matches
+// hosting, the address last joined (or a room's code), the input delay, the rollback and the
+// rendezvous. With `lan`, the matches
 // it hears on this network are listed live; choosing one joins it.
 std::optional<NetChoice> AskNetworkMatch(QWidget* parent, const NetChoice& last,
                                          LanFinder* lan = nullptr);

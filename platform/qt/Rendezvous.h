@@ -30,6 +30,8 @@ struct LobbyUrl {
     bool operator==(const LobbyUrl&) const = default;
 };
 std::optional<LobbyUrl> ParseLobbyUrl(std::string_view text);
+// The same as text again ("mqtts://broker.example.org:8884").
+std::string LobbyText(const LobbyUrl& u);
 
 // A room's secrets, all from its code: the key that seals every word and the topic the two
 // sides meet on (no code can be read back from it).

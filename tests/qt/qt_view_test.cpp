@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -1005,6 +1006,7 @@ void QtViewTest::settingsComeBackAsWrittenAndADamagedFileIsIgnored() {
     s.inputDelay = 4;
     s.rollback = false;
     s.listed = false;
+    s.lobby = QStringLiteral("mqtts://broker.example.org:8884");
     QVERIFY(app::WriteSettings(path, s, problem)); // the folder is made
     QCOMPARE(app::ReadSettings(path, problem), s);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
@@ -1022,6 +1024,7 @@ void QtViewTest::settingsComeBackAsWrittenAndADamagedFileIsIgnored() {
         {"[window]\nscale=5\nlanguage=fr\n", {}},
         {"[sound]\nmusicVolume=60\n", {}},
         {"[network]\naddress=\"a\\tb\"\nport=70000\ninputDelay=13\n", {}},
+        {"[network]\nlobby=\"http://192.0.2.1; rm -rf /\"\n", {}},
         {"[game]\nwinPoints=5\ncheat=1\n", fiveOnly},
     };
     for (const Case& c : cases) {
@@ -1425,6 +1428,22 @@ void QtViewTest::networkDialogAndStatusSpeakBothLanguages() {
         QCOMPARE(c->port, quint16(50000));
         QCOMPARE(c->inputDelay, 3);
         QVERIFY2(!c->rollback, "what was chosen last is offered again");
+        // The rendezvous: what is not a broker's address cannot be taken; one that is comes
+        // back as typed.
+        bool notTaken = false;
+        onDialog([&](QWidget* d) {
+            auto* lobby = d->findChild<QLineEdit*>(QStringLiteral("lobby"));
+            auto* ok = d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+            QTest::keyClicks(lobby, QStringLiteral("http://192.0.2.1"));
+            notTaken = !ok->isEnabled();
+            lobby->clear();
+            QTest::keyClicks(lobby, QStringLiteral("mqtt://192.0.2.100:1884"));
+            QTest::keyClick(lobby, Qt::Key_Return);
+        });
+        c = qtv::AskNetworkMatch(&g.view, offered);
+        QVERIFY2(notTaken, "a broker's address that is none was taken");
+        QVERIFY(c);
+        QCOMPARE(c->lobby, QStringLiteral("mqtt://192.0.2.100:1884"));
         onDialog([](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
         QVERIFY(!qtv::AskNetworkMatch(&g.view, offered));
         // The matches heard on this network are listed, live; choosing one joins it.
