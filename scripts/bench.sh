@@ -216,6 +216,7 @@ bash tests/smoke/net_pace.sh ./build/quendle2 ./build/tests/udp_proxy >"$out/pac
 # tests' own; skipped where they cannot be made).
 bash tests/smoke/lan.sh ./build/quendle2 ./build/tests/lan_flood >"$out/lan.txt" 2>&1 || true
 bash tests/smoke/router.sh ./build/quendle2 ./build/tests/libext_addr_shim.so >"$out/router.txt" 2>&1 || true
+bash tests/smoke/room.sh ./build/quendle2 >"$out/room.txt" 2>&1 || true
 
 pct() { # kind quantile
   awk -v k="$1" '$1 == "input-to-screen" && $2 == k {print $3}' "$out/input.txt" | sort -n |
@@ -274,9 +275,10 @@ cat "$out/replay.txt"
 awk -v b="$rec_bytes" -v ms="$rec_ms" -v c="$rec_check" 'BEGIN {
   printf "  the real program under Xvfb, two players, pointer always moving: %.1f KB per minute (%s)\n",
     b / 1024 / (ms / 60000), c }'
-echo "reach (network namespaces, miniupnpd as the router)"
+echo "reach (network namespaces, miniupnpd as the router, mosquitto as the rendezvous)"
 grep -E '^lan:' "$out/lan.txt" | sed 's/^/  /' || echo "  lan: $(tail -n 1 "$out/lan.txt")"
 grep -E '^  (upnp|natpmp):' "$out/router.txt" || echo "  router: $(tail -n 1 "$out/router.txt")"
+grep -E '^room:' "$out/room.txt" | sed 's/^/  /' || echo "  room: $(tail -n 1 "$out/room.txt")"
 echo "network match over the simulated link (100 ms round trip, 20 ms jitter, 5 % loss, 10 % reordering)"
 cat "$out/net.txt"
 echo "the other paddle's corrections, as drawn and as drawn spread over K frames (not done: K=1 is the game)"

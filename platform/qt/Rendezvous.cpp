@@ -171,10 +171,18 @@ struct Rendezvous::Client {
             r, [r] { r->subscribed(); }, Qt::QueuedConnection);
     }
     static void onDisconnect(mosquitto*, void* self, int rc) {
+        const int e = errno; // the socket's, on this thread
         Rendezvous* r = static_cast<Client*>(self)->owner;
-        if (rc != 0)
-            QMetaObject::invokeMethod(
-                r, [r, rc] { r->dropped(rc); }, Qt::QueuedConnection);
+        if (rc == 0)
+            return;
+        const QString why = rc != MOSQ_ERR_ERRNO ? QString::fromUtf8(mosquitto_strerror(rc))
+                            : e == ECONNREFUSED  ? QStringLiteral("connection refused")
+                            : e == ETIMEDOUT     ? QStringLiteral("timed out")
+                            : e == EHOSTUNREACH || e == ENETUNREACH
+                                ? QStringLiteral("no route to it")
+                                : QStringLiteral("the connection failed (error %1)").arg(e);
+        QMetaObject::invokeMethod(
+            r, [r, why] { r->dropped(why); }, Qt::QueuedConnection);
     }
     static void onPublish(mosquitto*, void* self, int mid) {
         auto* c = static_cast<Client*>(self);
@@ -302,10 +310,9 @@ void Rendezvous::subscribed() {
         deadline_.start(kRetainedMs);
 }
 
-void Rendezvous::dropped(int rc) {
+void Rendezvous::dropped(const QString& why) {
     // Never reached, or lost: either way the room cannot be found or answered any more.
-    fail(Failure::Unreachable, connected_ ? QStringLiteral("the connection was lost")
-                                          : QString::fromUtf8(mosquitto_strerror(rc)));
+    fail(Failure::Unreachable, connected_ ? QStringLiteral("the connection was lost") : why);
 }
 
 void Rendezvous::publishOffer() {

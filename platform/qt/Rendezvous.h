@@ -81,7 +81,7 @@ class Rendezvous : public QObject {
     void start();
     void keyed(std::optional<RoomKey> k);
     void connected(int rc);
-    void dropped(int rc);
+    void dropped(const QString& why);
     void subscribed();
     void heard(const std::string& topic, const std::string& payload);
     void fail(Failure why, const QString& detail);

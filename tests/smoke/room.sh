@@ -35,6 +35,17 @@ ip -n "$b" addr add 192.0.2.2/24 dev "qb$$"
 ip -n "$lobby" addr add 192.0.2.100/24 dev "qbr$$"
 ip -n "$lobby" link set "qbr$$" up
 broker=mqtt://192.0.2.100:1883
+# What the host sends the broker, counted (the bench reports it).
+if command -v nft >/dev/null; then
+  ip netns exec "$lobby" nft -f - <<NFT
+table inet count {
+  chain input {
+    type filter hook input priority 0; policy accept;
+    ip saddr 192.0.2.1 tcp dport 1883 counter
+  }
+}
+NFT
+fi
 
 cat >"$work/mosquitto.conf" <<CONF
 listener 1883 192.0.2.100
@@ -96,6 +107,8 @@ wrong_ms=$(($(date +%s%3N) - t0))
 # The host ends: its room goes from the broker.
 kill -TERM "$host"
 wait "$host" 2>/dev/null || true
+host_bytes=$(ip netns exec "$lobby" nft list chain inet count input 2>/dev/null |
+  grep -oP 'counter packets \d+ bytes \K\d+' || echo "?")
 ip netns exec "$lobby" mosquitto_sub -h 192.0.2.100 -t 'quendle2/#' --retained-only -W 1 -v \
   2>&1 | grep -v '^Timed out' >"$work/retained.out" || true
 [ ! -s "$work/retained.out" ] || fail "the room stayed on the broker: $(cat "$work/retained.out")"
@@ -111,7 +124,7 @@ kill "$broker_pid"
 wait "$broker_pid" 2>/dev/null || true
 t0=$(date +%s%3N)
 start_game "$work/down.out" ip netns exec "$b" "$bin" --lang en --join "$code" --lobby "$broker"
-wait_for "cannot reach the rendezvous" "$work/down.out" 100 ||
+wait_for "cannot reach the rendezvous: connection refused" "$work/down.out" 100 ||
   fail "a broker that is down was not told: $(cat "$work/down.out")"
 down_ms=$(($(date +%s%3N) - t0))
-echo "room: joined by code in $joined_ms ms; busy, wrong code ($wrong_ms ms) and broker down ($down_ms ms) told; nothing in the clear on the broker; the room cleared"
+echo "room: joined by code in $joined_ms ms; busy, wrong code ($wrong_ms ms) and broker down ($down_ms ms) told; nothing in the clear on the broker; the room cleared; the host sent the broker $host_bytes bytes (IP) for the match"
