@@ -53,6 +53,9 @@ const char* const kUsage =
     "                       (mqtt://HOST[:PORT], mqtts://HOST[:PORT] with TLS): a\n"
     "                       host opens a room there and shows its code (XXXX-XXXX),\n"
     "                       and --join CODE joins it; off (the default): no rooms\n"
+    "  --stun ADDRESS[:PORT]  a STUN server (port 3478 unless said) that tells each\n"
+    "                       side of a room's match where its router puts it\n"
+
     "  --unlisted           host without announcing the match on this network\n"
     "  --name NAME          the name this network's players see for your match (by\n"
     "                       default the machine's name)\n"
@@ -184,9 +187,10 @@ std::variant<CommandLine, int> ReadCommandLine(int argc, char** argv) {
     QCommandLineOption name(QStringLiteral("name"), QString(), QStringLiteral("NAME"));
     QCommandLineOption router(QStringLiteral("router"), QString(), QStringLiteral("on|off"));
     QCommandLineOption lobby(QStringLiteral("lobby"), QString(), QStringLiteral("URL"));
+    QCommandLineOption stun(QStringLiteral("stun"), QString(), QStringLiteral("ADDRESS"));
     QCommandLineOption fullScreen(QStringLiteral("fullscreen"));
     parser.addOptions({help, version, scale, lang, record, replay, check, host, join, delay,
-                       rollback, find, listen, unlisted, name, router, lobby, fullScreen});
+                       rollback, find, listen, unlisted, name, router, lobby, stun, fullScreen});
     if (!parser.parse(args))
         return ParseError(parser, args);
     if (!parser.positionalArguments().isEmpty())
@@ -231,6 +235,12 @@ std::variant<CommandLine, int> ReadCommandLine(int argc, char** argv) {
     if (!OnOff(parser, router, line.router))
         return UsageError(QStringLiteral("--router takes on or off"));
     line.name = parser.value(name);
+    if (parser.isSet(stun)) {
+        std::optional<qtv::IceServers> s = qtv::ParseStun(parser.value(stun).toStdString());
+        if (!s)
+            return UsageError(QStringLiteral("--stun takes ADDRESS[:PORT] (an IP address)"));
+        line.ice = *s;
+    }
     line.lobbyAsked = parser.isSet(lobby);
     if (parser.isSet(lobby) && parser.value(lobby) != QStringLiteral("off")) {
         line.lobby = qtv::ParseLobbyUrl(parser.value(lobby).toStdString());

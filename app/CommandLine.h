@@ -2,6 +2,7 @@
 // saying what it asks for (or printing the help, the version or a usage error).
 #pragma once
 
+#include "platform/qt/IcePath.h"
 #include "platform/qt/Language.h"
 #include "platform/qt/Rendezvous.h"
 
@@ -32,6 +33,7 @@ struct CommandLine {
     QString name;                       // Host: the name announced (empty: the machine\'s)
     std::optional<qtv::LobbyUrl> lobby; // the rendezvous of room codes (none: off)
     bool lobbyAsked = false;            // --lobby was given (off too)
+    qtv::IceServers ice;                // --stun
     int scale = 0;                      // 1 to 4; 0: the largest whose window fits the screen
     bool scaleAsked = false; // --scale was given (auto or a number): it wins over the settings
     bool fullScreen = false;

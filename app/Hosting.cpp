@@ -2,6 +2,8 @@
 
 #include "platform/qt/UdpLink.h"
 
+#include <QTimer>
+
 #include <random>
 
 namespace app {
@@ -42,14 +44,34 @@ Hosting::Hosting(quint16 port, const Asked& asked, std::function<void(const NetN
         std::random_device rd;
         code_ = q2::net::RoomCodeOf((std::uint64_t(rd()) << 32) ^ rd());
         word_.room = (std::uint64_t(rd()) << 32) ^ rd();
+        link_ = asked.link;
         room_ = std::make_unique<qtv::Rendezvous>(*asked.lobby);
         connect(room_.get(), &qtv::Rendezvous::failed, this,
                 [this, tell](qtv::Rendezvous::Failure, const QString& why) {
                     room_.release()->deleteLater(); // not under its own signal
                     tell({NetNews::LobbyUnreachable, {}, 0, why});
                 });
-        offer();
-        say_({NetNews::RoomOpened, {}, 0, QString::fromStdString(code_)});
+        // A joiner's word: its path's description; the checks begin (one joiner a room).
+        connect(room_.get(), &qtv::Rendezvous::answered, this, [this](const q2::net::RoomWord& w) {
+            if (answered_ || !ice_ || w.ice.empty())
+                return;
+            answered_ = true;
+            if (link_)
+                link_->attach(ice_.get());
+            ice_->setRemote(w.ice);
+        });
+        ice_ = std::make_unique<qtv::IcePath>(false, asked.ice);
+        connect(ice_.get(), &qtv::IcePath::gathered, this, &Hosting::openRoom);
+        connect(ice_.get(), &qtv::IcePath::opened, this,
+                [tell](qtv::IcePath::Kind kind, const QString& pair) {
+                    tell({NetNews::PathOpened, {}, static_cast<int>(kind), pair});
+                });
+        connect(ice_.get(), &qtv::IcePath::failed, this, [tell](const QString& why) {
+            tell({NetNews::NoPath, {}, 0, why});
+        });
+        ice_->gather();
+        // The room opens with this side's path, or without it if gathering takes too long.
+        QTimer::singleShot(kGatherMs, this, &Hosting::openRoom);
     }
     // Over the internet the router must forward the port: asked for, on a thread of its own.
     if (!asked.router)
@@ -76,11 +98,26 @@ Hosting::Hosting(quint16 port, const Asked& asked, std::function<void(const NetN
     });
 }
 
+Hosting::~Hosting() {
+    // The path may be what is telling us the match ended: it goes once that has returned.
+    if (ice_)
+        ice_.release()->deleteLater();
+}
+
+void Hosting::openRoom() {
+    if (!room_ || opened_)
+        return;
+    opened_ = true;
+    offer();
+    say_({NetNews::RoomOpened, {}, 0, QString::fromStdString(code_)});
+}
+
 // What the room says of where this host is reached: the router's outside address first, then
 // this machine's own (for a joiner of the same network).
 void Hosting::offer() {
-    if (!room_)
+    if (!room_ || !opened_)
         return;
+    word_.ice = ice_ ? ice_->local() : std::string();
     word_.addresses.clear();
     if (!outside_.isEmpty())
         word_.addresses.push_back(outside_.toStdString());

@@ -7,6 +7,7 @@
 #include "platform/qt/LanLink.h"
 #include "platform/qt/Rendezvous.h"
 #include "platform/qt/RouterPort.h"
+#include "platform/qt/UdpLink.h"
 
 #include <QObject>
 
@@ -25,9 +26,12 @@ class Hosting : public QObject {
         QString name;                       // announced on this network (empty: the machine's)
         bool router = true;                 // ask the router to forward the port
         std::optional<qtv::LobbyUrl> lobby; // the rendezvous of a room code (none: no room)
+        qtv::IceServers ice{};              // what a room's path may use (STUN, TURN)
+        qtv::UdpLink* link = nullptr;       // the match's link, which carries that path too
     };
     // `say` tells the player what the router and the rendezvous answered.
     Hosting(quint16 port, const Asked& asked, std::function<void(const NetNews&)> say);
+    ~Hosting() override;
     // A match is on (the announcement and the room say so) or not.
     void setBusy(bool busy);
     // The room's code while its room is open ("K3VQ-7HXM"), else empty.
@@ -35,10 +39,17 @@ class Hosting : public QObject {
 
   private:
     void offer();
+    void openRoom(); // once this side's path is gathered (or has waited long enough)
     quint16 port_;
     std::unique_ptr<qtv::LanAnnouncer> announcer_;
     std::unique_ptr<qtv::RouterPort> router_;
+    std::unique_ptr<qtv::IcePath> ice_; // declared first: the room goes before it
     std::unique_ptr<qtv::Rendezvous> room_;
+    qtv::UdpLink* link_ = nullptr;
+    bool answered_ = false; // a joiner's path is being checked (one per room)
+    bool opened_ = false;   // the room is open
+    // How long the room waits for this side's path to be gathered (a STUN server's answer).
+    static constexpr int kGatherMs = 3000;
     std::string code_;
     q2::net::RoomWord word_; // what the room says: where this host is reached
     QString outside_;        // the router's address for it, once it forwards

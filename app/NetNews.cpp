@@ -138,6 +138,14 @@ QString ScreenTextAlone(const NetNews& n) {
         return qtv::Tr("部屋 %1 はありません (コードの間違いか、使用済みです)").arg(n.text);
     case NetNews::NoLobby:
         return qtv::Tr("部屋コードで参加するにはランデブーの設定が必要です (--lobby)");
+    case NetNews::PathOpened:
+        return qtv::Tr("相手への経路: %1 (%2)")
+            .arg(n.number == 0   ? qtv::Tr("直接")
+                 : n.number == 1 ? qtv::Tr("NAT 越し")
+                                 : qtv::Tr("中継サーバー経由"),
+                 n.text);
+    case NetNews::NoPath:
+        return qtv::Tr("相手への経路がありません: %1").arg(n.text);
     default:
         return {};
     }
@@ -189,6 +197,14 @@ std::string OutputLine(const NetNews& n) {
         return "no room " + text + " (a wrong code, or one already used)";
     case NetNews::NoLobby:
         return "joining by room code needs a rendezvous: --lobby mqtt://HOST";
+    case NetNews::PathOpened:
+        return std::string("the path to the other player: ") +
+               (n.number == 0   ? "direct"
+                : n.number == 1 ? "through NAT"
+                                : "relayed") +
+               " (" + text + ")";
+    case NetNews::NoPath:
+        return "no path to the other player: " + text;
     case NetNews::RouterBehindNat:
         return "your router is behind another NAT (the provider's shared address, or a private "
                "one): players outside cannot reach this host; let the other player host";

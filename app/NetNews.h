@@ -48,6 +48,8 @@ struct NetNews {
         LobbyUnreachable, // the rendezvous cannot be reached; text: why
         NoSuchRoom,       // text: the code
         NoLobby,          // a code was typed, and no rendezvous is set
+        PathOpened,       // number: 0 direct, 1 through NAT, 2 relayed; text: the pair
+        NoPath,           // the room's other side answered, and no path works; text: why
     } kind = None;
     q2::net::Side side = q2::net::Side::White;
     long long number = 0;

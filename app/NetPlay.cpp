@@ -237,9 +237,9 @@ bool NetPlay::host(quint16 port) {
         static_cast<std::uint8_t>(ss.winPoints >= 1 && ss.winPoints <= 5 ? ss.winPoints : 3);
     o.speedSwitch = ss.local.speedSwitch ? 1 : 0;
     session_.emplace(Session::Host(*link_, build(), Entropy(), o, wishes));
-    hosting_ =
-        std::make_unique<Hosting>(link_->port(), Hosting::Asked{listed, lanName, useRouter, lobby},
-                                  [this](const NetNews& n) { say(n); });
+    hosting_ = std::make_unique<Hosting>(
+        link_->port(), Hosting::Asked{listed, lanName, useRouter, lobby, ice, link_.get()},
+        [this](const NetNews& n) { say(n); });
     qApp->installEventFilter(this);
     sessionMade();
     return true;
@@ -298,6 +298,8 @@ void NetPlay::stopLookup() {
     lookup_.stop();
     if (room_)
         room_.release()->deleteLater(); // perhaps under its own signal
+    if (path_ && !path_->ready())
+        path_.release()->deleteLater(); // a path that carries nothing yet goes with its room
     if (!session_)
         qApp->removeEventFilter(this);
 }
@@ -305,16 +307,25 @@ void NetPlay::stopLookup() {
 void NetPlay::joinRoom(const std::string& code) {
     say({NetNews::Connecting, {}, 0, QString::fromStdString(code)});
     qApp->installEventFilter(this); // Escape and F4 give up
+    hostWord_.reset();
     room_ = std::make_unique<qtv::Rendezvous>(*lobby);
-    connect(room_.get(), &qtv::Rendezvous::offered, this, [this](const q2::net::RoomWord& w) {
-        const std::optional<std::pair<QString, quint16>> at = ChooseAddress(w.addresses);
-        const QString typed = peerText_;
+    // This side's path is gathered while the room is looked for.
+    path_ = std::make_unique<qtv::IcePath>(true, ice);
+    connect(path_.get(), &qtv::IcePath::gathered, this, &NetPlay::answerRoom);
+    connect(path_.get(), &qtv::IcePath::opened, this,
+            [this](qtv::IcePath::Kind kind, const QString& pair) {
+                say({NetNews::PathOpened, {}, static_cast<int>(kind), pair});
+                joinPath();
+            });
+    connect(path_.get(), &qtv::IcePath::failed, this, [this](const QString& why) {
+        if (session_)
+            return; // the match's path: its silence ends the match
         stopLookup();
-        if (!at) {
-            say({NetNews::NoSuchRoom, {}, 0, typed});
-            return;
-        }
-        joinAt(at->first, at->second, typed);
+        say({NetNews::NoPath, {}, 0, why});
+    });
+    connect(room_.get(), &qtv::Rendezvous::offered, this, [this](const q2::net::RoomWord& w) {
+        hostWord_ = w;
+        answerRoom();
     });
     connect(room_.get(), &qtv::Rendezvous::failed, this,
             [this](qtv::Rendezvous::Failure why, const QString& detail) {
@@ -327,7 +338,40 @@ void NetPlay::joinRoom(const std::string& code) {
                 else
                     say({NetNews::LobbyUnreachable, {}, 0, detail});
             });
-    room_->join(code, {q2::net::RoomWord::Answer, 0, {}});
+    room_->join(code);
+    path_->gather();
+}
+
+void NetPlay::answerRoom() {
+    if (!hostWord_ || !room_ || !path_ || path_->local().empty())
+        return;
+    room_->answer({q2::net::RoomWord::Answer, 0, {}, path_->local()});
+    if (!hostWord_->ice.empty()) {
+        path_->setRemote(hostWord_->ice); // the checks begin; opened() or failed() ends them
+        return;
+    }
+    // A host with no path of its own: one of the addresses it gives.
+    const std::optional<std::pair<QString, quint16>> at = ChooseAddress(hostWord_->addresses);
+    const QString typed = peerText_;
+    stopLookup();
+    if (!at) {
+        say({NetNews::NoSuchRoom, {}, 0, typed});
+        return;
+    }
+    joinAt(at->first, at->second, typed);
+}
+
+void NetPlay::joinPath() {
+    stopLookup(); // the room has done its part: the host answered our checks
+    if (active() || !path_)
+        return;
+    openLink(0, false);
+    if (!link_)
+        return;
+    link_->attach(path_.get());
+    session_.emplace(Session::Join(*link_, qtv::UdpLink::kIceAddress, build(), Entropy(), wishes));
+    qApp->installEventFilter(this);
+    sessionMade();
 }
 
 void NetPlay::joinAt(const QString& address, quint16 port, const QString& name) {
@@ -436,6 +480,8 @@ void NetPlay::finish() {
     }
     session_.reset();
     hosting_.reset(); // the announcement and the router's forwarding go with it
+    if (path_)
+        path_.release()->deleteLater(); // perhaps under its own signal
     timer_.stop();
     qApp->removeEventFilter(this);
     // The session often ends inside the socket's own arrival signal: the socket goes once

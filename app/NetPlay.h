@@ -54,6 +54,8 @@ class NetPlay : public QObject {
     // The rendezvous of room codes: a host opens a room there, a code joins one (none: codes
     // are not used).
     std::optional<qtv::LobbyUrl> lobby;
+    // The STUN server a room's path may use.
+    qtv::IceServers ice;
     // What the dialog offers next: the port last hosted on, the address last joined.
     quint16 lastPort() const { return lastPort_; }
     const QString& lastAddress() const { return lastAddress_; }
@@ -96,6 +98,8 @@ class NetPlay : public QObject {
     // A room code typed: its room is looked for on the rendezvous; the host's word gives the
     // address to join.
     void joinRoom(const std::string& code);
+    void answerRoom();  // the host's word and this side's path both at hand: answer, check
+    void joinPath();    // the path works: the match's session goes over it
     void sessionMade(); // a session exists: show its state from scratch
     void beginMatch();  // both sides are ready: the match's own window takes the view
     void finish();
@@ -131,6 +135,8 @@ class NetPlay : public QObject {
     QTimer paceTimer_;
     NameLookup lookup_;                     // the host's name, for a joiner
     std::unique_ptr<qtv::Rendezvous> room_; // the room looked for, for a joiner
+    std::unique_ptr<qtv::IcePath> path_;    // a joiner's path to the room's host
+    std::optional<q2::net::RoomWord> hostWord_;
 };
 
 } // namespace app

@@ -95,6 +95,7 @@ int LiveMode(int& argc, char** argv, const app::CommandLine& asked,
     program.netplay().lanName = line.name;
     program.netplay().useRouter = line.router;
     program.netplay().lobby = line.lobby;
+    program.netplay().ice = line.ice;
     program.fullScreenAtStart = line.fullScreen;
     program.keepSettings(settings.stored, settings.atStart);
     return program.exec([&] {

@@ -71,6 +71,9 @@ std::string EncodeRoomWord(const RoomWord& w) {
         b.u8(static_cast<std::uint8_t>(a.size()));
         b.append(a);
     }
+    const std::string_view ice = std::string_view(w.ice).substr(0, kMaxRoomIce);
+    b.varint(ice.size());
+    b.append(ice);
     return out;
 }
 
@@ -95,6 +98,15 @@ std::optional<RoomWord> DecodeRoomWord(std::string_view bytes) {
                 return std::nullopt;
         w.addresses.emplace_back(a);
     }
+    std::uint64_t iceSize = 0;
+    std::string_view ice;
+    if (!r.varint(iceSize) || iceSize > kMaxRoomIce || !r.take(iceSize, ice))
+        return std::nullopt;
+    // Lines of printable ASCII: the agent reads it, nothing else does.
+    for (char c : ice)
+        if ((c < ' ' && c != '\n' && c != '\r') || c > '~')
+            return std::nullopt;
+    w.ice = std::string(ice);
     if (r.left() != 0)
         return std::nullopt;
     return w;

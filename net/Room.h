@@ -22,7 +22,8 @@ std::optional<std::string> ParseRoomCode(std::string_view typed);
 
 constexpr std::size_t kMaxRoomAddresses = 8;
 constexpr std::size_t kMaxRoomAddress = 64; // bytes, "[v6%scope]:port" at most
-constexpr std::size_t kMaxRoomWord = 1024;  // a larger one is none
+constexpr std::size_t kMaxRoomIce = 3000;   // bytes of a side's ICE description
+constexpr std::size_t kMaxRoomWord = 4096;  // a larger one is none
 
 struct RoomWord {
     enum Kind : std::uint8_t {
@@ -32,6 +33,9 @@ struct RoomWord {
     } kind = Offer;
     std::uint64_t room = 0; // the host's number for this opening of the room
     std::vector<std::string> addresses;
+    // The side's ICE description (its candidates and credentials, as lines of text), or
+    // empty.
+    std::string ice{};
     bool operator==(const RoomWord&) const = default;
 };
 

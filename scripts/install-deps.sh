@@ -7,12 +7,12 @@ set -euo pipefail
 
 build=(build-essential cmake ninja-build pkg-config qt6-base-dev libsdl2-dev
   libsdl2-mixer-dev libfluidsynth-dev qt6-l10n-tools libgtest-dev libgmock-dev libbenchmark-dev
-  libminiupnpc-dev libnatpmp-dev libxcb1-dev libmosquitto-dev libsodium-dev)
+  libminiupnpc-dev libnatpmp-dev libxcb1-dev libmosquitto-dev libsodium-dev libnice-dev)
 run=(timgm6mb-soundfont fonts-ipafont-gothic fonts-liberation2 qt6-translations-l10n qt6-qpa-plugins
   qt6-wayland)
 package=(dpkg-dev lintian)
 tests=(locales xvfb xauth x11-utils imagemagick xdotool time libx11-dev libxtst-dev libxdamage-dev dbus-daemon weston
-  iproute2 nftables miniupnpd-nftables mosquitto mosquitto-clients "${package[@]}")
+  iproute2 nftables miniupnpd-nftables mosquitto mosquitto-clients coturn "${package[@]}")
 
 want=("${build[@]}" "${run[@]}")
 [ "${1:-}" = "--tests" ] && want+=("${tests[@]}")

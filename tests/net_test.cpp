@@ -1246,9 +1246,13 @@ TEST(NetRoom, CodesReadBackAndLookAlikesReadAsMeant) {
 // its bounds, is turned away.
 TEST(NetRoom, WordsReadBackAndBadOnesAreTurnedAway) {
     const net::RoomWord offer{
-        net::RoomWord::Offer, 0x0102030405060708ull, {"198.51.100.7:47521", "[2001:db8::7]:47521"}};
+        net::RoomWord::Offer,
+        0x0102030405060708ull,
+        {"198.51.100.7:47521", "[2001:db8::7]:47521"},
+        "m=- 0 ICE/SDP\nc=IN IP4 0.0.0.0\na=ice-ufrag:abcd\na=candidate:1 1 UDP 2013266431 "
+        "192.0.2.7 40000 typ host\n"};
     EXPECT_EQ(net::DecodeRoomWord(net::EncodeRoomWord(offer)), offer);
-    const net::RoomWord taken{net::RoomWord::Taken, 9, {}};
+    const net::RoomWord taken{net::RoomWord::Taken, 9, {}, {}};
     EXPECT_EQ(net::DecodeRoomWord(net::EncodeRoomWord(taken)), taken);
     const std::string good = net::EncodeRoomWord(offer);
     struct {
@@ -1269,6 +1273,15 @@ TEST(NetRoom, WordsReadBackAndBadOnesAreTurnedAway) {
              b[16] = '\n';
              return b;
          }()},
+        {"a control character in its ICE lines",
+         [&] {
+             auto b = good;
+             b[b.size() - 3] = '\x1b';
+             return b;
+         }()},
+        {"ICE lines over the bound",
+         net::EncodeRoomWord({net::RoomWord::Offer, 1, {}, ""}).substr(0, 15) + "\xB9\x17" +
+             std::string(3001, 'a')},
         {"oversized", good + std::string(net::kMaxRoomWord, 'x')},
     };
     for (const auto& c : bad)

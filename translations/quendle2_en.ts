@@ -565,6 +565,26 @@ Start (F1)</translation>
         <translation>Joining by room code needs a rendezvous (--lobby)</translation>
     </message>
     <message>
+        <source>相手への経路: %1 (%2)</source>
+        <translation>The path to the other player: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>直接</source>
+        <translation>direct</translation>
+    </message>
+    <message>
+        <source>NAT 越し</source>
+        <translation>through NAT</translation>
+    </message>
+    <message>
+        <source>中継サーバー経由</source>
+        <translation>relayed</translation>
+    </message>
+    <message>
+        <source>相手への経路がありません: %1</source>
+        <translation>No path to the other player: %1</translation>
+    </message>
+    <message>
         <source> — 部屋コード %1</source>
         <translation> — room code %1</translation>
     </message>

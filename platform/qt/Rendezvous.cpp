@@ -239,10 +239,9 @@ void Rendezvous::take() {
     publishOffer();
 }
 
-void Rendezvous::join(const std::string& code, const q2::net::RoomWord& answer) {
+void Rendezvous::join(const std::string& code) {
     hosting_ = false;
     code_ = code;
-    word_ = answer;
     start();
 }
 
@@ -350,14 +349,20 @@ void Rendezvous::heard(const std::string& topic, const std::string& payload) {
         return;
     done_ = true;
     deadline_.stop();
-    q2::net::RoomWord answer = word_;
-    answer.kind = q2::net::RoomWord::Answer;
-    answer.room = w->room;
-    const std::string sealed = SealWord(*key_, q2::net::EncodeRoomWord(answer));
+    room_ = w->room;
+    emit offered(*w);
+}
+
+void Rendezvous::answer(const q2::net::RoomWord& word) {
+    if (hosting_ || !key_ || !client_ || !client_->m || !done_)
+        return;
+    q2::net::RoomWord a = word;
+    a.kind = q2::net::RoomWord::Answer;
+    a.room = room_;
+    const std::string sealed = SealWord(*key_, q2::net::EncodeRoomWord(a));
     const std::string to = key_->topic + "/join";
     mosquitto_publish(client_->m, nullptr, to.c_str(), static_cast<int>(sealed.size()),
                       sealed.data(), 1, false);
-    emit offered(*w);
 }
 
 void Rendezvous::fail(Failure why, const QString& detail) {

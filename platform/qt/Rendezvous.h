@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,8 +69,10 @@ class Rendezvous : public QObject {
     void open(const std::string& code, const q2::net::RoomWord& offer);
     // The host: the room's match is on; others looking for it are told so.
     void take();
-    // A joiner: looks for `code`'s room and, found, answers it with `answer`.
-    void join(const std::string& code, const q2::net::RoomWord& answer);
+    // A joiner: looks for `code`'s room (offered() with the host's word, or failed()).
+    void join(const std::string& code);
+    // A joiner whose room was found: tells its host it is coming (and how it is reached).
+    void answer(const q2::net::RoomWord& word);
 
   signals:
     void answered(const q2::net::RoomWord& joiner); // the host: a joiner is coming
@@ -92,6 +95,7 @@ class Rendezvous : public QObject {
     bool connected_ = false;
     bool done_ = false; // a joiner's look ended (found, or failed)
     std::string code_;
+    std::uint64_t room_ = 0; // a joiner: the room's number, from its host's word
     q2::net::RoomWord word_; // what this side says
     std::optional<RoomKey> key_;
     std::shared_ptr<Client> client_;

@@ -61,7 +61,20 @@ q2::net::Address UdpLink::addressOf(const QHostAddress& host, quint16 port) {
     return name;
 }
 
+void UdpLink::attach(IcePath* path) {
+    if (ice_)
+        ice_->disconnect(this);
+    ice_ = path;
+    if (path)
+        connect(path, &IcePath::arrived, this, &UdpLink::arrived);
+}
+
 void UdpLink::send(const q2::net::Address& to, std::string_view bytes) {
+    if (to == kIceAddress) {
+        if (ice_)
+            ice_->send(bytes);
+        return;
+    }
     // The address back from its own text (only ever one this link wrote).
     const QString text = QString::fromStdString(to);
     const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
@@ -82,8 +95,11 @@ void UdpLink::send(const q2::net::Address& to, std::string_view bytes) {
 std::optional<q2::net::Datagram> UdpLink::receive() {
     // One byte over the largest packet: an oversized datagram reads as oversized.
     QNetworkDatagram d = NextDatagram(socket_, q2::net::kMaxPacket + 1);
-    if (!d.isValid())
+    if (!d.isValid()) {
+        if (std::optional<std::string> b = ice_ ? ice_->receive() : std::nullopt)
+            return q2::net::Datagram{kIceAddress, std::move(*b)};
         return std::nullopt;
+    }
     q2::net::Datagram out;
     out.from = addressOf(d.senderAddress(), static_cast<quint16>(d.senderPort()));
     out.bytes = d.data().toStdString();

@@ -4,10 +4,12 @@
 #pragma once
 
 #include "net/Link.h"
+#include "platform/qt/IcePath.h"
 
 #include <QHostAddress>
 #include <QNetworkDatagram>
 #include <QObject>
+#include <QPointer>
 #include <QUdpSocket>
 
 #include <string>
@@ -28,11 +30,17 @@ class UdpLink : public QObject, public q2::net::Link {
     void send(const q2::net::Address& to, std::string_view bytes) override;
     std::optional<q2::net::Datagram> receive() override;
 
+    // A path through the routers (ICE) that this link carries too, beside its socket: what
+    // comes over it reads as from kIceAddress, and what is sent there goes over it.
+    void attach(IcePath* path);
+    static constexpr const char* kIceAddress = "ice";
+
   signals:
     void arrived();
 
   private:
     QUdpSocket socket_;
+    QPointer<IcePath> ice_;
 };
 
 // This machine's addresses another player could reach, for the host to give out.

@@ -1,5 +1,6 @@
 // The rendezvous's own pieces: where the broker is, the room's key and topic from its code,
 // and the sealing of every word (what a broker, or anyone on it, could try).
+#include "platform/qt/IcePath.h"
 #include "platform/qt/Rendezvous.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,25 @@ TEST(Rendezvous, TheBrokersAddressReadsOrIsRefused) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(qtv::ParseLobbyUrl(c.text), c.want) << c.text;
+}
+
+// A STUN server is an address and a port; a name is not looked up, and nothing else goes.
+TEST(Rendezvous, TheStunServerReadsOrIsRefused) {
+    struct {
+        const char* text;
+        std::optional<qtv::IceServers> want;
+    } cases[] = {
+        {"203.0.113.1", qtv::IceServers{"203.0.113.1", 3478}},
+        {"stun:203.0.113.1:3479", qtv::IceServers{"203.0.113.1", 3479}},
+        {"[2001:db8::1]:3478", qtv::IceServers{"2001:db8::1", 3478}},
+        {"stun.example.org", std::nullopt},
+        {"203.0.113.1:0", std::nullopt},
+        {"203.0.113.1:70000", std::nullopt},
+        {"203.0.113.1:", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qtv::ParseStun(c.text), c.want) << c.text;
 }
 
 // One code, one key and one topic on both machines; the topic gives neither away.

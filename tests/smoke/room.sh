@@ -87,7 +87,10 @@ for out in host join; do
   wait_for "playing" "$work/$out.out" || fail "the $out never played: $(cat "$work/$out.out")"
 done
 joined_ms=$(($(date +%s%3N) - t0))
-grep -q "playing red against 192.0.2.1:" "$work/join.out" || fail "joined elsewhere: $(cat "$work/join.out")"
+# One link between them: the path the two find is direct.
+grep -q "the path to the other player: direct (192.0.2.2:[0-9]* - 192.0.2.1:[0-9]*)" "$work/join.out" ||
+  fail "not a direct path: $(cat "$work/join.out")"
+grep -q "playing red against ice" "$work/join.out" || fail "not over the path: $(cat "$work/join.out")"
 
 # A third player with the same code: the room's match is on.
 start_game "$work/third.out" ip netns exec "$b" "$bin" --lang en --join "$code" --lobby "$broker"

@@ -1,0 +1,180 @@
+// GLib's headers name a member "signals", a word Qt defines: they come before Qt's.
+#include <agent.h>
+
+#include "platform/qt/IcePath.h"
+
+#include <cctype>
+
+namespace qtv {
+
+namespace {
+
+// Both routers give another outside port for every destination (symmetric NATs): only a relay
+// both reach could join them.
+constexpr const char* kNoPath = "no direct path between the two routers; a relay would be needed";
+
+// "HOST" or "HOST:PORT" with HOST an IPv4 address or [IPv6]; the port into `port`.
+bool HostAndPort(std::string_view text, std::string& host, int& port) {
+    std::string_view h = text;
+    std::string_view rest;
+    if (!text.empty() && text.front() == '[') {
+        const auto close = text.find(']');
+        if (close == std::string_view::npos)
+            return false;
+        h = text.substr(1, close - 1);
+        rest = text.substr(close + 1);
+    } else {
+        const auto colon = text.find(':');
+        h = text.substr(0, colon);
+        rest = colon == std::string_view::npos ? std::string_view() : text.substr(colon);
+    }
+    if (!rest.empty()) {
+        if (rest.front() != ':' || rest.size() < 2 || rest.size() > 6)
+            return false;
+        int p = 0;
+        for (char c : rest.substr(1)) {
+            if (c < '0' || c > '9')
+                return false;
+            p = p * 10 + (c - '0');
+        }
+        if (p < 1 || p > 65535)
+            return false;
+        port = p;
+    }
+    NiceAddress a;
+    nice_address_init(&a);
+    host = std::string(h);
+    return !host.empty() && nice_address_set_from_string(&a, host.c_str());
+}
+
+} // namespace
+
+std::optional<IceServers> ParseStun(std::string_view text) {
+    IceServers s;
+    if (text.rfind("stun:", 0) == 0)
+        text.remove_prefix(5);
+    if (!HostAndPort(text, s.stunHost, s.stunPort))
+        return std::nullopt;
+    return s;
+}
+
+IcePath::IcePath(bool controlling, const IceServers& servers, QObject* parent) : QObject(parent) {
+    // Consent freshness: a path the other side stopped answering is dropped, not written to.
+    agent_ = nice_agent_new_full(g_main_context_default(), NICE_COMPATIBILITY_RFC5245,
+                                 NICE_AGENT_OPTION_CONSENT_FRESHNESS);
+    g_object_set(agent_, "controlling-mode", controlling ? TRUE : FALSE, "upnp", FALSE, nullptr);
+    if (!servers.stunHost.empty())
+        g_object_set(agent_, "stun-server", servers.stunHost.c_str(), "stun-server-port",
+                     static_cast<guint>(servers.stunPort), nullptr);
+    stream_ = nice_agent_add_stream(agent_, 1);
+    g_signal_connect(agent_, "candidate-gathering-done", G_CALLBACK(&IcePath::onGatheringDone),
+                     this);
+    g_signal_connect(agent_, "component-state-changed", G_CALLBACK(&IcePath::onStateChanged), this);
+    nice_agent_attach_recv(agent_, stream_, 1, g_main_context_default(), &IcePath::onReceived,
+                           this);
+    deadline_.setSingleShot(true);
+    connect(&deadline_, &QTimer::timeout, this, [this] {
+        if (!ready_)
+            fail(QString::fromLatin1(kNoPath));
+    });
+}
+
+IcePath::~IcePath() {
+    if (!agent_)
+        return;
+    g_signal_handlers_disconnect_by_data(agent_, this);
+    nice_agent_attach_recv(agent_, stream_, 1, g_main_context_default(), nullptr, nullptr);
+    nice_agent_remove_stream(agent_, stream_);
+    g_object_unref(agent_);
+}
+
+void IcePath::gather() {
+    if (!nice_agent_gather_candidates(agent_, stream_))
+        fail(QStringLiteral("cannot gather this machine's addresses"));
+}
+
+void IcePath::onGatheringDone(NiceAgent* agent, unsigned, void* self) {
+    auto* p = static_cast<IcePath*>(self);
+    gchar* sdp = nice_agent_generate_local_sdp(agent);
+    p->local_ = sdp ? sdp : "";
+    g_free(sdp);
+    emit p->gathered();
+}
+
+bool IcePath::setRemote(const std::string& description) {
+    if (over_)
+        return false;
+    // The other side's words, however they came: the agent reads them and takes what is a
+    // candidate; nothing else is done with them.
+    if (nice_agent_parse_remote_sdp(agent_, description.c_str()) <= 0) {
+        fail(QStringLiteral("the other side's addresses cannot be read"));
+        return false;
+    }
+    deadline_.start(kCheckMs);
+    return true;
+}
+
+void IcePath::onStateChanged(NiceAgent* agent, unsigned stream, unsigned component, unsigned state,
+                             void* self) {
+    auto* p = static_cast<IcePath*>(self);
+    if (state == NICE_COMPONENT_STATE_FAILED) {
+        p->fail(p->ready_ ? QStringLiteral("the path stopped working")
+                          : QString::fromLatin1(kNoPath));
+        return;
+    }
+    if (state != NICE_COMPONENT_STATE_READY || p->ready_)
+        return;
+    NiceCandidate *local = nullptr, *remote = nullptr;
+    if (!nice_agent_get_selected_pair(agent, stream, component, &local, &remote))
+        return;
+    p->ready_ = true;
+    p->deadline_.stop();
+    const auto type = [](const NiceCandidate* c) { return c->type; };
+    p->kind_ =
+        type(local) == NICE_CANDIDATE_TYPE_RELAYED || type(remote) == NICE_CANDIDATE_TYPE_RELAYED
+            ? Kind::Relayed
+        : type(local) == NICE_CANDIDATE_TYPE_HOST && type(remote) == NICE_CANDIDATE_TYPE_HOST
+            ? Kind::Direct
+            : Kind::ThroughNat;
+    char a[NICE_ADDRESS_STRING_LEN], b[NICE_ADDRESS_STRING_LEN];
+    nice_address_to_string(&local->addr, a);
+    nice_address_to_string(&remote->addr, b);
+    const QString pair = QStringLiteral("%1:%2 - %3:%4")
+                             .arg(QString::fromLatin1(a))
+                             .arg(nice_address_get_port(&local->addr))
+                             .arg(QString::fromLatin1(b))
+                             .arg(nice_address_get_port(&remote->addr));
+    emit p->opened(p->kind_, pair);
+}
+
+void IcePath::onReceived(NiceAgent*, unsigned, unsigned, unsigned len, char* buf, void* self) {
+    auto* p = static_cast<IcePath*>(self);
+    // Bounded: a flood waits nowhere but here, and what is over the bound is dropped.
+    if (p->over_ || p->in_.size() >= 1024)
+        return;
+    p->in_.emplace_back(buf, len);
+    emit p->arrived();
+}
+
+void IcePath::send(std::string_view bytes) {
+    if (ready_ && !over_)
+        nice_agent_send(agent_, stream_, 1, static_cast<guint>(bytes.size()), bytes.data());
+}
+
+std::optional<std::string> IcePath::receive() {
+    if (in_.empty())
+        return std::nullopt;
+    std::string b = std::move(in_.front());
+    in_.pop_front();
+    return b;
+}
+
+void IcePath::fail(const QString& why) {
+    if (over_)
+        return;
+    over_ = true;
+    deadline_.stop();
+    emit failed(why);
+}
+
+} // namespace qtv

@@ -1,0 +1,77 @@
+// A path to the other player through whatever routers lie between (ICE, RFC 8445, with
+// libnice): each side gathers its addresses (its own, and the one a STUN server sees), the two
+// exchange them through the room, both check every pair at once so that each router opens its
+// own door, and the best pair that answers carries the match. The agent runs on the GLib main
+// context that Qt's event loop turns on Linux. What arrives is untrusted, as any datagram is.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+typedef struct _NiceAgent NiceAgent;
+
+namespace qtv {
+
+// The server a path may use: a STUN server ("192.0.2.1", "192.0.2.1:3478"), by address (the
+// agent looks no name up).
+struct IceServers {
+    std::string stunHost;
+    int stunPort = 3478;
+    bool operator==(const IceServers&) const = default;
+};
+// Nothing when the text is none.
+std::optional<IceServers> ParseStun(std::string_view text);
+
+class IcePath : public QObject {
+    Q_OBJECT
+  public:
+    enum class Kind { Direct, ThroughNat, Relayed };
+    // How long the checks may take before the path is given up.
+    static constexpr int kCheckMs = 8000;
+
+    // The controlling side chooses the pair (the joiner).
+    IcePath(bool controlling, const IceServers& servers, QObject* parent = nullptr);
+    ~IcePath() override;
+    IcePath(const IcePath&) = delete;
+    IcePath& operator=(const IcePath&) = delete;
+
+    // Gathers this side's candidates; gathered() with its description once done.
+    void gather();
+    const std::string& local() const { return local_; }
+    // The other side's description: the checks begin.
+    bool setRemote(const std::string& description);
+    bool ready() const { return ready_; }
+    Kind kind() const { return kind_; }
+    void send(std::string_view bytes);
+    std::optional<std::string> receive();
+
+  signals:
+    void gathered();
+    void opened(qtv::IcePath::Kind kind, const QString& pair);
+    void failed(const QString& why);
+    void arrived();
+
+  private:
+    static void onReceived(NiceAgent*, unsigned stream, unsigned component, unsigned len, char* buf,
+                           void* self);
+    static void onGatheringDone(NiceAgent*, unsigned stream, void* self);
+    static void onStateChanged(NiceAgent*, unsigned stream, unsigned component, unsigned state,
+                               void* self);
+    void fail(const QString& why);
+    NiceAgent* agent_ = nullptr;
+    unsigned stream_ = 0;
+    bool ready_ = false;
+    bool over_ = false;
+    Kind kind_ = Kind::Direct;
+    std::string local_;
+    std::deque<std::string> in_;
+    QTimer deadline_;
+};
+
+} // namespace qtv
