@@ -21,7 +21,7 @@ const char* const kUsage =
     "                [--lobby URL] [--stun ADDRESS]\n"
     "                [--input-delay N] [--rollback on|off]       host a network match\n"
     "       quendle2 --join HOST[:PORT]|CODE [--input-delay N] [--rollback on|off]\n"
-    "                [--lobby URL] [--stun ADDRESS]       join by address or room code\n"
+    "                [--lobby URL] [--stun ADDRESS]      join by address or room code\n"
     "       quendle2 --find [--listen SECONDS]                    matches nearby\n"
     "       quendle2 --help | --version\n"
     "\n"
