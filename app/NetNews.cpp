@@ -129,7 +129,9 @@ QString ScreenTextAlone(const NetNews& n) {
     case NetNews::RouterBehindNat:
         return qtv::Tr(
             "ルーターがさらに別の NAT の内側にあります (プロバイダーの共有アドレスなど): "
-            "外からはこのホストに届きません。相手にホストしてもらってください");
+            "外からはこのホストに届きません。相手にホストしてもらうか、部屋コードで対戦してください"
+            " "
+            "(--lobby)");
     case NetNews::RoomOpened:
         return qtv::Tr("部屋コード: %1 (相手に伝えてください)").arg(n.text);
     case NetNews::LobbyUnreachable:
@@ -207,7 +209,8 @@ std::string OutputLine(const NetNews& n) {
         return "no path to the other player: " + text;
     case NetNews::RouterBehindNat:
         return "your router is behind another NAT (the provider's shared address, or a private "
-               "one): players outside cannot reach this host; let the other player host";
+               "one): players outside cannot reach this host; let the other player host, or play "
+               "by room code (--lobby)";
     case NetNews::CannotWait:
         return "cannot wait on port " + number + ": " + text;
     case NetNews::CannotOpen:

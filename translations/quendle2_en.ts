@@ -593,8 +593,8 @@ Start (F1)</translation>
         <translation>The router did not open the port: %1 (on a LAN nothing is needed)</translation>
     </message>
     <message>
-        <source>ルーターがさらに別の NAT の内側にあります (プロバイダーの共有アドレスなど): 外からはこのホストに届きません。相手にホストしてもらってください</source>
-        <translation>Your router is behind another NAT (the provider&apos;s shared address, or a private one): players outside cannot reach this host; let the other player host</translation>
+        <source>ルーターがさらに別の NAT の内側にあります (プロバイダーの共有アドレスなど): 外からはこのホストに届きません。相手にホストしてもらうか、部屋コードで対戦してください (--lobby)</source>
+        <translation>Your router is behind another NAT (the provider&apos;s shared address, or a private one): players outside cannot reach this host; let the other player host, or play by room code (--lobby)</translation>
     </message>
     <message>
         <source>入力遅延(&amp;D):</source>

@@ -254,7 +254,7 @@ shown_address=100.64.0.2
 start_router yes yes
 start_game "$work/behind.out" ip netns exec "$home" "$bin" --lang en --host 47534 --unlisted
 for _ in $(seq 60); do grep -q "router" "$work/behind.out" && break; sleep 0.1; done
-grep -q "your router is behind another NAT (the provider's shared address, or a private one): players outside cannot reach this host; let the other player host" \
+grep -q "your router is behind another NAT (the provider's shared address, or a private one): players outside cannot reach this host; let the other player host, or play by room code (--lobby)" \
   "$work/behind.out" ||
   grep -q "the router did not open the port: the UPnP router is not connected; the NAT-PMP router has no public outside address (it may be behind another NAT); on a LAN nothing is needed" \
     "$work/behind.out" || fail "a router behind another NAT was not told: $(cat "$work/behind.out")"
