@@ -86,7 +86,14 @@ ip netns exec "$inet" turnserver -n --listening-ip=203.0.113.1 --listening-port=
   --no-tls --no-dtls --no-cli --log-file=stdout --simple-log --pidfile="$work/turn.pid" \
   >"$work/turn.log" 2>&1 &
 pids+=($!)
-sleep 1
+# Both listening before anyone asks them.
+for _ in $(seq 100); do
+  ip netns exec "$inet" ss -lun | grep -q '203.0.113.1:3478' &&
+    ip netns exec "$inet" ss -ltn | grep -q '203.0.113.1:1883' && break
+  sleep 0.1
+done
+ip netns exec "$inet" ss -lun | grep -q '203.0.113.1:3478' || fail "no STUN server: $(cat "$work/turn.log")"
+ip netns exec "$inet" ss -ltn | grep -q '203.0.113.1:1883' || fail "no broker: $(cat "$work/broker.log")"
 start_xvfb
 lobby=(--lobby mqtt://203.0.113.1 --stun 203.0.113.1)
 

@@ -87,8 +87,8 @@ for out in host join; do
   wait_for "playing" "$work/$out.out" || fail "the $out never played: $(cat "$work/$out.out")"
 done
 joined_ms=$(($(date +%s%3N) - t0))
-# One link between them: the path the two find is direct.
-grep -q "the path to the other player: direct (192.0.2.2:[0-9]* - 192.0.2.1:[0-9]*)" "$work/join.out" ||
+# One link between them: the path the two find is direct (over IPv4 or IPv6 link-local).
+grep -q "the path to the other player: direct (" "$work/join.out" ||
   fail "not a direct path: $(cat "$work/join.out")"
 grep -q "playing red against ice" "$work/join.out" || fail "not over the path: $(cat "$work/join.out")"
 
