@@ -3,7 +3,7 @@
 
 #include "platform/qt/IcePath.h"
 
-#include <cctype>
+#include "net/Address.h"
 
 namespace qtv {
 
@@ -13,38 +13,19 @@ namespace {
 // both reach could join them.
 constexpr const char* kNoPath = "no direct path between the two routers; a relay would be needed";
 
-// "HOST" or "HOST:PORT" with HOST an IPv4 address or [IPv6]; the port into `port`.
-bool HostAndPort(std::string_view text, std::string& host, int& port) {
-    std::string_view h = text;
-    std::string_view rest;
-    if (!text.empty() && text.front() == '[') {
-        const auto close = text.find(']');
-        if (close == std::string_view::npos)
-            return false;
-        h = text.substr(1, close - 1);
-        rest = text.substr(close + 1);
-    } else {
-        const auto colon = text.find(':');
-        h = text.substr(0, colon);
-        rest = colon == std::string_view::npos ? std::string_view() : text.substr(colon);
-    }
-    if (!rest.empty()) {
-        if (rest.front() != ':' || rest.size() < 2 || rest.size() > 6)
-            return false;
-        int p = 0;
-        for (char c : rest.substr(1)) {
-            if (c < '0' || c > '9')
-                return false;
-            p = p * 10 + (c - '0');
-        }
-        if (p < 1 || p > 65535)
-            return false;
-        port = p;
-    }
+// An address (no name: the agent looks none up) and a port, as a player types them anywhere.
+bool AddressAndPort(std::string_view text, std::string& host, int& port) {
+    q2::net::HostPort hp;
+    std::string why;
+    if (!q2::net::ParseHostPort(std::string(text), static_cast<std::uint16_t>(port), hp, why))
+        return false;
     NiceAddress a;
     nice_address_init(&a);
-    host = std::string(h);
-    return !host.empty() && nice_address_set_from_string(&a, host.c_str());
+    if (!nice_address_set_from_string(&a, hp.host.c_str()))
+        return false;
+    host = hp.host;
+    port = hp.port;
+    return true;
 }
 
 } // namespace
@@ -53,7 +34,7 @@ std::optional<IceServers> ParseStun(std::string_view text) {
     IceServers s;
     if (text.rfind("stun:", 0) == 0)
         text.remove_prefix(5);
-    if (!HostAndPort(text, s.stunHost, s.stunPort))
+    if (!AddressAndPort(text, s.stunHost, s.stunPort))
         return std::nullopt;
     return s;
 }

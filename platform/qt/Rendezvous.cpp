@@ -1,5 +1,7 @@
 #include "platform/qt/Rendezvous.h"
 
+#include "net/Address.h"
+
 #include <QMetaObject>
 
 #include <mosquitto.h>
@@ -7,7 +9,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -45,39 +46,13 @@ std::optional<LobbyUrl> ParseLobbyUrl(std::string_view text) {
     }
     if (!text.empty() && text.back() == '/')
         text.remove_suffix(1);
-    std::string_view host = text;
-    if (!text.empty() && text.front() == '[') {
-        const auto close = text.find(']');
-        if (close == std::string_view::npos)
-            return std::nullopt;
-        host = text.substr(1, close - 1);
-        text.remove_prefix(close + 1);
-    } else {
-        const auto colon = text.find(':');
-        host = text.substr(0, colon);
-        text = colon == std::string_view::npos ? std::string_view() : text.substr(colon);
-    }
-    if (!text.empty()) {
-        if (text.front() != ':' || text.size() < 2 || text.size() > 6)
-            return std::nullopt;
-        int port = 0;
-        for (char c : text.substr(1)) {
-            if (c < '0' || c > '9')
-                return std::nullopt;
-            port = port * 10 + (c - '0');
-        }
-        if (port < 1 || port > 65535)
-            return std::nullopt;
-        u.port = port;
-    }
-    // A host name or address: letters, digits and what names and addresses hold, no more.
-    if (host.empty() || host.size() > 253)
+    // The host and port as a player types them anywhere else.
+    q2::net::HostPort hp;
+    std::string why;
+    if (!q2::net::ParseHostPort(std::string(text), static_cast<std::uint16_t>(u.port), hp, why))
         return std::nullopt;
-    for (char c : host)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':' ||
-              c == '%' || c == '_'))
-            return std::nullopt;
-    u.host = std::string(host);
+    u.host = hp.host;
+    u.port = hp.port;
     return u;
 }
 
