@@ -110,13 +110,11 @@ void IcePath::onStateChanged(NiceAgent* agent, unsigned stream, unsigned compone
         return;
     p->ready_ = true;
     p->deadline_.stop();
-    const auto type = [](const NiceCandidate* c) { return c->type; };
-    p->kind_ =
-        type(local) == NICE_CANDIDATE_TYPE_RELAYED || type(remote) == NICE_CANDIDATE_TYPE_RELAYED
-            ? Kind::Relayed
-        : type(local) == NICE_CANDIDATE_TYPE_HOST && type(remote) == NICE_CANDIDATE_TYPE_HOST
-            ? Kind::Direct
-            : Kind::ThroughNat;
+    const bool relayed =
+        local->type == NICE_CANDIDATE_TYPE_RELAYED || remote->type == NICE_CANDIDATE_TYPE_RELAYED;
+    const bool hosts =
+        local->type == NICE_CANDIDATE_TYPE_HOST && remote->type == NICE_CANDIDATE_TYPE_HOST;
+    const Kind kind = relayed ? Kind::Relayed : hosts ? Kind::Direct : Kind::ThroughNat;
     char a[NICE_ADDRESS_STRING_LEN], b[NICE_ADDRESS_STRING_LEN];
     nice_address_to_string(&local->addr, a);
     nice_address_to_string(&remote->addr, b);
@@ -125,7 +123,7 @@ void IcePath::onStateChanged(NiceAgent* agent, unsigned stream, unsigned compone
                              .arg(nice_address_get_port(&local->addr))
                              .arg(QString::fromLatin1(b))
                              .arg(nice_address_get_port(&remote->addr));
-    emit p->opened(p->kind_, pair);
+    emit p->opened(kind, pair);
 }
 
 void IcePath::onReceived(NiceAgent*, unsigned, unsigned, unsigned len, char* buf, void* self) {

@@ -47,7 +47,6 @@ class IcePath : public QObject {
     // The other side's description: the checks begin.
     bool setRemote(const std::string& description);
     bool ready() const { return ready_; }
-    Kind kind() const { return kind_; }
     void send(std::string_view bytes);
     std::optional<std::string> receive();
 
@@ -68,7 +67,6 @@ class IcePath : public QObject {
     unsigned stream_ = 0;
     bool ready_ = false;
     bool over_ = false;
-    Kind kind_ = Kind::Direct;
     std::string local_;
     std::deque<std::string> in_;
     QTimer deadline_;
