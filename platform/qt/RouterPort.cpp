@@ -1,5 +1,7 @@
 #include "platform/qt/RouterPort.h"
 
+#include "net/Address.h"
+
 #include <QMetaObject>
 #include <QtGlobal>
 
@@ -65,14 +67,14 @@ bool Answers(const char* url) {
     if (u.rfind("http://", 0) != 0)
         return false;
     const std::string rest = u.substr(7);
-    const std::string hostPort = rest.substr(0, rest.find('/'));
-    const auto colon = hostPort.rfind(':');
-    const std::string host = colon == std::string::npos ? hostPort : hostPort.substr(0, colon);
-    const int port = colon == std::string::npos ? 80 : std::atoi(hostPort.c_str() + colon + 1);
+    q2::net::HostPort hp;
+    std::string why;
+    if (!q2::net::ParseHostPort(rest.substr(0, rest.find('/')), 80, hp, why))
+        return false;
     sockaddr_in to{};
     to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (port <= 0 || port > 65535 || inet_pton(AF_INET, host.c_str(), &to.sin_addr) != 1)
+    to.sin_port = htons(hp.port);
+    if (inet_pton(AF_INET, hp.host.c_str(), &to.sin_addr) != 1)
         return false;
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
