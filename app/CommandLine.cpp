@@ -18,10 +18,11 @@ const char* const kUsage =
     "Usage: quendle2 [--scale auto|N] [--fullscreen] [--lang en|ja] [--record FILE]\n"
     "       quendle2 --replay FILE | --check-replay FILE          recordings\n"
     "       quendle2 --host [PORT] [--unlisted] [--name NAME] [--router on|off]\n"
-    "                [--lobby URL] [--stun ADDRESS]\n"
+    "                [--lobby URL] [--stun ADDRESS] [--turn URL]\n"
     "                [--input-delay N] [--rollback on|off]       host a network match\n"
     "       quendle2 --join HOST[:PORT]|CODE [--input-delay N] [--rollback on|off]\n"
-    "                [--lobby URL] [--stun ADDRESS]      join by address or room code\n"
+    "                [--lobby URL] [--stun ADDRESS] [--turn URL]\n"
+    "                                                    join by address or room code\n"
     "       quendle2 --find [--listen SECONDS]                    matches nearby\n"
     "       quendle2 --help | --version\n"
     "\n"
@@ -57,6 +58,9 @@ const char* const kUsage =
     "                       and --join CODE joins it; off (the default): no rooms\n"
     "  --stun ADDRESS[:PORT]  a STUN server (port 3478 unless said) that tells each\n"
     "                       side of a room's match where its router puts it\n"
+    "  --turn turn://USER[:PASSWORD]@ADDRESS[:PORT]  a TURN relay (coturn) that carries\n"
+    "                       a room's match when no direct path works; the password\n"
+    "                       may come from QUENDLE2_TURN_PASSWORD instead\n"
 
     "  --unlisted           host without announcing the match on this network\n"
     "  --name NAME          the name this network's players see for your match (by\n"
@@ -190,9 +194,11 @@ std::variant<CommandLine, int> ReadCommandLine(int argc, char** argv) {
     QCommandLineOption router(QStringLiteral("router"), QString(), QStringLiteral("on|off"));
     QCommandLineOption lobby(QStringLiteral("lobby"), QString(), QStringLiteral("URL"));
     QCommandLineOption stun(QStringLiteral("stun"), QString(), QStringLiteral("ADDRESS"));
+    QCommandLineOption turn(QStringLiteral("turn"), QString(), QStringLiteral("URL"));
     QCommandLineOption fullScreen(QStringLiteral("fullscreen"));
-    parser.addOptions({help, version, scale, lang, record, replay, check, host, join, delay,
-                       rollback, find, listen, unlisted, name, router, lobby, stun, fullScreen});
+    parser.addOptions({help, version, scale, lang,     record, replay,    check,
+                       host, join,    delay, rollback, find,   listen,    unlisted,
+                       name, router,  lobby, stun,     turn,   fullScreen});
     if (!parser.parse(args))
         return ParseError(parser, args);
     if (!parser.positionalArguments().isEmpty())
@@ -241,7 +247,22 @@ std::variant<CommandLine, int> ReadCommandLine(int argc, char** argv) {
         std::optional<qtv::IceServers> s = qtv::ParseStun(parser.value(stun).toStdString());
         if (!s)
             return UsageError(QStringLiteral("--stun takes ADDRESS[:PORT] (an IP address)"));
-        line.ice = *s;
+        line.ice.stunHost = s->stunHost;
+        line.ice.stunPort = s->stunPort;
+    }
+    if (parser.isSet(turn)) {
+        // The password may come apart, from the environment, out of other users' sight.
+        const QByteArray password = qgetenv("QUENDLE2_TURN_PASSWORD");
+        std::optional<qtv::IceServers> t =
+            qtv::ParseTurn(parser.value(turn).toStdString(), password.toStdString());
+        if (!t)
+            return UsageError(QStringLiteral("--turn takes turn://USER:PASSWORD@ADDRESS[:PORT], or "
+                                             "turn://USER@ADDRESS[:PORT] with the password in "
+                                             "QUENDLE2_TURN_PASSWORD"));
+        line.ice.turnHost = t->turnHost;
+        line.ice.turnPort = t->turnPort;
+        line.ice.turnUser = t->turnUser;
+        line.ice.turnPassword = t->turnPassword;
     }
     line.lobbyAsked = parser.isSet(lobby);
     if (parser.isSet(lobby) && parser.value(lobby) != QStringLiteral("off")) {

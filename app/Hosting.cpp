@@ -69,6 +69,9 @@ Hosting::Hosting(quint16 port, const Asked& asked, std::function<void(const NetN
         connect(ice_.get(), &qtv::IcePath::failed, this, [tell](const QString& why) {
             tell({NetNews::NoPath, {}, 0, why});
         });
+        connect(ice_.get(), &qtv::IcePath::relayRefused, this, [tell](const QString& relay) {
+            tell({NetNews::NoRelay, {}, 0, relay});
+        });
         ice_->gather();
         // The room opens with this side's path, or without it if gathering takes too long.
         QTimer::singleShot(kGatherMs, this, &Hosting::openRoom);

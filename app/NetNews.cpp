@@ -148,6 +148,10 @@ QString ScreenTextAlone(const NetNews& n) {
                  n.text);
     case NetNews::NoPath:
         return qtv::Tr("相手への経路がありません: %1").arg(n.text);
+    case NetNews::NoRelay:
+        return qtv::Tr("中継サーバー %1 がアドレスをくれません "
+                       "(ユーザー名かパスワードが違うか、届きません)")
+            .arg(n.text);
     default:
         return {};
     }
@@ -207,6 +211,9 @@ std::string OutputLine(const NetNews& n) {
                " (" + text + ")";
     case NetNews::NoPath:
         return "no path to the other player: " + text;
+    case NetNews::NoRelay:
+        return "the relay " + text +
+               " gave no address (it refused the user or password, or cannot be reached)";
     case NetNews::RouterBehindNat:
         return "your router is behind another NAT (the provider's shared address, or a private "
                "one): players outside cannot reach this host; let the other player host, or play "

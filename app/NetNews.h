@@ -50,6 +50,7 @@ struct NetNews {
         NoLobby,          // a code was typed, and no rendezvous is set
         PathOpened,       // number: 0 direct, 1 through NAT, 2 relayed; text: the pair
         NoPath,           // the room's other side answered, and no path works; text: why
+        NoRelay,          // the TURN relay gave no address; text: the relay's address
     } kind = None;
     q2::net::Side side = q2::net::Side::White;
     long long number = 0;

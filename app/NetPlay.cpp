@@ -323,6 +323,9 @@ void NetPlay::joinRoom(const std::string& code) {
         stopLookup();
         say({NetNews::NoPath, {}, 0, why});
     });
+    connect(path_.get(), &qtv::IcePath::relayRefused, this, [this](const QString& relay) {
+        say({NetNews::NoRelay, {}, 0, relay});
+    });
     connect(room_.get(), &qtv::Rendezvous::offered, this, [this](const q2::net::RoomWord& w) {
         hostWord_ = w;
         answerRoom();

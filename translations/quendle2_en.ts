@@ -585,6 +585,10 @@ Start (F1)</translation>
         <translation>No path to the other player: %1</translation>
     </message>
     <message>
+        <source>中継サーバー %1 がアドレスをくれません (ユーザー名かパスワードが違うか、届きません)</source>
+        <translation>The relay %1 gave no address (it refused the user or password, or cannot be reached)</translation>
+    </message>
+    <message>
         <source> — 部屋コード %1</source>
         <translation> — room code %1</translation>
     </message>

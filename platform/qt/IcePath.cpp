@@ -11,7 +11,11 @@ namespace {
 
 // Both routers give another outside port for every destination (symmetric NATs): only a relay
 // both reach could join them.
-constexpr const char* kNoPath = "no direct path between the two routers; a relay would be needed";
+constexpr const char* kNoPath = "no direct path between the two routers; a TURN relay is needed: "
+                                "--turn";
+// Not even the relay joins them (one side's relay refused it, or the other side has none and
+// its router lets nothing in).
+constexpr const char* kNoPathWithRelay = "no path, not even through the relay";
 
 // An address (no name: the agent looks none up) and a port, as a player types them anywhere.
 bool AddressAndPort(std::string_view text, std::string& host, int& port) {
@@ -39,7 +43,51 @@ std::optional<IceServers> ParseStun(std::string_view text) {
     return s;
 }
 
-IcePath::IcePath(bool controlling, const IceServers& servers, QObject* parent) : QObject(parent) {
+std::optional<IceServers> ParseTurn(std::string_view text, std::string_view password) {
+    constexpr std::string_view kScheme = "turn://";
+    if (text.rfind(kScheme, 0) != 0)
+        return std::nullopt;
+    text.remove_prefix(kScheme.size());
+    const std::size_t at = text.rfind('@');
+    if (at == std::string_view::npos || at == 0)
+        return std::nullopt;
+    std::string_view user = text.substr(0, at);
+    std::string_view pass = password;
+    if (const std::size_t colon = user.find(':'); colon != std::string_view::npos) {
+        pass = user.substr(colon + 1);
+        user = user.substr(0, colon);
+    }
+    // What a relay's user and password may hold here: printable, no spaces (they go into
+    // STUN attributes, and a player types them).
+    auto plain = [](std::string_view t) {
+        if (t.empty() || t.size() > 128)
+            return false;
+        for (const char c : t)
+            if (c <= ' ' || c > '~')
+                return false;
+        return true;
+    };
+    if (!plain(user) || !plain(pass))
+        return std::nullopt;
+    IceServers s;
+    if (!AddressAndPort(text.substr(at + 1), s.turnHost, s.turnPort))
+        return std::nullopt;
+    s.turnUser = std::string(user);
+    s.turnPassword = std::string(pass);
+    return s;
+}
+
+std::string TurnText(const IceServers& servers) {
+    if (!servers.relay())
+        return {};
+    const bool v6 = servers.turnHost.find(':') != std::string::npos;
+    return "turn://" + servers.turnUser + "@" +
+           (v6 ? "[" + servers.turnHost + "]" : servers.turnHost) + ":" +
+           std::to_string(servers.turnPort);
+}
+
+IcePath::IcePath(bool controlling, const IceServers& servers, QObject* parent)
+    : QObject(parent), servers_(servers) {
     // Consent freshness: a path the other side stopped answering is dropped, not written to.
     agent_ = nice_agent_new_full(g_main_context_default(), NICE_COMPATIBILITY_RFC5245,
                                  NICE_AGENT_OPTION_CONSENT_FRESHNESS);
@@ -48,6 +96,10 @@ IcePath::IcePath(bool controlling, const IceServers& servers, QObject* parent) :
         g_object_set(agent_, "stun-server", servers.stunHost.c_str(), "stun-server-port",
                      static_cast<guint>(servers.stunPort), nullptr);
     stream_ = nice_agent_add_stream(agent_, 1);
+    if (servers.relay())
+        nice_agent_set_relay_info(agent_, stream_, 1, servers.turnHost.c_str(),
+                                  static_cast<guint>(servers.turnPort), servers.turnUser.c_str(),
+                                  servers.turnPassword.c_str(), NICE_RELAY_TYPE_TURN_UDP);
     g_signal_connect(agent_, "candidate-gathering-done", G_CALLBACK(&IcePath::onGatheringDone),
                      this);
     g_signal_connect(agent_, "component-state-changed", G_CALLBACK(&IcePath::onStateChanged), this);
@@ -56,7 +108,7 @@ IcePath::IcePath(bool controlling, const IceServers& servers, QObject* parent) :
     deadline_.setSingleShot(true);
     connect(&deadline_, &QTimer::timeout, this, [this] {
         if (!ready_)
-            fail(QString::fromLatin1(kNoPath));
+            fail(noPath());
     });
 }
 
@@ -79,6 +131,14 @@ void IcePath::onGatheringDone(NiceAgent* agent, unsigned, void* self) {
     gchar* sdp = nice_agent_generate_local_sdp(agent);
     p->local_ = sdp ? sdp : "";
     g_free(sdp);
+    // The relay answers an allocation with an address or not at all: none means it refused
+    // the user and password, or could not be reached.
+    if (p->servers_.relay() && p->local_.find(" typ relay") == std::string::npos) {
+        const bool v6 = p->servers_.turnHost.find(':') != std::string::npos;
+        const QString at =
+            QString::fromStdString(v6 ? "[" + p->servers_.turnHost + "]" : p->servers_.turnHost);
+        emit p->relayRefused(QStringLiteral("%1:%2").arg(at).arg(p->servers_.turnPort));
+    }
     emit p->gathered();
 }
 
@@ -99,8 +159,7 @@ void IcePath::onStateChanged(NiceAgent* agent, unsigned stream, unsigned compone
                              void* self) {
     auto* p = static_cast<IcePath*>(self);
     if (state == NICE_COMPONENT_STATE_FAILED) {
-        p->fail(p->ready_ ? QStringLiteral("the path stopped working")
-                          : QString::fromLatin1(kNoPath));
+        p->fail(p->ready_ ? QStringLiteral("the path stopped working") : p->noPath());
         return;
     }
     if (state != NICE_COMPONENT_STATE_READY || p->ready_)
@@ -146,6 +205,10 @@ std::optional<std::string> IcePath::receive() {
     std::string b = std::move(in_.front());
     in_.pop_front();
     return b;
+}
+
+QString IcePath::noPath() const {
+    return QString::fromLatin1(servers_.relay() ? kNoPathWithRelay : kNoPath);
 }
 
 void IcePath::fail(const QString& why) {

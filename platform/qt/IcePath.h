@@ -18,15 +18,28 @@ typedef struct _NiceAgent NiceAgent;
 
 namespace qtv {
 
-// The server a path may use: a STUN server ("192.0.2.1", "192.0.2.1:3478"), by address (the
-// agent looks no name up).
+// The servers a path may use, by address (the agent looks no name up): a STUN server
+// ("192.0.2.1", "192.0.2.1:3478"), and a TURN relay that carries the match when no direct
+// path works.
 struct IceServers {
     std::string stunHost;
     int stunPort = 3478;
+    std::string turnHost{};
+    int turnPort = 3478;
+    std::string turnUser{};
+    std::string turnPassword{};
+    bool relay() const { return !turnHost.empty(); }
     bool operator==(const IceServers&) const = default;
 };
 // Nothing when the text is none.
 std::optional<IceServers> ParseStun(std::string_view text);
+// A relay: "turn://USER:PASSWORD@ADDRESS[:PORT]", or "turn://USER@ADDRESS[:PORT]" with the
+// password given apart (so that it need not stand where other users of the machine read a
+// program's arguments). Only the relay's fields are set. Nothing when the text is none or
+// there is no password.
+std::optional<IceServers> ParseTurn(std::string_view text, std::string_view password = {});
+// The relay as a player may see it: the password is never shown.
+std::string TurnText(const IceServers& servers);
 
 class IcePath : public QObject {
     Q_OBJECT
@@ -55,6 +68,8 @@ class IcePath : public QObject {
     void opened(qtv::IcePath::Kind kind, const QString& pair);
     void failed(const QString& why);
     void arrived();
+    // A relay was given and gave this side no address: the checks go on without it.
+    void relayRefused(const QString& relay);
 
   private:
     static void onReceived(NiceAgent*, unsigned stream, unsigned component, unsigned len, char* buf,
@@ -63,6 +78,8 @@ class IcePath : public QObject {
     static void onStateChanged(NiceAgent*, unsigned stream, unsigned component, unsigned state,
                                void* self);
     void fail(const QString& why);
+    QString noPath() const;
+    IceServers servers_;
     NiceAgent* agent_ = nullptr;
     unsigned stream_ = 0;
     bool ready_ = false;

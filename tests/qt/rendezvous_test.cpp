@@ -51,6 +51,44 @@ TEST(Rendezvous, TheStunServerReadsOrIsRefused) {
         EXPECT_EQ(qtv::ParseStun(c.text), c.want) << c.text;
 }
 
+// A relay is a user, a password and an address; the password may come apart, and is never
+// shown again.
+TEST(Rendezvous, TheRelayReadsOrIsRefused) {
+    auto relay = [](std::string host, int port, std::string user, std::string pass) {
+        qtv::IceServers s;
+        s.turnHost = std::move(host);
+        s.turnPort = port;
+        s.turnUser = std::move(user);
+        s.turnPassword = std::move(pass);
+        return std::optional<qtv::IceServers>(s);
+    };
+    struct {
+        const char* text;
+        const char* apart;
+        std::optional<qtv::IceServers> want;
+    } cases[] = {
+        {"turn://q2:secret@203.0.113.1", "", relay("203.0.113.1", 3478, "q2", "secret")},
+        {"turn://q2:p@ss:w@203.0.113.1:3479", "", relay("203.0.113.1", 3479, "q2", "p@ss:w")},
+        {"turn://q2@[2001:db8::1]:5349", "apart", relay("2001:db8::1", 5349, "q2", "apart")},
+        {"turn://q2:inline@203.0.113.1", "apart", relay("203.0.113.1", 3478, "q2", "inline")},
+        {"turn://q2@203.0.113.1", "", std::nullopt}, // no password anywhere
+        {"turn://203.0.113.1", "x", std::nullopt},   // no user
+        {"turn://q2:x@turn.example.org", "", std::nullopt},
+        {"turn://q2:x@203.0.113.1:0", "", std::nullopt},
+        {"turn://q 2:x@203.0.113.1", "", std::nullopt},
+        {"stun://q2:x@203.0.113.1", "", std::nullopt},
+        {"q2:x@203.0.113.1", "", std::nullopt},
+        {"", "", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qtv::ParseTurn(c.text, c.apart), c.want) << c.text;
+    EXPECT_EQ(qtv::TurnText(*relay("203.0.113.1", 3478, "q2", "secret")),
+              "turn://q2@203.0.113.1:3478");
+    EXPECT_EQ(qtv::TurnText(*relay("2001:db8::1", 5349, "q2", "secret")),
+              "turn://q2@[2001:db8::1]:5349");
+    EXPECT_EQ(qtv::TurnText(qtv::IceServers{}), "");
+}
+
 // One code, one key and one topic on both machines; the topic gives neither away.
 TEST(Rendezvous, TheCodeGivesTheKeyAndTheTopic) {
     const auto a = qtv::DeriveRoomKey("K3VQ-7HXM");

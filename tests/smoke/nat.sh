@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# A match by room code between two homes that forward nothing, in network namespaces of the
-# test's own (documentation and private addresses only; all removed when the test ends, pass
-# or fail): an "internet" with the rendezvous (mosquitto) and a STUN server (coturn), and two
-# homes, each behind a router of its own that masquerades and lets no new packet in. With the
-# usual home NAT each side finds its path through its router and the match plays over it;
-# behind routers that map every destination to another port (symmetric NATs) no direct path
-# works, and the player is told so.
+# Matches by room code between homes that forward nothing, in network namespaces of the
+# test's own (documentation, private and shared addresses only; all removed when the test
+# ends, pass or fail): an "internet" with the rendezvous (mosquitto) and a STUN and TURN server
+# (coturn), and homes, each behind a router of its own that lets no new packet in. With the
+# usual home NAT each side finds its path through its router; behind routers that map every
+# destination to another port (symmetric NATs) only the relay joins them, and without one the
+# player is told a relay is needed; a relay that refuses the password is said. A home behind
+# its provider's NAT too (a carrier NAT in 100.64.0.0/10) plays through both; homes with IPv6
+# alone, behind firewalls that let nothing new in, play directly. Both sides' recordings of
+# every match that plays replay exactly.
 set -euo pipefail
 bin="$1"
 for tool in mosquitto turnserver nft; do
@@ -19,17 +22,26 @@ inet="q2inet$$"
 make_namespaces "$inet"
 ip -n "$inet" link add "qbr$$" type bridge
 ip -n "$inet" addr add 203.0.113.1/24 dev "qbr$$"
+ip -n "$inet" addr add 2001:db8::1/64 dev "qbr$$" nodad
 ip -n "$inet" link set "qbr$$" up
+# The internet routes every address somewhere (here: to a neighbour nobody is). A relay
+# whose send finds no route at all drops the whole allocation.
+ip -n "$inet" neigh add 203.0.113.254 lladdr 02:00:00:00:00:fe dev "qbr$$" nud permanent
+ip -n "$inet" route add default via 203.0.113.254
 
+# A router's WAN side on the internet's bridge.
+wan() { # n
+  ip link add "qw$1$$" type veth peer name "qi$1$$"
+  ip link set "qw$1$$" netns "q2r$1$$"
+  ip link set "qi$1$$" netns "$inet"
+  ip -n "$inet" link set "qi$1$$" master "qbr$$"
+  ip -n "$inet" link set "qi$1$$" up
+}
 home() { # n: home n (10.n.0.2) behind router n (203.0.113.1n)
   local n=$1
   local r="q2r$n$$" h="q2h$n$$"
   make_namespaces "$r" "$h"
-  ip link add "qw$n$$" type veth peer name "qi$n$$" # router's WAN side - the internet
-  ip link set "qw$n$$" netns "$r"
-  ip link set "qi$n$$" netns "$inet"
-  ip -n "$inet" link set "qi$n$$" master "qbr$$"
-  ip -n "$inet" link set "qi$n$$" up
+  wan "$n"
   ip link add "ql$n$$" type veth peer name "qh$n$$" # router's LAN side - home
   ip link set "ql$n$$" netns "$r"
   ip link set "qh$n$$" netns "$h"
@@ -74,17 +86,104 @@ NFT
 home 1
 home 2
 
+# Home 3: its router's outside address is the provider's shared one (100.64.0.3), behind
+# the provider's NAT (203.0.113.13), which masquerades as carrier NATs do (one outside port
+# for an inside one) and lets nothing new in either.
+cgn="q2c$$" r3="q2r3$$" h3="q2h3$$"
+make_namespaces "$cgn" "$r3" "$h3"
+ip link add "qcw$$" type veth peer name "qci$$"
+ip link set "qcw$$" netns "$cgn"
+ip link set "qci$$" netns "$inet"
+ip -n "$inet" link set "qci$$" master "qbr$$"
+ip -n "$inet" link set "qci$$" up
+ip link add "qcl$$" type veth peer name "qw3$$"
+ip link set "qcl$$" netns "$cgn"
+ip link set "qw3$$" netns "$r3"
+ip link add "ql3$$" type veth peer name "qh3$$"
+ip link set "ql3$$" netns "$r3"
+ip link set "qh3$$" netns "$h3"
+ip -n "$cgn" addr add 203.0.113.13/24 dev "qcw$$"
+ip -n "$cgn" addr add 100.64.0.1/24 dev "qcl$$"
+ip -n "$r3" addr add 100.64.0.3/24 dev "qw3$$"
+ip -n "$r3" addr add 10.3.0.1/24 dev "ql3$$"
+ip -n "$h3" addr add 10.3.0.2/24 dev "qh3$$"
+for l in "qcw$$" "qcl$$"; do ip -n "$cgn" link set "$l" up; done
+for l in "qw3$$" "ql3$$"; do ip -n "$r3" link set "$l" up; done
+ip -n "$h3" link set "qh3$$" up
+ip -n "$r3" route add default via 100.64.0.1
+ip -n "$h3" route add default via 10.3.0.1
+ip netns exec "$cgn" sysctl -qw net.ipv4.ip_forward=1
+ip netns exec "$r3" sysctl -qw net.ipv4.ip_forward=1
+ip netns exec "$cgn" nft -f - <<NFT
+table ip nat {
+  chain postrouting {
+    type nat hook postrouting priority 100; policy accept;
+    oifname "qcw$$" masquerade
+  }
+}
+table inet filter {
+  chain forward {
+    type filter hook forward priority 0; policy drop;
+    ct state established,related accept
+    iifname "qcl$$" oifname "qcw$$" accept
+  }
+  chain input {
+    type filter hook input priority 0; policy accept;
+    iifname "qcw$$" ct state new drop
+  }
+}
+NFT
+
+# Homes 4 and 5: IPv6 alone (2001:db8:n::2), each behind a router (2001:db8::n on the
+# internet) that forwards and lets nothing new in.
+home6() { # n
+  local n=$1
+  local r="q2r$n$$" h="q2h$n$$"
+  make_namespaces "$r" "$h"
+  wan "$n"
+  ip link add "ql$n$$" type veth peer name "qh$n$$"
+  ip link set "ql$n$$" netns "$r"
+  ip link set "qh$n$$" netns "$h"
+  ip -n "$r" addr add "2001:db8::$n/64" dev "qw$n$$" nodad
+  ip -n "$r" addr add "2001:db8:$n::1/64" dev "ql$n$$" nodad
+  ip -n "$h" addr add "2001:db8:$n::2/64" dev "qh$n$$" nodad
+  for l in "qw$n$$" "ql$n$$"; do ip -n "$r" link set "$l" up; done
+  ip -n "$h" link set "qh$n$$" up
+  ip -n "$h" route add default via "2001:db8:$n::1"
+  ip -n "$inet" route add "2001:db8:$n::/64" via "2001:db8::$n"
+  ip -n "$r" route add default via 2001:db8::1
+  ip netns exec "$r" sysctl -qw net.ipv6.conf.all.forwarding=1
+  ip netns exec "$r" nft -f - <<NFT
+table inet filter {
+  chain forward {
+    type filter hook forward priority 0; policy drop;
+    ct state established,related accept
+    icmpv6 type { packet-too-big, destination-unreachable, time-exceeded } accept
+    iifname "ql$n$$" oifname "qw$n$$" accept
+  }
+}
+NFT
+}
+ip netns exec "$inet" sysctl -qw net.ipv6.conf.all.forwarding=1
+home6 4
+home6 5
+
 cat >"$work/mosquitto.conf" <<CONF
 listener 1883 203.0.113.1
+listener 1883 2001:db8::1
 allow_anonymous true
 persistence false
 CONF
 ip netns exec "$inet" mosquitto -c "$work/mosquitto.conf" >"$work/broker.log" 2>&1 &
 pids+=($!)
-# STUN only: it relays nothing.
-ip netns exec "$inet" turnserver -n --listening-ip=203.0.113.1 --listening-port=3478 --stun-only \
-  --no-tls --no-dtls --no-cli --log-file=stdout --simple-log --pidfile="$work/turn.pid" \
-  >"$work/turn.log" 2>&1 &
+# STUN, and TURN for one user, relaying to no private address (as a relay on the internet
+# should be set up).
+password=$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')
+ip netns exec "$inet" turnserver -n --listening-ip=203.0.113.1 --listening-ip=2001:db8::1 \
+  --relay-ip=203.0.113.1 --listening-port=3478 --lt-cred-mech --user="q2:$password" \
+  --realm=quendle2.test --denied-peer-ip=10.0.0.0-10.255.255.255 \
+  --denied-peer-ip=100.64.0.0-100.127.255.255 --no-tls --no-dtls --no-cli --log-file=stdout \
+  --simple-log --pidfile="$work/turn.pid" >"$work/turn.log" 2>&1 &
 pids+=($!)
 # Both listening before anyone asks them.
 for _ in $(seq 100); do
@@ -101,40 +200,96 @@ wait_for() { # text file [tenths]
   for _ in $(seq "${3:-100}"); do grep -qF -- "$1" "$2" && return 0; sleep 0.1; done
   return 1
 }
-# A host in home 1, a joiner in home 2 by its code; prints the joiner's output file.
+# A host in home $host_home, a joiner in home $join_home by its code, both recording; sets
+# joined_ms. host_opts and join_opts are each side's own options.
+host_home=1 join_home=2 host_opts=() join_opts=()
 match_by_code() { # name [options of both...]
   local name=$1
   shift
-  start_game "$work/$name.host.out" ip netns exec "q2h1$$" "$bin" --lang en --host --unlisted \
-    --router off "${lobby[@]}" "$@"
+  start_game "$work/$name.host.out" ip netns exec "q2h$host_home$$" "$bin" --lang en --host \
+    --unlisted --router off --record "$work/$name.host.q2r" "${lobby[@]}" "$@" "${host_opts[@]}"
   wait_for "room code: " "$work/$name.host.out" ||
     fail "$name: no room code: $(cat "$work/$name.host.out")"
   local code t0
   code=$(grep -oP 'room code: \K[0-9A-Z]{4}-[0-9A-Z]{4}' "$work/$name.host.out")
   t0=$(date +%s%3N)
-  start_game "$work/$name.join.out" ip netns exec "q2h2$$" "$bin" --lang en --join "$code" \
-    "${lobby[@]}" "$@"
-  wait_for "playing red" "$work/$name.join.out" 150 && joined_ms=$(($(date +%s%3N) - t0))
+  start_game "$work/$name.join.out" ip netns exec "q2h$join_home$$" "$bin" --lang en \
+    --join "$code" --record "$work/$name.join.q2r" "${lobby[@]}" "$@" "${join_opts[@]}"
+  # Playing, or told there is no path (which ends the joiner's waiting).
+  for _ in $(seq 150); do
+    grep -qE "playing red|no path to the other player" "$work/$name.join.out" && break
+    sleep 0.1
+  done
+  grep -q "playing red" "$work/$name.join.out" && joined_ms=$(($(date +%s%3N) - t0))
 }
 end_match() {
   for g in "${groups[@]}"; do kill -- "-$g" 2>/dev/null || true; done
   groups=()
   sleep 0.5
 }
+# A match that played: on both sides, over the path said, for a moment; then both
+# recordings replay exactly.
+played() { # name kind
+  local name=$1 kind=$2
+  wait_for "playing white" "$work/$name.host.out" ||
+    fail "$name: the host never played: $(cat "$work/$name.host.out")"
+  grep -q "the path to the other player: $kind" "$work/$name.join.out" ||
+    fail "$name: not $kind: $(cat "$work/$name.join.out")"
+  sleep 1
+  end_match
+  local side out
+  for side in host join; do
+    for _ in $(seq 30); do [ -s "$work/$name.$side.q2r.net1" ] && break; sleep 0.1; done
+    out=$("$bin" --check-replay "$work/$name.$side.q2r.net1") ||
+      fail "$name: the $side's recording: $out"
+  done
+}
 
 router_nat 1 cone
 router_nat 2 cone
 match_by_code cone || fail "cone: no match: $(cat "$work/cone.join.out") / $(cat "$work/cone.host.out")"
-wait_for "playing white" "$work/cone.host.out" || fail "cone: the host never played: $(cat "$work/cone.host.out")"
-grep -q "the path to the other player: through NAT" "$work/cone.join.out" ||
-  fail "cone: not through NAT: $(cat "$work/cone.join.out")"
 cone_ms=$joined_ms
-end_match
+played cone "through NAT"
 
 router_nat 1 symmetric
 router_nat 2 symmetric
 match_by_code symmetric && fail "symmetric: a direct path played: $(cat "$work/symmetric.join.out")"
-grep -q "no path to the other player: no direct path between the two routers; a relay would be needed" \
+grep -q "no path to the other player: no direct path between the two routers; a TURN relay is needed: --turn" \
   "$work/symmetric.join.out" || fail "symmetric: not told: $(cat "$work/symmetric.join.out")"
 end_match
-echo "nat: by code through two home NATs in $cone_ms ms; symmetric NATs told no direct path works"
+
+# The relay, the password out of sight in the environment on one side.
+join_opts=(--turn "turn://q2:$password@203.0.113.1")
+host_opts=(--turn "turn://q2@203.0.113.1")
+QUENDLE2_TURN_PASSWORD=$password match_by_code relayed ||
+  fail "relayed: no match: $(cat "$work/relayed.join.out") / $(cat "$work/relayed.host.out")"
+relayed_ms=$joined_ms
+grep -qF "$password" "$work/relayed.host.out" "$work/relayed.join.out" && fail "the password was shown"
+played relayed relayed
+
+# A relay that refuses the password: said, and with no relay on the host's side, no path.
+join_opts=(--turn "turn://q2:wrong@203.0.113.1")
+host_opts=()
+match_by_code refused && fail "refused: a path played: $(cat "$work/refused.join.out")"
+grep -q "the relay 203.0.113.1:3478 gave no address (it refused the user or password" \
+  "$work/refused.join.out" || fail "refused: not told: $(cat "$work/refused.join.out")"
+grep -q "no path to the other player: no path, not even through the relay" "$work/refused.join.out" ||
+  fail "refused: no path not told: $(cat "$work/refused.join.out")"
+end_match
+join_opts=()
+
+# Behind the provider's NAT too.
+router_nat 1 cone
+router_nat 3 cone
+join_home=3
+match_by_code carrier || fail "carrier: no match: $(cat "$work/carrier.join.out") / $(cat "$work/carrier.host.out")"
+carrier_ms=$joined_ms
+played carrier "through NAT"
+
+# IPv6 alone, the broker and STUN server by their IPv6 address.
+lobby=(--lobby "mqtt://[2001:db8::1]" --stun "[2001:db8::1]")
+host_home=4 join_home=5
+match_by_code ipv6 || fail "ipv6: no match: $(cat "$work/ipv6.join.out") / $(cat "$work/ipv6.host.out")"
+ipv6_ms=$joined_ms
+played ipv6 direct
+echo "nat: by code through two home NATs in $cone_ms ms, relayed in $relayed_ms ms, behind a carrier NAT in $carrier_ms ms, IPv6 alone in $ipv6_ms ms; without a relay told one is needed; a refused password told; every recording replays"
