@@ -91,7 +91,10 @@ IcePath::IcePath(bool controlling, const IceServers& servers, QObject* parent)
     // Consent freshness: a path the other side stopped answering is dropped, not written to.
     agent_ = nice_agent_new_full(g_main_context_default(), NICE_COMPATIBILITY_RFC5245,
                                  NICE_AGENT_OPTION_CONSENT_FRESHNESS);
-    g_object_set(agent_, "controlling-mode", controlling ? TRUE : FALSE, "upnp", FALSE, nullptr);
+    g_object_set(agent_, "controlling-mode", controlling ? TRUE : FALSE, "upnp", FALSE,
+                 // The match's datagrams go over UDP alone: TCP candidates would only
+                 // double the pairs to check.
+                 "ice-tcp", FALSE, nullptr);
     if (!servers.stunHost.empty())
         g_object_set(agent_, "stun-server", servers.stunHost.c_str(), "stun-server-port",
                      static_cast<guint>(servers.stunPort), nullptr);
