@@ -56,11 +56,12 @@ const char* const kUsage =
     "                       (mqtt://HOST[:PORT], mqtts://HOST[:PORT] with TLS): a\n"
     "                       host opens a room there and shows its code (XXXX-XXXX),\n"
     "                       and --join CODE joins it; off (the default): no rooms\n"
-    "  --stun ADDRESS[:PORT]  a STUN server (port 3478 unless said) that tells each\n"
-    "                       side of a room's match where its router puts it\n"
-    "  --turn turn://USER[:PASSWORD]@ADDRESS[:PORT]  a TURN relay (coturn) that carries\n"
-    "                       a room's match when no direct path works; the password\n"
-    "                       may come from QUENDLE2_TURN_PASSWORD instead\n"
+    "  --stun ADDRESS[:PORT]|off  a STUN server (port 3478 unless said) that tells\n"
+    "                       each side of a room's match where its router puts it\n"
+    "  --turn turn://USER[:PASSWORD]@ADDRESS[:PORT]|off  a TURN relay (coturn) that\n"
+    "                       carries a room's match when no direct path works; the\n"
+    "                       password may come from QUENDLE2_TURN_PASSWORD instead,\n"
+    "                       and is never kept\n"
 
     "  --unlisted           host without announcing the match on this network\n"
     "  --name NAME          the name this network's players see for your match (by\n"
@@ -243,14 +244,16 @@ std::variant<CommandLine, int> ReadCommandLine(int argc, char** argv) {
     if (!OnOff(parser, router, line.router))
         return UsageError(QStringLiteral("--router takes on or off"));
     line.name = parser.value(name);
-    if (parser.isSet(stun)) {
+    line.stunAsked = parser.isSet(stun);
+    line.turnAsked = parser.isSet(turn);
+    if (parser.isSet(stun) && parser.value(stun) != QStringLiteral("off")) {
         std::optional<qtv::IceServers> s = qtv::ParseStun(parser.value(stun).toStdString());
         if (!s)
             return UsageError(QStringLiteral("--stun takes ADDRESS[:PORT] (an IP address)"));
         line.ice.stunHost = s->stunHost;
         line.ice.stunPort = s->stunPort;
     }
-    if (parser.isSet(turn)) {
+    if (parser.isSet(turn) && parser.value(turn) != QStringLiteral("off")) {
         // The password may come apart, from the environment, out of other users' sight.
         const QByteArray password = qgetenv("QUENDLE2_TURN_PASSWORD");
         std::optional<qtv::IceServers> t =

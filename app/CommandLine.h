@@ -33,7 +33,9 @@ struct CommandLine {
     QString name;                       // Host: the name announced (empty: the machine\'s)
     std::optional<qtv::LobbyUrl> lobby; // the rendezvous of room codes (none: off)
     bool lobbyAsked = false;            // --lobby was given (off too)
-    qtv::IceServers ice;                // --stun
+    qtv::IceServers ice;                // --stun, --turn
+    bool stunAsked = false;             // --stun was given (off too)
+    bool turnAsked = false;             // --turn was given (off too)
     int scale = 0;                      // 1 to 4; 0: the largest whose window fits the screen
     bool scaleAsked = false; // --scale was given (auto or a number): it wins over the settings
     bool fullScreen = false;

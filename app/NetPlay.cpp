@@ -184,6 +184,9 @@ void NetPlay::addMenuItem(qtv::GameView& v, q2::GameWindow& ss) {
         last.rollback = wishes.rollback;
         last.listed = listed;
         last.lobby = lobby ? QString::fromStdString(qtv::LobbyText(*lobby)) : QString();
+        last.stun = QString::fromStdString(qtv::StunText(ice));
+        last.turn = turnKept;
+        last.turnPassword = QString::fromStdString(ice.turnPassword);
         // The matches on this network, listed live while the dialog is open.
         qtv::LanFinder lan;
         QString why;
@@ -196,6 +199,19 @@ void NetPlay::addMenuItem(qtv::GameView& v, q2::GameWindow& ss) {
         wishes.rollback = c->rollback;
         listed = c->listed;
         lobby = qtv::ParseLobbyUrl(c->lobby.toStdString()); // none when empty
+        ice = {};
+        if (const auto s = qtv::ParseStun(c->stun.toStdString())) {
+            ice.stunHost = s->stunHost;
+            ice.stunPort = s->stunPort;
+        }
+        turnKept.clear();
+        if (const auto t = qtv::ParseTurn(c->turn.toStdString(), c->turnPassword.toStdString())) {
+            ice.turnHost = t->turnHost;
+            ice.turnPort = t->turnPort;
+            ice.turnUser = t->turnUser;
+            ice.turnPassword = t->turnPassword;
+            turnKept = QString::fromStdString(qtv::TurnText(ice));
+        }
         if (c->host)
             lastPort_ = c->port;
         else

@@ -56,6 +56,7 @@ class NetPlay : public QObject {
     std::optional<qtv::LobbyUrl> lobby;
     // The STUN server a room's path may use.
     qtv::IceServers ice;
+    QString turnKept; // the relay as kept, without its password (known or not)
     // What the dialog offers next: the port last hosted on, the address last joined.
     quint16 lastPort() const { return lastPort_; }
     const QString& lastAddress() const { return lastAddress_; }

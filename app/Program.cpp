@@ -234,6 +234,8 @@ Settings Program::current() const {
     now.listed = netplay_->listed;
     now.lobby =
         netplay_->lobby ? QString::fromStdString(qtv::LobbyText(*netplay_->lobby)) : QString();
+    now.stun = QString::fromStdString(qtv::StunText(netplay_->ice));
+    now.turn = netplay_->turnKept;
     return now;
 }
 

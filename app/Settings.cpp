@@ -1,5 +1,6 @@
 #include "app/Settings.h"
 
+#include "platform/qt/IcePath.h"
 #include "platform/qt/Rendezvous.h"
 
 #include <QDir>
@@ -24,7 +25,8 @@ const QString kScale = QStringLiteral("window/scale"), kFull = QStringLiteral("w
               kPort = QStringLiteral("network/port"), kAddress = QStringLiteral("network/address"),
               kDelay = QStringLiteral("network/inputDelay"),
               kRollback = QStringLiteral("network/rollback"),
-              kListed = QStringLiteral("network/listed"), kLobby = QStringLiteral("network/lobby");
+              kListed = QStringLiteral("network/listed"), kLobby = QStringLiteral("network/lobby"),
+              kStun = QStringLiteral("network/stun"), kTurn = QStringLiteral("network/turn");
 
 // A value read as its setting allows, or nothing.
 std::optional<int> Whole(const QVariant& v, int lo, int hi) {
@@ -130,9 +132,31 @@ Settings ReadSettings(const QString& path, QString& problem) {
             return t;
         },
         [&](const QString& v) { s.lobby = v; });
-    const QStringList known{kScale,     kFull,  kLang,        kMusic,         kEffects,
-                            kWinPoints, kFast,  kMusicVolume, kEffectsVolume, kPort,
-                            kAddress,   kDelay, kRollback,    kListed,        kLobby};
+    take(
+        kStun,
+        [](const QVariant& v) -> std::optional<QString> {
+            const QString t = v.toString();
+            if (!t.isEmpty() && !qtv::ParseStun(t.toStdString()))
+                return std::nullopt;
+            return t;
+        },
+        [&](const QString& v) { s.stun = v; });
+    take(
+        kTurn,
+        [](const QVariant& v) -> std::optional<QString> {
+            // Kept without a password: one written in is not taken (nor used).
+            const QString t = v.toString();
+            if (t.isEmpty())
+                return t;
+            const std::optional<qtv::IceServers> r = qtv::ParseTurn(t.toStdString(), "-");
+            if (!r || r->turnPassword != "-")
+                return std::nullopt;
+            return QString::fromStdString(qtv::TurnText(*r));
+        },
+        [&](const QString& v) { s.turn = v; });
+    const QStringList known{kScale,    kFull,        kLang,          kMusic, kEffects, kWinPoints,
+                            kFast,     kMusicVolume, kEffectsVolume, kPort,  kAddress, kDelay,
+                            kRollback, kListed,      kLobby,         kStun,  kTurn};
     for (const QString& k : f.allKeys())
         if (!known.contains(k))
             ++bad;
@@ -170,6 +194,10 @@ bool WriteSettings(const QString& path, const Settings& s, QString& problem) {
         f.setValue(kListed, s.listed);
         if (!s.lobby.isEmpty())
             f.setValue(kLobby, s.lobby);
+        if (!s.stun.isEmpty())
+            f.setValue(kStun, s.stun);
+        if (!s.turn.isEmpty())
+            f.setValue(kTurn, s.turn);
         f.sync();
         if (f.status() != QSettings::NoError) {
             QFile::remove(part);
@@ -207,6 +235,8 @@ Settings Kept(const Settings& stored, const Settings& atStart, const Settings& n
     keep(k.rollback, atStart.rollback, now.rollback);
     keep(k.listed, atStart.listed, now.listed);
     keep(k.lobby, atStart.lobby, now.lobby);
+    keep(k.stun, atStart.stun, now.stun);
+    keep(k.turn, atStart.turn, now.turn);
     return k;
 }
 

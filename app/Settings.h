@@ -29,6 +29,8 @@ struct Settings {
     bool rollback = true;
     bool listed = true;
     QString lobby{}; // the rendezvous of room codes; empty: none
+    QString stun{};  // a room's STUN server ("ADDRESS[:PORT]"); empty: none
+    QString turn{};  // a room's relay, without its password ("turn://USER@ADDRESS:PORT")
     bool operator==(const Settings&) const = default;
 };
 

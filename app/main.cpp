@@ -72,6 +72,23 @@ RunSettings ReadRunSettings(app::CommandLine& line) {
         line.lobby = qtv::ParseLobbyUrl(s.lobby.toStdString());
     else
         s.lobby = line.lobby ? QString::fromStdString(qtv::LobbyText(*line.lobby)) : QString();
+    // So too --stun and --turn. A kept relay has no password: it comes from the environment,
+    // or from the dialog, for the run.
+    if (line.stunAsked) {
+        s.stun = QString::fromStdString(qtv::StunText(line.ice));
+    } else if (const auto st = qtv::ParseStun(s.stun.toStdString())) {
+        line.ice.stunHost = st->stunHost;
+        line.ice.stunPort = st->stunPort;
+    }
+    if (line.turnAsked) {
+        s.turn = QString::fromStdString(qtv::TurnText(line.ice));
+    } else if (const auto t = qtv::ParseTurn(s.turn.toStdString(),
+                                             qgetenv("QUENDLE2_TURN_PASSWORD").toStdString())) {
+        line.ice.turnHost = t->turnHost;
+        line.ice.turnPort = t->turnPort;
+        line.ice.turnUser = t->turnUser;
+        line.ice.turnPassword = t->turnPassword;
+    }
     return r;
 }
 
@@ -96,6 +113,7 @@ int LiveMode(int& argc, char** argv, const app::CommandLine& asked,
     program.netplay().useRouter = line.router;
     program.netplay().lobby = line.lobby;
     program.netplay().ice = line.ice;
+    program.netplay().turnKept = settings.atStart.turn;
     program.fullScreenAtStart = line.fullScreen;
     program.keepSettings(settings.stored, settings.atStart);
     return program.exec([&] {

@@ -6,8 +6,10 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 seed=${2:-1}
 bash scripts/install-deps.sh --tests >&2
-cmake -S . -B build-monkey -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUENDLE2_SANITIZE=ON -DQUENDLE2_WERROR=ON \
-  -DQUENDLE2_MONKEY=ON -DQUENDLE2_TESTS=OFF -DQUENDLE2_BENCH=OFF >/dev/null
-cmake --build build-monkey -j "$(nproc)" --target quendle2 wm_close >/dev/null
-SDL_AUDIODRIVER=dummy bash tests/monkey/monkey.sh build-monkey/quendle2 build-monkey/wm_close \
+# The sanitizer tree that scripts/test.sh also runs the game layer's tests in (one build of
+# the game layer under the sanitizers, not two).
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUENDLE2_SANITIZE=ON -DQUENDLE2_WERROR=ON \
+  -DQUENDLE2_MONKEY=ON -DQUENDLE2_BENCH=OFF >/dev/null
+cmake --build build-asan -j "$(nproc)" --target quendle2 wm_close >/dev/null
+SDL_AUDIODRIVER=dummy bash tests/monkey/monkey.sh build-asan/quendle2 build-asan/wm_close \
   "$seconds" "$seed"

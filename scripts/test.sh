@@ -16,8 +16,7 @@ cmake --build build -j "$jobs"
 # The whole program under the sanitizers, played by the monkey for a minute.
 bash scripts/monkey.sh 60 2026
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUENDLE2_GAME_ONLY=ON -DQUENDLE2_WERROR=ON \
-  -DQUENDLE2_SANITIZE=ON -DQUENDLE2_BENCH=OFF >/dev/null
-cmake --build build-asan -j "$jobs"
+# The game layer's tests in the monkey's sanitizer tree.
+cmake --build build-asan -j "$jobs" --target game_tests soak
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --output-on-failure -j "$jobs")
+  ctest --output-on-failure -j "$jobs" -L headless)

@@ -589,6 +589,18 @@ Start (F1)</translation>
         <translation>The relay %1 gave no address (it refused the user or password, or cannot be reached)</translation>
     </message>
     <message>
+        <source>STUN サーバー(&amp;S):</source>
+        <translation>&amp;STUN server:</translation>
+    </message>
+    <message>
+        <source>TURN 中継(&amp;T):</source>
+        <translation>&amp;TURN relay:</translation>
+    </message>
+    <message>
+        <source>TURN パスワード(&amp;W):</source>
+        <translation>TURN pass&amp;word:</translation>
+    </message>
+    <message>
         <source> — 部屋コード %1</source>
         <translation> — room code %1</translation>
     </message>

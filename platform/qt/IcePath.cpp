@@ -86,6 +86,14 @@ std::string TurnText(const IceServers& servers) {
            std::to_string(servers.turnPort);
 }
 
+std::string StunText(const IceServers& servers) {
+    if (servers.stunHost.empty())
+        return {};
+    const bool v6 = servers.stunHost.find(':') != std::string::npos;
+    return (v6 ? "[" + servers.stunHost + "]" : servers.stunHost) + ":" +
+           std::to_string(servers.stunPort);
+}
+
 IcePath::IcePath(bool controlling, const IceServers& servers, QObject* parent)
     : QObject(parent), servers_(servers) {
     // Consent freshness: a path the other side stopped answering is dropped, not written to.

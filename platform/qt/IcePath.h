@@ -40,6 +40,8 @@ std::optional<IceServers> ParseStun(std::string_view text);
 std::optional<IceServers> ParseTurn(std::string_view text, std::string_view password = {});
 // The relay as a player may see it: the password is never shown.
 std::string TurnText(const IceServers& servers);
+// The STUN server as ParseStun reads it; empty when none.
+std::string StunText(const IceServers& servers);
 
 class IcePath : public QObject {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "platform/qt/NetDialog.h"
 
+#include "platform/qt/IcePath.h"
 #include "platform/qt/LanLink.h"
 #include "platform/qt/Language.h"
 #include "platform/qt/Rendezvous.h"
@@ -68,9 +69,25 @@ std::optional<NetChoice> AskNetworkMatch(QWidget* parent, const NetChoice& last,
     lobby->setObjectName(QStringLiteral("lobby"));
     lobby->setPlaceholderText(QStringLiteral("mqtt://HOST[:PORT]"));
     lobby->setMaxLength(300);
+    // And the servers a room's path may use; the relay's password is held for this run only.
+    auto* stun = new QLineEdit(last.stun, &d);
+    stun->setObjectName(QStringLiteral("stun"));
+    stun->setPlaceholderText(QStringLiteral("ADDRESS[:PORT]"));
+    stun->setMaxLength(100);
+    auto* turn = new QLineEdit(last.turn, &d);
+    turn->setObjectName(QStringLiteral("turn"));
+    turn->setPlaceholderText(QStringLiteral("turn://USER@ADDRESS[:PORT]"));
+    turn->setMaxLength(400);
+    auto* turnPassword = new QLineEdit(last.turnPassword, &d);
+    turnPassword->setObjectName(QStringLiteral("turnPassword"));
+    turnPassword->setEchoMode(QLineEdit::Password);
+    turnPassword->setMaxLength(128);
     auto* playForm = new QFormLayout;
     playForm->addRow(Tr("入力遅延(&D):"), delay);
     playForm->addRow(Tr("ランデブー(&V):"), lobby);
+    playForm->addRow(Tr("STUN サーバー(&S):"), stun);
+    playForm->addRow(Tr("TURN 中継(&T):"), turn);
+    playForm->addRow(Tr("TURN パスワード(&W):"), turnPassword);
     layout->addWidget(host);
     layout->addLayout(hostForm);
     layout->addWidget(listed);
@@ -90,12 +107,20 @@ std::optional<NetChoice> AskNetworkMatch(QWidget* parent, const NetChoice& last,
         address->setEnabled(join->isChecked());
         const QString l = lobby->text().trimmed();
         const bool lobbyOk = l.isEmpty() || ParseLobbyUrl(l.toStdString());
+        const QString s = stun->text().trimmed();
+        const bool stunOk = s.isEmpty() || ParseStun(s.toStdString());
+        const QString t = turn->text().trimmed();
+        const bool turnOk =
+            t.isEmpty() || ParseTurn(t.toStdString(), turnPassword->text().toStdString());
         buttons->button(QDialogButtonBox::Ok)
-            ->setEnabled(lobbyOk && (host->isChecked() || !address->text().trimmed().isEmpty()));
+            ->setEnabled(lobbyOk && stunOk && turnOk &&
+                         (host->isChecked() || !address->text().trimmed().isEmpty()));
     };
     QObject::connect(host, &QRadioButton::toggled, &d, update);
     QObject::connect(address, &QLineEdit::textChanged, &d, update);
     QObject::connect(lobby, &QLineEdit::textChanged, &d, update);
+    for (QLineEdit* e : {stun, turn, turnPassword})
+        QObject::connect(e, &QLineEdit::textChanged, &d, update);
     if (lan) {
         // Rows are changed in place, not rebuilt: the choice and the scroll stay where the
         // player left them while the list lives.
@@ -151,6 +176,9 @@ std::optional<NetChoice> AskNetworkMatch(QWidget* parent, const NetChoice& last,
     c.rollback = rollback->isChecked();
     c.listed = listed->isChecked();
     c.lobby = lobby->text().trimmed();
+    c.stun = stun->text().trimmed();
+    c.turn = turn->text().trimmed();
+    c.turnPassword = turnPassword->text();
     return c;
 }
 

@@ -15,8 +15,11 @@ struct NetChoice {
     QString address;     // join: "host", "host:port", "[IPv6]:port"
     int inputDelay = -1; // frames 0..12; -1: from the round trip
     bool rollback = true;
-    bool listed = true; // host: announced on this network
-    QString lobby{};    // the rendezvous of room codes ("mqtt://HOST[:PORT]"); empty: none
+    bool listed = true;     // host: announced on this network
+    QString lobby{};        // the rendezvous of room codes ("mqtt://HOST[:PORT]"); empty: none
+    QString stun{};         // a room's STUN server ("ADDRESS[:PORT]"); empty: none
+    QString turn{};         // a room's relay ("turn://USER[:PASSWORD]@ADDRESS[:PORT]"); empty: none
+    QString turnPassword{}; // the relay's password when the address holds none (never kept)
 };
 
 class LanFinder;

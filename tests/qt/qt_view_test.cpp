@@ -1007,6 +1007,8 @@ void QtViewTest::settingsComeBackAsWrittenAndADamagedFileIsIgnored() {
     s.rollback = false;
     s.listed = false;
     s.lobby = QStringLiteral("mqtts://broker.example.org:8884");
+    s.stun = QStringLiteral("[2001:db8::3]:3479");
+    s.turn = QStringLiteral("turn://q2@203.0.113.1:3478");
     QVERIFY(app::WriteSettings(path, s, problem)); // the folder is made
     QCOMPARE(app::ReadSettings(path, problem), s);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
@@ -1025,6 +1027,9 @@ void QtViewTest::settingsComeBackAsWrittenAndADamagedFileIsIgnored() {
         {"[sound]\nmusicVolume=60\n", {}},
         {"[network]\naddress=\"a\\tb\"\nport=70000\ninputDelay=13\n", {}},
         {"[network]\nlobby=\"http://192.0.2.1; rm -rf /\"\n", {}},
+        {"[network]\nstun=stun.example.org\n", {}},
+        // A relay is kept without its password: one written in is not taken.
+        {"[network]\nturn=\"turn://q2:secret@203.0.113.1\"\n", {}},
         {"[game]\nwinPoints=5\ncheat=1\n", fiveOnly},
     };
     for (const Case& c : cases) {
@@ -1444,6 +1449,32 @@ void QtViewTest::networkDialogAndStatusSpeakBothLanguages() {
         QVERIFY2(notTaken, "a broker's address that is none was taken");
         QVERIFY(c);
         QCOMPARE(c->lobby, QStringLiteral("mqtt://192.0.2.100:1884"));
+        // The path's servers: a STUN server by address; a relay only with its password, which
+        // is typed where it is not shown.
+        bool stunRefused = false, noPasswordRefused = false, passwordHidden = false;
+        onDialog([&](QWidget* d) {
+            auto* stun = d->findChild<QLineEdit*>(QStringLiteral("stun"));
+            auto* turn = d->findChild<QLineEdit*>(QStringLiteral("turn"));
+            auto* password = d->findChild<QLineEdit*>(QStringLiteral("turnPassword"));
+            auto* ok = d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+            QTest::keyClicks(stun, QStringLiteral("stun.example.org"));
+            stunRefused = !ok->isEnabled();
+            stun->clear();
+            QTest::keyClicks(stun, QStringLiteral("192.0.2.3"));
+            QTest::keyClicks(turn, QStringLiteral("turn://q2@192.0.2.4:3479"));
+            noPasswordRefused = !ok->isEnabled();
+            passwordHidden = password->echoMode() == QLineEdit::Password;
+            QTest::keyClicks(password, QStringLiteral("s3cret"));
+            QTest::keyClick(password, Qt::Key_Return);
+        });
+        c = qtv::AskNetworkMatch(&g.view, offered);
+        QVERIFY2(stunRefused, "a STUN server by name was taken");
+        QVERIFY2(noPasswordRefused, "a relay without a password was taken");
+        QVERIFY(passwordHidden);
+        QVERIFY(c);
+        QCOMPARE(c->stun, QStringLiteral("192.0.2.3"));
+        QCOMPARE(c->turn, QStringLiteral("turn://q2@192.0.2.4:3479"));
+        QCOMPARE(c->turnPassword, QStringLiteral("s3cret"));
         onDialog([](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
         QVERIFY(!qtv::AskNetworkMatch(&g.view, offered));
         // The matches heard on this network are listed, live; choosing one joins it.
