@@ -16,6 +16,17 @@ const char* SideWord(q2::net::Side s) {
     return s == q2::net::Side::White ? "white" : "red";
 }
 
+// A room's path: 0 direct, 1 through NAT, 2 relayed.
+QString PathName(long long kind) {
+    return kind == 0   ? qtv::Tr("直接")
+           : kind == 1 ? qtv::Tr("NAT 越し")
+                       : qtv::Tr("中継サーバー経由");
+}
+
+const char* PathWord(long long kind) {
+    return kind == 0 ? "direct" : kind == 1 ? "through NAT" : "relayed";
+}
+
 } // namespace
 
 std::string PaceLine(std::int64_t frames, std::int64_t playedMs, std::int64_t waitedMs) {
@@ -66,11 +77,15 @@ QString ScreenTextAlone(const NetNews& n) {
     case NetNews::CannotFind:
         return qtv::Tr("%1 が見つかりません").arg(n.text);
     case NetNews::Playing:
-    case NetNews::PlayingOn:
-        return qtv::Tr("あなた: %1　入力遅延 %2 フレーム (%3 ms)")
-            .arg(SideName(n.side))
-            .arg(n.number)
-            .arg(n.number * q2::net::kFrameMs);
+    case NetNews::PlayingOn: {
+        QString t = qtv::Tr("あなた: %1　入力遅延 %2 フレーム (%3 ms)")
+                        .arg(SideName(n.side))
+                        .arg(n.number)
+                        .arg(n.number * q2::net::kFrameMs);
+        if (n.pathKind >= 0)
+            t += qtv::Tr("　経路: %1、往復 %2 ms").arg(PathName(n.pathKind)).arg(n.roundTripMs);
+        return t;
+    }
     case NetNews::Late:
         return qtv::Tr("%1を待っています…").arg(SideName(n.side));
     case NetNews::PausedBy:
@@ -141,11 +156,7 @@ QString ScreenTextAlone(const NetNews& n) {
     case NetNews::NoLobby:
         return qtv::Tr("部屋コードで参加するにはランデブーの設定が必要です (--lobby)");
     case NetNews::PathOpened:
-        return qtv::Tr("相手への経路: %1 (%2)")
-            .arg(n.number == 0   ? qtv::Tr("直接")
-                 : n.number == 1 ? qtv::Tr("NAT 越し")
-                                 : qtv::Tr("中継サーバー経由"),
-                 n.text);
+        return qtv::Tr("相手への経路: %1 (%2)").arg(PathName(n.number), n.text);
     case NetNews::NoPath:
         return qtv::Tr("相手への経路がありません: %1").arg(n.text);
     case NetNews::NoRelay:
@@ -204,11 +215,8 @@ std::string OutputLine(const NetNews& n) {
     case NetNews::NoLobby:
         return "joining by room code needs a rendezvous: --lobby mqtt://HOST";
     case NetNews::PathOpened:
-        return std::string("the path to the other player: ") +
-               (n.number == 0   ? "direct"
-                : n.number == 1 ? "through NAT"
-                                : "relayed") +
-               " (" + text + ")";
+        return std::string("the path to the other player: ") + PathWord(n.number) + " (" + text +
+               ")";
     case NetNews::NoPath:
         return "no path to the other player: " + text;
     case NetNews::NoRelay:
@@ -229,8 +237,12 @@ std::string OutputLine(const NetNews& n) {
     case NetNews::CannotFind:
         return "cannot find " + text;
     case NetNews::Playing:
-        return std::string("playing ") + SideWord(n.side) + " against " + text + ", input delay " +
-               number + " frames (" + std::to_string(n.number * q2::net::kFrameMs) + " ms), " +
+        return std::string("playing ") + SideWord(n.side) + " against " + text +
+               (n.pathKind >= 0 ? std::string(" ") + PathWord(n.pathKind) + " (round trip " +
+                                      std::to_string(n.roundTripMs) + " ms)"
+                                : std::string()) +
+               ", input delay " + number + " frames (" +
+               std::to_string(n.number * q2::net::kFrameMs) + " ms), " +
                (n.lockstep ? "lockstep" : "rolling back");
     case NetNews::PlayingOn:
         return std::string("playing on as ") + SideWord(n.side);

@@ -59,7 +59,11 @@ struct NetNews {
     // The English of `text` where the screen's is translated (output lines are English).
     std::string english{};
     QString nearby{}; // RouterOpened, RouterAgain: the address on this machine's own network
-    QString room{};   // a waiting host's: its room's code, said beside whatever else
+    // Playing over a room's path: its kind (as PathOpened's number; -1: the plain link) and
+    // the round trip measured before the start.
+    int pathKind = -1;
+    int roundTripMs = 0;
+    QString room{}; // a waiting host's: its room's code, said beside whatever else
     bool operator==(const NetNews&) const = default;
 };
 QString ScreenText(const NetNews& n);

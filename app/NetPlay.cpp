@@ -549,8 +549,18 @@ void NetPlay::tick() {
         case Session::Event::Started:
             beginMatch();
             runner_->advance(t);
-            say({NetNews::Playing, session_->side(), session_->options().delay,
-                 QString::fromStdString(session_->peer()), !session_->rollback()});
+            {
+                NetNews n{NetNews::Playing, session_->side(), session_->options().delay,
+                          QString::fromStdString(session_->peer()), !session_->rollback()};
+                // Over a room's path: the other side's address on it, the kind, the round trip.
+                if (const qtv::IcePath* path = link_->path();
+                    path && session_->peer() == qtv::UdpLink::kIceAddress) {
+                    n.text = path->remote();
+                    n.pathKind = static_cast<int>(path->kind());
+                    n.roundTripMs = static_cast<int>(session_->rttMs() + 0.5);
+                }
+                say(n);
+            }
             break;
         case Session::Event::Ended:
             finish();

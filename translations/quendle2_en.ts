@@ -601,6 +601,10 @@ Start (F1)</translation>
         <translation>TURN pass&amp;word:</translation>
     </message>
     <message>
+        <source>　経路: %1、往復 %2 ms</source>
+        <translation>  path: %1, round trip %2 ms</translation>
+    </message>
+    <message>
         <source> — 部屋コード %1</source>
         <translation> — room code %1</translation>
     </message>

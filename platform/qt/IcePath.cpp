@@ -185,6 +185,7 @@ void IcePath::onStateChanged(NiceAgent* agent, unsigned stream, unsigned compone
     const bool hosts =
         local->type == NICE_CANDIDATE_TYPE_HOST && remote->type == NICE_CANDIDATE_TYPE_HOST;
     const Kind kind = relayed ? Kind::Relayed : hosts ? Kind::Direct : Kind::ThroughNat;
+    p->kind_ = kind;
     char a[NICE_ADDRESS_STRING_LEN], b[NICE_ADDRESS_STRING_LEN];
     nice_address_to_string(&local->addr, a);
     nice_address_to_string(&remote->addr, b);
@@ -193,6 +194,12 @@ void IcePath::onStateChanged(NiceAgent* agent, unsigned stream, unsigned compone
                              .arg(nice_address_get_port(&local->addr))
                              .arg(QString::fromLatin1(b))
                              .arg(nice_address_get_port(&remote->addr));
+    const QString other = QString::fromLatin1(b);
+    p->remote_ =
+        QStringLiteral("%1:%2")
+            .arg(other.contains(QLatin1Char(':')) ? QLatin1Char('[') + other + QLatin1Char(']')
+                                                  : other)
+            .arg(nice_address_get_port(&remote->addr));
     emit p->opened(kind, pair);
 }
 

@@ -62,6 +62,9 @@ class IcePath : public QObject {
     // The other side's description: the checks begin.
     bool setRemote(const std::string& description);
     bool ready() const { return ready_; }
+    // Once ready: the kind of path, and the other side's address on it ("203.0.113.12:40000").
+    Kind kind() const { return kind_; }
+    const QString& remote() const { return remote_; }
     void send(std::string_view bytes);
     std::optional<std::string> receive();
 
@@ -85,6 +88,8 @@ class IcePath : public QObject {
     NiceAgent* agent_ = nullptr;
     unsigned stream_ = 0;
     bool ready_ = false;
+    Kind kind_ = Kind::Direct;
+    QString remote_;
     bool over_ = false;
     std::string local_;
     std::deque<std::string> in_;

@@ -33,6 +33,8 @@ class UdpLink : public QObject, public q2::net::Link {
     // A path through the routers (ICE) that this link carries too, beside its socket: what
     // comes over it reads as from kIceAddress, and what is sent there goes over it.
     void attach(IcePath* path);
+    // The path attached, while it lives and carries something; null otherwise.
+    const IcePath* path() const { return ice_ && ice_->ready() ? ice_.data() : nullptr; }
     static constexpr const char* kIceAddress = "ice";
 
   signals:

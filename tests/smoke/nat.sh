@@ -235,6 +235,11 @@ played() { # name kind
     fail "$name: the host never played: $(cat "$work/$name.host.out")"
   grep -q "the path to the other player: $kind" "$work/$name.join.out" ||
     fail "$name: not $kind: $(cat "$work/$name.join.out")"
+  # Each side's match line says the path and its round trip.
+  grep -qE "playing red against \S+ $kind \(round trip [0-9]+ ms\)" "$work/$name.join.out" ||
+    fail "$name: the joiner's match line: $(cat "$work/$name.join.out")"
+  grep -qE "playing white against \S+ $kind \(round trip [0-9]+ ms\)" "$work/$name.host.out" ||
+    fail "$name: the host's match line: $(cat "$work/$name.host.out")"
   sleep 1
   end_match
   local side out

@@ -90,7 +90,7 @@ joined_ms=$(($(date +%s%3N) - t0))
 # One link between them: the path the two find is direct (over IPv4 or IPv6 link-local).
 grep -q "the path to the other player: direct (" "$work/join.out" ||
   fail "not a direct path: $(cat "$work/join.out")"
-grep -q "playing red against ice" "$work/join.out" || fail "not over the path: $(cat "$work/join.out")"
+grep -qE "playing red against \S+ direct \(round trip [0-9]+ ms\)" "$work/join.out" || fail "not over the path: $(cat "$work/join.out")"
 
 # A third player with the same code: the room's match is on.
 start_game "$work/third.out" ip netns exec "$b" "$bin" --lang en --join "$code" --lobby "$broker"
