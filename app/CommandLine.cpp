@@ -18,10 +18,10 @@ const char* const kUsage =
     "Usage: quendle2 [--scale auto|N] [--fullscreen] [--lang en|ja] [--record FILE]\n"
     "       quendle2 --replay FILE | --check-replay FILE          recordings\n"
     "       quendle2 --host [PORT] [--unlisted] [--name NAME] [--router on|off]\n"
-    "                [--lobby URL] [--stun ADDRESS] [--turn URL]\n"
+    "                [--lobby URL] [--stun HOST] [--turn URL]\n"
     "                [--input-delay N] [--rollback on|off]       host a network match\n"
     "       quendle2 --join HOST[:PORT]|CODE [--input-delay N] [--rollback on|off]\n"
-    "                [--lobby URL] [--stun ADDRESS] [--turn URL]\n"
+    "                [--lobby URL] [--stun HOST] [--turn URL]\n"
     "                                                    join by address or room code\n"
     "       quendle2 --find [--listen SECONDS]                    matches nearby\n"
     "       quendle2 --help | --version\n"
@@ -56,9 +56,9 @@ const char* const kUsage =
     "                       (mqtt://HOST[:PORT], mqtts://HOST[:PORT] with TLS): a\n"
     "                       host opens a room there and shows its code (XXXX-XXXX),\n"
     "                       and --join CODE joins it; off (the default): no rooms\n"
-    "  --stun ADDRESS[:PORT]|off  a STUN server (port 3478 unless said) that tells\n"
+    "  --stun HOST[:PORT]|off  a STUN server (port 3478 unless said) that tells\n"
     "                       each side of a room's match where its router puts it\n"
-    "  --turn turn://USER[:PASSWORD]@ADDRESS[:PORT]|off  a TURN relay (coturn) that\n"
+    "  --turn turn://USER[:PASSWORD]@HOST[:PORT]|off  a TURN relay (coturn) that\n"
     "                       carries a room's match when no direct path works; the\n"
     "                       password may come from QUENDLE2_TURN_PASSWORD instead,\n"
     "                       and is never kept\n"
@@ -194,7 +194,7 @@ std::variant<CommandLine, int> ReadCommandLine(int argc, char** argv) {
     QCommandLineOption name(QStringLiteral("name"), QString(), QStringLiteral("NAME"));
     QCommandLineOption router(QStringLiteral("router"), QString(), QStringLiteral("on|off"));
     QCommandLineOption lobby(QStringLiteral("lobby"), QString(), QStringLiteral("URL"));
-    QCommandLineOption stun(QStringLiteral("stun"), QString(), QStringLiteral("ADDRESS"));
+    QCommandLineOption stun(QStringLiteral("stun"), QString(), QStringLiteral("HOST"));
     QCommandLineOption turn(QStringLiteral("turn"), QString(), QStringLiteral("URL"));
     QCommandLineOption fullScreen(QStringLiteral("fullscreen"));
     parser.addOptions({help, version, scale, lang,     record, replay,    check,
@@ -249,7 +249,7 @@ std::variant<CommandLine, int> ReadCommandLine(int argc, char** argv) {
     if (parser.isSet(stun) && parser.value(stun) != QStringLiteral("off")) {
         std::optional<qtv::IceServers> s = qtv::ParseStun(parser.value(stun).toStdString());
         if (!s)
-            return UsageError(QStringLiteral("--stun takes ADDRESS[:PORT] (an IP address)"));
+            return UsageError(QStringLiteral("--stun takes HOST[:PORT] (a name or an address)"));
         line.ice.stunHost = s->stunHost;
         line.ice.stunPort = s->stunPort;
     }
@@ -259,8 +259,8 @@ std::variant<CommandLine, int> ReadCommandLine(int argc, char** argv) {
         std::optional<qtv::IceServers> t =
             qtv::ParseTurn(parser.value(turn).toStdString(), password.toStdString());
         if (!t)
-            return UsageError(QStringLiteral("--turn takes turn://USER:PASSWORD@ADDRESS[:PORT], or "
-                                             "turn://USER@ADDRESS[:PORT] with the password in "
+            return UsageError(QStringLiteral("--turn takes turn://USER:PASSWORD@HOST[:PORT], or "
+                                             "turn://USER@HOST[:PORT] with the password in "
                                              "QUENDLE2_TURN_PASSWORD"));
         line.ice.turnHost = t->turnHost;
         line.ice.turnPort = t->turnPort;

@@ -72,6 +72,9 @@ Hosting::Hosting(quint16 port, const Asked& asked, std::function<void(const NetN
         connect(ice_.get(), &qtv::IcePath::relayRefused, this, [tell](const QString& relay) {
             tell({NetNews::NoRelay, {}, 0, relay});
         });
+        connect(ice_.get(), &qtv::IcePath::serverNotFound, this, [tell](const QString& name) {
+            tell({NetNews::CannotFind, {}, 0, name});
+        });
         ice_->gather();
         // The room opens with this side's path, or without it if gathering takes too long.
         QTimer::singleShot(kGatherMs, this, &Hosting::openRoom);

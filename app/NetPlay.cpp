@@ -342,6 +342,9 @@ void NetPlay::joinRoom(const std::string& code) {
     connect(path_.get(), &qtv::IcePath::relayRefused, this, [this](const QString& relay) {
         say({NetNews::NoRelay, {}, 0, relay});
     });
+    connect(path_.get(), &qtv::IcePath::serverNotFound, this, [this](const QString& name) {
+        say({NetNews::CannotFind, {}, 0, name});
+    });
     connect(room_.get(), &qtv::Rendezvous::offered, this, [this](const q2::net::RoomWord& w) {
         hostWord_ = w;
         answerRoom();

@@ -5,6 +5,9 @@
 
 #include "net/Address.h"
 
+#include <QHostAddress>
+#include <QHostInfo>
+
 namespace qtv {
 
 namespace {
@@ -17,19 +20,21 @@ constexpr const char* kNoPath = "no direct path between the two routers; a TURN 
 // its router lets nothing in).
 constexpr const char* kNoPathWithRelay = "no path, not even through the relay";
 
-// An address (no name: the agent looks none up) and a port, as a player types them anywhere.
+// A name or an address and a port, as a player types them anywhere.
 bool AddressAndPort(std::string_view text, std::string& host, int& port) {
     q2::net::HostPort hp;
     std::string why;
     if (!q2::net::ParseHostPort(std::string(text), static_cast<std::uint16_t>(port), hp, why))
         return false;
-    NiceAddress a;
-    nice_address_init(&a);
-    if (!nice_address_set_from_string(&a, hp.host.c_str()))
-        return false;
     host = hp.host;
     port = hp.port;
     return true;
+}
+
+bool IsAddress(const std::string& host) {
+    NiceAddress a;
+    nice_address_init(&a);
+    return nice_address_set_from_string(&a, host.c_str());
 }
 
 } // namespace
@@ -103,14 +108,7 @@ IcePath::IcePath(bool controlling, const IceServers& servers, QObject* parent)
                  // The match's datagrams go over UDP alone: TCP candidates would only
                  // double the pairs to check.
                  "ice-tcp", FALSE, nullptr);
-    if (!servers.stunHost.empty())
-        g_object_set(agent_, "stun-server", servers.stunHost.c_str(), "stun-server-port",
-                     static_cast<guint>(servers.stunPort), nullptr);
     stream_ = nice_agent_add_stream(agent_, 1);
-    if (servers.relay())
-        nice_agent_set_relay_info(agent_, stream_, 1, servers.turnHost.c_str(),
-                                  static_cast<guint>(servers.turnPort), servers.turnUser.c_str(),
-                                  servers.turnPassword.c_str(), NICE_RELAY_TYPE_TURN_UDP);
     g_signal_connect(agent_, "candidate-gathering-done", G_CALLBACK(&IcePath::onGatheringDone),
                      this);
     g_signal_connect(agent_, "component-state-changed", G_CALLBACK(&IcePath::onStateChanged), this);
@@ -133,6 +131,37 @@ IcePath::~IcePath() {
 }
 
 void IcePath::gather() {
+    // The agent takes the servers by address: their names are looked up first, both at once.
+    for (std::string* host : {&servers_.stunHost, &servers_.turnHost}) {
+        if (host->empty() || IsAddress(*host))
+            continue;
+        ++lookups_;
+        QHostInfo::lookupHost(
+            QString::fromStdString(*host), this, [this, host](const QHostInfo& i) {
+                // The first address the resolver gives; none: the server is left out.
+                const QList<QHostAddress> found = i.addresses();
+                const std::string name = *host;
+                *host = found.isEmpty() ? std::string() : found.first().toString().toStdString();
+                if (found.isEmpty())
+                    emit serverNotFound(QString::fromStdString(name));
+                if (--lookups_ == 0)
+                    startGathering();
+            });
+    }
+    if (lookups_ == 0)
+        startGathering();
+}
+
+void IcePath::startGathering() {
+    if (over_)
+        return;
+    if (!servers_.stunHost.empty())
+        g_object_set(agent_, "stun-server", servers_.stunHost.c_str(), "stun-server-port",
+                     static_cast<guint>(servers_.stunPort), nullptr);
+    if (servers_.relay())
+        nice_agent_set_relay_info(agent_, stream_, 1, servers_.turnHost.c_str(),
+                                  static_cast<guint>(servers_.turnPort), servers_.turnUser.c_str(),
+                                  servers_.turnPassword.c_str(), NICE_RELAY_TYPE_TURN_UDP);
     if (!nice_agent_gather_candidates(agent_, stream_))
         fail(QStringLiteral("cannot gather this machine's addresses"));
 }

@@ -18,9 +18,8 @@ typedef struct _NiceAgent NiceAgent;
 
 namespace qtv {
 
-// The servers a path may use, by address (the agent looks no name up): a STUN server
-// ("192.0.2.1", "192.0.2.1:3478"), and a TURN relay that carries the match when no direct
-// path works.
+// The servers a path may use, by name or address: a STUN server ("stun.example.org:3478",
+// "192.0.2.1"), and a TURN relay that carries the match when no direct path works.
 struct IceServers {
     std::string stunHost;
     int stunPort = 3478;
@@ -75,6 +74,8 @@ class IcePath : public QObject {
     void arrived();
     // A relay was given and gave this side no address: the checks go on without it.
     void relayRefused(const QString& relay);
+    // A server's name was not found: the path is gathered without that server.
+    void serverNotFound(const QString& name);
 
   private:
     static void onReceived(NiceAgent*, unsigned stream, unsigned component, unsigned len, char* buf,
@@ -83,7 +84,9 @@ class IcePath : public QObject {
     static void onStateChanged(NiceAgent*, unsigned stream, unsigned component, unsigned state,
                                void* self);
     void fail(const QString& why);
+    void startGathering();
     QString noPath() const;
+    int lookups_ = 0;
     IceServers servers_;
     NiceAgent* agent_ = nullptr;
     unsigned stream_ = 0;

@@ -1027,7 +1027,7 @@ void QtViewTest::settingsComeBackAsWrittenAndADamagedFileIsIgnored() {
         {"[sound]\nmusicVolume=60\n", {}},
         {"[network]\naddress=\"a\\tb\"\nport=70000\ninputDelay=13\n", {}},
         {"[network]\nlobby=\"http://192.0.2.1; rm -rf /\"\n", {}},
-        {"[network]\nstun=stun.example.org\n", {}},
+        {"[network]\nstun=\"stun.example.org; ls\"\n", {}},
         // A relay is kept without its password: one written in is not taken.
         {"[network]\nturn=\"turn://q2:secret@203.0.113.1\"\n", {}},
         {"[game]\nwinPoints=5\ncheat=1\n", fiveOnly},
@@ -1457,7 +1457,7 @@ void QtViewTest::networkDialogAndStatusSpeakBothLanguages() {
             auto* turn = d->findChild<QLineEdit*>(QStringLiteral("turn"));
             auto* password = d->findChild<QLineEdit*>(QStringLiteral("turnPassword"));
             auto* ok = d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
-            QTest::keyClicks(stun, QStringLiteral("stun.example.org"));
+            QTest::keyClicks(stun, QStringLiteral("192.0.2.3:99999"));
             stunRefused = !ok->isEnabled();
             stun->clear();
             QTest::keyClicks(stun, QStringLiteral("192.0.2.3"));
@@ -1468,7 +1468,7 @@ void QtViewTest::networkDialogAndStatusSpeakBothLanguages() {
             QTest::keyClick(password, Qt::Key_Return);
         });
         c = qtv::AskNetworkMatch(&g.view, offered);
-        QVERIFY2(stunRefused, "a STUN server by name was taken");
+        QVERIFY2(stunRefused, "a STUN server with no port was taken");
         QVERIFY2(noPasswordRefused, "a relay without a password was taken");
         QVERIFY(passwordHidden);
         QVERIFY(c);

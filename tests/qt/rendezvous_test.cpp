@@ -32,7 +32,7 @@ TEST(Rendezvous, TheBrokersAddressReadsOrIsRefused) {
         EXPECT_EQ(qtv::ParseLobbyUrl(c.text), c.want) << c.text;
 }
 
-// A STUN server is an address and a port; a name is not looked up, and nothing else goes.
+// A STUN server is a name or an address and a port; nothing else goes.
 TEST(Rendezvous, TheStunServerReadsOrIsRefused) {
     struct {
         const char* text;
@@ -41,7 +41,10 @@ TEST(Rendezvous, TheStunServerReadsOrIsRefused) {
         {"203.0.113.1", qtv::IceServers{"203.0.113.1", 3478}},
         {"stun:203.0.113.1:3479", qtv::IceServers{"203.0.113.1", 3479}},
         {"[2001:db8::1]:3478", qtv::IceServers{"2001:db8::1", 3478}},
-        {"stun.example.org", std::nullopt},
+        {"stun.example.org", qtv::IceServers{"stun.example.org", 3478}},
+        {"stun.example.org:19302", qtv::IceServers{"stun.example.org", 19302}},
+        {"stun example.org", std::nullopt},
+        {"-stun.example.org", std::nullopt},
         {"203.0.113.1:0", std::nullopt},
         {"203.0.113.1:70000", std::nullopt},
         {"203.0.113.1:", std::nullopt},
@@ -73,7 +76,8 @@ TEST(Rendezvous, TheRelayReadsOrIsRefused) {
         {"turn://q2:inline@203.0.113.1", "apart", relay("203.0.113.1", 3478, "q2", "inline")},
         {"turn://q2@203.0.113.1", "", std::nullopt}, // no password anywhere
         {"turn://203.0.113.1", "x", std::nullopt},   // no user
-        {"turn://q2:x@turn.example.org", "", std::nullopt},
+        {"turn://q2:x@turn.example.org", "", relay("turn.example.org", 3478, "q2", "x")},
+        {"turn://q2:x@turn/example.org", "", std::nullopt},
         {"turn://q2:x@203.0.113.1:0", "", std::nullopt},
         {"turn://q 2:x@203.0.113.1", "", std::nullopt},
         {"stun://q2:x@203.0.113.1", "", std::nullopt},

@@ -85,6 +85,12 @@ NFT
 }
 home 1
 home 2
+# The servers' names, as the homes' resolver knows them (`ip netns exec` puts a namespace's
+# own /etc/netns/NAME/hosts over /etc/hosts).
+for n in 1 2; do
+  mkdir -p "/etc/netns/q2h$n$$"
+  echo "203.0.113.1 stun.quendle2.test turn.quendle2.test" >"/etc/netns/q2h$n$$/hosts"
+done
 
 # Home 3: its router's outside address is the provider's shared one (100.64.0.3), behind
 # the provider's NAT (203.0.113.13), which masquerades as carrier NATs do (one outside port
@@ -263,9 +269,10 @@ grep -q "no path to the other player: no direct path between the two routers; a 
   "$work/symmetric.join.out" || fail "symmetric: not told: $(cat "$work/symmetric.join.out")"
 end_match
 
-# The relay, the password out of sight in the environment on one side.
-join_opts=(--turn "turn://q2:$password@203.0.113.1")
-host_opts=(--turn "turn://q2@203.0.113.1")
+# The relay, the password out of sight in the environment on one side; the servers by name.
+lobby=(--lobby mqtt://203.0.113.1 --stun stun.quendle2.test)
+join_opts=(--turn "turn://q2:$password@turn.quendle2.test")
+host_opts=(--turn "turn://q2@turn.quendle2.test")
 QUENDLE2_TURN_PASSWORD=$password match_by_code relayed ||
   fail "relayed: no match: $(cat "$work/relayed.join.out") / $(cat "$work/relayed.host.out")"
 relayed_ms=$joined_ms
@@ -282,6 +289,7 @@ grep -q "no path to the other player: no path, not even through the relay" "$wor
   fail "refused: no path not told: $(cat "$work/refused.join.out")"
 end_match
 join_opts=()
+lobby=(--lobby mqtt://203.0.113.1 --stun 203.0.113.1)
 
 # Behind the provider's NAT too.
 router_nat 1 cone

@@ -28,6 +28,7 @@ end_namespaces() {
   for ns in "${namespaces[@]}"; do
     ip netns pids "$ns" 2>/dev/null | xargs -r kill -9 2>/dev/null || true
     ip netns del "$ns" 2>/dev/null || true
+    rm -rf "/etc/netns/$ns" # its own /etc files, if the test gave it any
   done
 }
 
