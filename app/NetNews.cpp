@@ -150,6 +150,13 @@ QString ScreenTextAlone(const NetNews& n) {
     case NetNews::RoomOpened:
         return qtv::Tr("部屋コード: %1 (相手に伝えてください)").arg(n.text);
     case NetNews::LobbyUnreachable:
+        // A host waits on without a room: where it is reached stays in sight.
+        if (n.number > 0)
+            return qtv::Tr("ランデブーに接続できません: %1 — 部屋コードなしで、ポート %2 "
+                           "で待っています (%3)")
+                .arg(n.text)
+                .arg(n.number)
+                .arg(n.nearby);
         return qtv::Tr("ランデブーに接続できません: %1").arg(n.text);
     case NetNews::NoSuchRoom:
         return qtv::Tr("部屋 %1 はありません (コードの間違いか、使用済みです)").arg(n.text);
@@ -209,6 +216,9 @@ std::string OutputLine(const NetNews& n) {
     case NetNews::RoomOpened:
         return "room code: " + text;
     case NetNews::LobbyUnreachable:
+        if (n.number > 0)
+            return "cannot reach the rendezvous: " + text +
+                   " (no room code; still waiting on port " + number + ")";
         return "cannot reach the rendezvous: " + text;
     case NetNews::NoSuchRoom:
         return "no room " + text + " (a wrong code, or one already used)";

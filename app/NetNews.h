@@ -45,7 +45,8 @@ struct NetNews {
         RouterLost,    // the forwarding went and the router does not make it again; text: why
         RouterBehindNat,
         RoomOpened,       // text: the room's code, to give the other player
-        LobbyUnreachable, // the rendezvous cannot be reached; text: why
+        LobbyUnreachable, // the rendezvous cannot be reached; text: why; number: a waiting
+                          // host's port (0: a joiner), nearby: its addresses
         NoSuchRoom,       // text: the code
         NoLobby,          // a code was typed, and no rendezvous is set
         PathOpened,       // number: 0 direct, 1 through NAT, 2 relayed; text: the pair

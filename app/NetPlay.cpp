@@ -142,6 +142,11 @@ void NetPlay::say(const NetNews& given) {
     // A waiting host's room code stays in sight whatever else the line says.
     if (hosting_ && !runner_)
         n.room = hosting_->roomCode();
+    // A host without its room waits on: it says where it is reached.
+    if (hosting_ && !runner_ && n.kind == NetNews::LobbyUnreachable) {
+        n.number = link_->port();
+        n.nearby = AddressesToGive();
+    }
     if (!ChangesWhilePlaying(n.kind)) {
         pace_.reset();
         paceTimer_.stop();

@@ -232,9 +232,12 @@ Settings Program::current() const {
     now.inputDelay = netplay_->wishes.delay == q2::net::kAutoDelay ? -1 : netplay_->wishes.delay;
     now.rollback = netplay_->wishes.rollback;
     now.listed = netplay_->listed;
-    now.lobby =
-        netplay_->lobby ? QString::fromStdString(qtv::LobbyText(*netplay_->lobby)) : QString();
-    now.stun = QString::fromStdString(qtv::StunText(netplay_->ice));
+    // None is "off" (an empty setting is the public server).
+    now.lobby = netplay_->lobby ? QString::fromStdString(qtv::LobbyText(*netplay_->lobby))
+                                : QStringLiteral("off");
+    now.stun = netplay_->ice.stunHost.empty()
+                   ? QStringLiteral("off")
+                   : QString::fromStdString(qtv::StunText(netplay_->ice));
     now.turn = netplay_->turnKept;
     return now;
 }

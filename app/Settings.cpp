@@ -127,7 +127,7 @@ Settings ReadSettings(const QString& path, QString& problem) {
         kLobby,
         [](const QVariant& v) -> std::optional<QString> {
             const QString t = v.toString();
-            if (!t.isEmpty() && !qtv::ParseLobbyUrl(t.toStdString()))
+            if (!t.isEmpty() && t != QStringLiteral("off") && !qtv::ParseLobbyUrl(t.toStdString()))
                 return std::nullopt;
             return t;
         },
@@ -136,7 +136,7 @@ Settings ReadSettings(const QString& path, QString& problem) {
         kStun,
         [](const QVariant& v) -> std::optional<QString> {
             const QString t = v.toString();
-            if (!t.isEmpty() && !qtv::ParseStun(t.toStdString()))
+            if (!t.isEmpty() && t != QStringLiteral("off") && !qtv::ParseStun(t.toStdString()))
                 return std::nullopt;
             return t;
         },

@@ -28,8 +28,8 @@ struct Settings {
     int inputDelay = -1; // frames 0 to 12; -1: from the round trip
     bool rollback = true;
     bool listed = true;
-    QString lobby{}; // the rendezvous of room codes; empty: none
-    QString stun{};  // a room's STUN server ("ADDRESS[:PORT]"); empty: none
+    QString lobby{}; // the rendezvous of room codes; "off": none; empty: the public one
+    QString stun{};  // a room's STUN server ("HOST[:PORT]"); "off": none; empty: the public one
     QString turn{};  // a room's relay, without its password ("turn://USER@ADDRESS:PORT")
     bool operator==(const Settings&) const = default;
 };

@@ -67,19 +67,32 @@ RunSettings ReadRunSettings(app::CommandLine& line) {
     if (line.unlisted)
         s.listed = false;
     line.unlisted = !s.listed;
-    // --lobby (even off) wins for its run; otherwise the rendezvous kept.
+    // --lobby (even off) wins for its run; otherwise the rendezvous kept ("off": none), and
+    // when none was ever chosen, the public one, unless QUENDLE2_PUBLIC_SERVERS=off (for a
+    // player who wants no third party asked anything, and for the tests, which never reach
+    // outside the machine).
+    const bool publicServers = qgetenv("QUENDLE2_PUBLIC_SERVERS") != "off";
+    const QString off = QStringLiteral("off");
     if (!line.lobbyAsked)
-        line.lobby = qtv::ParseLobbyUrl(s.lobby.toStdString());
-    else
-        s.lobby = line.lobby ? QString::fromStdString(qtv::LobbyText(*line.lobby)) : QString();
-    // So too --stun and --turn. A kept relay has no password: it comes from the environment,
-    // or from the dialog, for the run.
-    if (line.stunAsked) {
-        s.stun = QString::fromStdString(qtv::StunText(line.ice));
-    } else if (const auto st = qtv::ParseStun(s.stun.toStdString())) {
-        line.ice.stunHost = st->stunHost;
-        line.ice.stunPort = st->stunPort;
+        line.lobby = s.lobby == off       ? std::nullopt
+                     : !s.lobby.isEmpty() ? qtv::ParseLobbyUrl(s.lobby.toStdString())
+                     : publicServers      ? qtv::ParseLobbyUrl(qtv::kPublicLobby)
+                                          : std::nullopt;
+    s.lobby = line.lobby ? QString::fromStdString(qtv::LobbyText(*line.lobby)) : off;
+    // So too --stun; and --turn, which has no public one. A kept relay has no password: it
+    // comes from the environment, or from the dialog, for the run.
+    if (!line.stunAsked) {
+        const std::optional<qtv::IceServers> st = s.stun == off ? std::nullopt
+                                                  : !s.stun.isEmpty()
+                                                      ? qtv::ParseStun(s.stun.toStdString())
+                                                  : publicServers ? qtv::ParseStun(qtv::kPublicStun)
+                                                                  : std::nullopt;
+        if (st) {
+            line.ice.stunHost = st->stunHost;
+            line.ice.stunPort = st->stunPort;
+        }
     }
+    s.stun = line.ice.stunHost.empty() ? off : QString::fromStdString(qtv::StunText(line.ice));
     if (line.turnAsked) {
         s.turn = QString::fromStdString(qtv::TurnText(line.ice));
     } else if (const auto t = qtv::ParseTurn(s.turn.toStdString(),

@@ -217,6 +217,7 @@ bash tests/smoke/net_pace.sh ./build/quendle2 ./build/tests/udp_proxy >"$out/pac
 bash tests/smoke/lan.sh ./build/quendle2 ./build/tests/lan_flood >"$out/lan.txt" 2>&1 || true
 bash tests/smoke/router.sh ./build/quendle2 ./build/tests/libext_addr_shim.so >"$out/router.txt" 2>&1 || true
 bash tests/smoke/room.sh ./build/quendle2 >"$out/room.txt" 2>&1 || true
+NAT_REPEAT=5 bash tests/smoke/nat.sh ./build/quendle2 >"$out/nat.txt" 2>&1 || true
 
 pct() { # kind quantile
   awk -v k="$1" '$1 == "input-to-screen" && $2 == k {print $3}' "$out/input.txt" | sort -n |
@@ -279,6 +280,7 @@ echo "reach (network namespaces, miniupnpd as the router, mosquitto as the rende
 grep -E '^lan:' "$out/lan.txt" | sed 's/^/  /' || echo "  lan: $(tail -n 1 "$out/lan.txt")"
 grep -E '^  (upnp|natpmp):' "$out/router.txt" || echo "  router: $(tail -n 1 "$out/router.txt")"
 grep -E '^room:' "$out/room.txt" | sed 's/^/  /' || echo "  room: $(tail -n 1 "$out/room.txt")"
+grep -E '^nat: join' "$out/nat.txt" | sed 's/^/  /' || echo "  nat: $(tail -n 1 "$out/nat.txt")"
 echo "network match over the simulated link (100 ms round trip, 20 ms jitter, 5 % loss, 10 % reordering)"
 cat "$out/net.txt"
 echo "the other paddle's corrections, as drawn and as drawn spread over K frames (not done: K=1 is the game)"

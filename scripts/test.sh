@@ -8,6 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --tests
 jobs=$(nproc)
+# The tests reach nothing outside the machine: no public rendezvous or STUN server.
+export QUENDLE2_PUBLIC_SERVERS=off
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENDLE2_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"

@@ -557,6 +557,10 @@ Start (F1)</translation>
         <translation>Cannot reach the rendezvous: %1</translation>
     </message>
     <message>
+        <source>ランデブーに接続できません: %1 — 部屋コードなしで、ポート %2 で待っています (%3)</source>
+        <translation>Cannot reach the rendezvous: %1 — no room code; waiting on port %2 (%3)</translation>
+    </message>
+    <message>
         <source>部屋 %1 はありません (コードの間違いか、使用済みです)</source>
         <translation>No room %1 (a wrong code, or one already used)</translation>
     </message>

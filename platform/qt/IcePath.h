@@ -32,6 +32,8 @@ struct IceServers {
 };
 // Nothing when the text is none.
 std::optional<IceServers> ParseStun(std::string_view text);
+// The STUN server a player has without choosing one: public and free.
+constexpr const char* kPublicStun = "stun.l.google.com:19302";
 // A relay: "turn://USER:PASSWORD@ADDRESS[:PORT]", or "turn://USER@ADDRESS[:PORT]" with the
 // password given apart (so that it need not stand where other users of the machine read a
 // program's arguments). Only the relay's fields are set. Nothing when the text is none or

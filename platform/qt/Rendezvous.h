@@ -31,6 +31,8 @@ struct LobbyUrl {
     bool operator==(const LobbyUrl&) const = default;
 };
 std::optional<LobbyUrl> ParseLobbyUrl(std::string_view text);
+// The rendezvous a player has without choosing one: a public, free broker, over TLS.
+constexpr const char* kPublicLobby = "mqtts://broker.emqx.io:8883";
 // The same as text again ("mqtts://broker.example.org:8884").
 std::string LobbyText(const LobbyUrl& u);
 

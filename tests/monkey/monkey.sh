@@ -23,6 +23,7 @@ export ASAN_OPTIONS="log_path=$work/asan:detect_leaks=1:abort_on_error=0:halt_on
 export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="log_path=$work/ubsan:print_stacktrace=1:halt_on_error=1"
 export QUENDLE2_MONKEY_TRACE="$work/screens"
+export QUENDLE2_PUBLIC_SERVERS=off # the monkey may host: it reaches nothing outside the machine
 RANDOM=$seed
 
 # A fault: the sanitizers' reports (they go to files) come out before the test fails.

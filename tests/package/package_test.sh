@@ -8,7 +8,8 @@ out="$1" # a build folder of the test's own
 work=$(mktemp -d)
 . "$src/tests/smoke/lib.sh"
 
-deb=$(QUENDLE2_PACKAGE_BUILD="$out" bash "$src/scripts/package.sh" 2>"$work/build.log") ||
+# At the lowest priority: the other tests run beside it.
+deb=$(QUENDLE2_PACKAGE_BUILD="$out" nice -n 19 bash "$src/scripts/package.sh" 2>"$work/build.log") ||
   { tail -20 "$work/build.log"; fail "the package did not build"; }
 version=$(sed -n 's/^project(quendle2 VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
 arch=$(dpkg --print-architecture)
@@ -22,7 +23,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = games ] || fail "Section: $(field Section)"
 depends=$(field Depends)
 for d in timgm6mb-soundfont fonts-ipafont-gothic qt6-translations-l10n qt6-qpa-plugins \
-  libqt6widgets6 libsdl2-mixer-2.0-0 libfluidsynth3; do
+  libqt6widgets6 libsdl2-mixer-2.0-0 libfluidsynth3 libmosquitto1 libnice10 ca-certificates; do
   grep -q "$d" <<<"$depends" || fail "Depends lacks $d: $depends"
 done
 [ "$(field Recommends)" = qt6-wayland ] || fail "Recommends: $(field Recommends)"

@@ -4,6 +4,8 @@
 # that program started (its process group), when the test ends, pass or fail. Set
 # keep_work_on_failure=1 to keep the scratch folder of a failed run (its path is printed).
 fail() { echo "${0##*/}: $*" >&2; exit 1; }
+# No public rendezvous or STUN server: a test reaches nothing outside the machine.
+export QUENDLE2_PUBLIC_SERVERS=off
 
 pids=()   # processes to end
 groups=() # process groups to end

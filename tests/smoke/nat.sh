@@ -256,11 +256,18 @@ played() { # name kind
   done
 }
 
+# NAT_REPEAT=N (the bench): the direct and the relayed match N times each, for their medians.
+repeat=${NAT_REPEAT:-1}
+median() { printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 router_nat 1 cone
 router_nat 2 cone
-match_by_code cone || fail "cone: no match: $(cat "$work/cone.join.out") / $(cat "$work/cone.host.out")"
-cone_ms=$joined_ms
-played cone "through NAT"
+cone_all=()
+for i in $(seq "$repeat"); do
+  match_by_code "cone$i" || fail "cone: no match: $(cat "$work/cone$i.join.out") / $(cat "$work/cone$i.host.out")"
+  cone_all+=("$joined_ms")
+  played "cone$i" "through NAT"
+done
+cone_ms=$(median "${cone_all[@]}")
 
 router_nat 1 symmetric
 router_nat 2 symmetric
@@ -273,11 +280,16 @@ end_match
 lobby=(--lobby mqtt://203.0.113.1 --stun stun.quendle2.test)
 join_opts=(--turn "turn://q2:$password@turn.quendle2.test")
 host_opts=(--turn "turn://q2@turn.quendle2.test")
-QUENDLE2_TURN_PASSWORD=$password match_by_code relayed ||
-  fail "relayed: no match: $(cat "$work/relayed.join.out") / $(cat "$work/relayed.host.out")"
-relayed_ms=$joined_ms
-grep -qF "$password" "$work/relayed.host.out" "$work/relayed.join.out" && fail "the password was shown"
-played relayed relayed
+relayed_all=()
+for i in $(seq "$repeat"); do
+  QUENDLE2_TURN_PASSWORD=$password match_by_code "relayed$i" ||
+    fail "relayed: no match: $(cat "$work/relayed$i.join.out") / $(cat "$work/relayed$i.host.out")"
+  relayed_all+=("$joined_ms")
+  grep -qF "$password" "$work/relayed$i.host.out" "$work/relayed$i.join.out" &&
+    fail "the password was shown"
+  played "relayed$i" relayed
+done
+relayed_ms=$(median "${relayed_all[@]}")
 
 # A relay that refuses the password: said, and with no relay on the host's side, no path.
 join_opts=(--turn "turn://q2:wrong@203.0.113.1")
@@ -305,4 +317,5 @@ host_home=4 join_home=5
 match_by_code ipv6 || fail "ipv6: no match: $(cat "$work/ipv6.join.out") / $(cat "$work/ipv6.host.out")"
 ipv6_ms=$joined_ms
 played ipv6 direct
+[ "$repeat" -gt 1 ] && echo "nat: join by code to playing, median of $repeat: through NAT $cone_ms ms (${cone_all[*]}), relayed $relayed_ms ms (${relayed_all[*]})"
 echo "nat: by code through two home NATs in $cone_ms ms, relayed in $relayed_ms ms, behind a carrier NAT in $carrier_ms ms, IPv6 alone in $ipv6_ms ms; without a relay told one is needed; a refused password told; every recording replays"

@@ -5,7 +5,9 @@
 # shows its room's code; a player who types it joins and plays; a third player with the same
 # code is told the match is on; a wrong code is told within the deadline; nothing the broker
 # carries names an address or the code; the room is cleared from the broker when the host
-# ends; with the broker down, the player is told it cannot be reached.
+# ends; with the broker down, the player is told it cannot be reached. With nothing set, the
+# host asks the public rendezvous (over TLS) and STUN server, here names that this test's
+# host namespace resolves to its own lobby; with QUENDLE2_PUBLIC_SERVERS=off, nothing.
 set -euo pipefail
 bin="$1"
 if ! command -v mosquitto >/dev/null || ! command -v mosquitto_sub >/dev/null; then
@@ -42,6 +44,7 @@ table inet count {
   chain input {
     type filter hook input priority 0; policy accept;
     ip saddr 192.0.2.1 tcp dport 1883 counter
+    udp dport 19302 counter
   }
 }
 NFT
@@ -130,4 +133,43 @@ start_game "$work/down.out" ip netns exec "$b" "$bin" --lang en --join "$code" -
 wait_for "cannot reach the rendezvous: connection refused" "$work/down.out" 100 ||
   fail "a broker that is down was not told: $(cat "$work/down.out")"
 down_ms=$(($(date +%s%3N) - t0))
+# Nothing set: the public servers, by their names (which the host's namespace resolves to the
+# lobby: nothing leaves the test's namespaces). A plain listener stands where the TLS broker
+# would: the host reaches it, is told the rendezvous cannot be reached, and waits on.
+mkdir -p "/etc/netns/$a"
+echo "192.0.2.100 broker.emqx.io stun.l.google.com" >"/etc/netns/$a/hosts"
+cat >"$work/plain.conf" <<CONF
+listener 8883 192.0.2.100
+allow_anonymous true
+persistence false
+CONF
+ip netns exec "$lobby" mosquitto -c "$work/plain.conf" -v >"$work/plain.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do
+  ip netns exec "$lobby" ss -ltn | grep -q '192.0.2.100:8883' && break
+  sleep 0.1
+done
+stun_packets() {
+  ip netns exec "$lobby" nft list chain inet count input | grep 'udp dport 19302' |
+    grep -oP 'packets \K\d+'
+}
+start_game "$work/public.out" env -u QUENDLE2_PUBLIC_SERVERS ip netns exec "$a" "$bin" --lang en \
+  --host --unlisted --router off
+wait_for "cannot reach the rendezvous: " "$work/public.out" 100 ||
+  fail "the public rendezvous was not asked: $(cat "$work/public.out")"
+grep -q "no room code; still waiting on port 47521" "$work/public.out" ||
+  fail "the host without its room did not wait on: $(cat "$work/public.out")"
+grep -q "New connection from 192.0.2.1:[0-9]* on port 8883" "$work/plain.log" ||
+  fail "the public rendezvous's port was not reached: $(cat "$work/plain.log")"
+[ "$(stun_packets)" -gt 0 ] || fail "the public STUN server was not asked"
+end_game_group() { kill -- "-$1" 2>/dev/null || true; }
+end_game_group "$game"
+sleep 0.3
+before=$(stun_packets)
+start_game "$work/none.out" ip netns exec "$a" "$bin" --lang en --host --unlisted --router off
+wait_for "waiting for the other player" "$work/none.out" || fail "no host: $(cat "$work/none.out")"
+sleep 2
+grep -q "rendezvous\|room code" "$work/none.out" && fail "a room was opened: $(cat "$work/none.out")"
+[ "$(grep -c "New connection" "$work/plain.log")" -eq 1 ] || fail "the rendezvous was asked with the public servers off"
+[ "$(stun_packets)" -eq "$before" ] || fail "the STUN server was asked with the public servers off"
 echo "room: joined by code in $joined_ms ms; busy, wrong code ($wrong_ms ms) and broker down ($down_ms ms) told; nothing in the clear on the broker; the room cleared; the host sent the broker $host_bytes bytes (IP) for the match"

@@ -43,7 +43,9 @@ usage "--find goes alone" --find --host
 usage "--listen takes seconds from 1 to 60" --find --listen 0
 usage "--listen goes with --find" --listen 5
 usage "--lobby takes mqtt://HOST\[:PORT\]" --lobby http://192.0.2.1
-usage "--stun takes ADDRESS\[:PORT\]" --stun stun.example.org
+usage "--stun takes HOST\[:PORT\]" --stun "stun.example.org:99999"
+usage "--turn takes turn://USER:PASSWORD@HOST\[:PORT\]" --turn turn://192.0.2.1
+usage "--turn takes turn://USER:PASSWORD@HOST\[:PORT\]" --turn turn://q2@192.0.2.1
 rc=0
 "$bin" --check-replay "$work/no-such.q2r" >"$work/check" 2>&1 || rc=$?
 [ "$rc" -eq 2 ] && grep -q "cannot open" "$work/check" || fail "--check-replay of a missing file: exit $rc"
