@@ -202,7 +202,11 @@ void IcePath::onStateChanged(NiceAgent* agent, unsigned stream, unsigned compone
         p->fail(p->ready_ ? QStringLiteral("the path stopped working") : p->noPath());
         return;
     }
-    if (state != NICE_COMPONENT_STATE_READY || p->ready_)
+    // Connected: a pair answered and is chosen (nominated at once); the checks of pairs that
+    // might be better go on (they fail only after their retransmissions, seconds later), and
+    // the agent moves to a better one if it answers. The match need not wait for them.
+    if ((state != NICE_COMPONENT_STATE_CONNECTED && state != NICE_COMPONENT_STATE_READY) ||
+        p->ready_)
         return;
     NiceCandidate *local = nullptr, *remote = nullptr;
     if (!nice_agent_get_selected_pair(agent, stream, component, &local, &remote))
