@@ -90,6 +90,8 @@ home 2
 for n in 1 2; do
   mkdir -p "/etc/netns/q2h$n$$"
   echo "203.0.113.1 stun.quendle2.test turn.quendle2.test" >"/etc/netns/q2h$n$$/hosts"
+  # Any other name is asked of a resolver on the home's own loopback, which refuses at once.
+  echo "nameserver 127.0.0.1" >"/etc/netns/q2h$n$$/resolv.conf"
 done
 
 # Home 3: its router's outside address is the provider's shared one (100.64.0.3), behind
@@ -271,10 +273,15 @@ cone_ms=$(median "${cone_all[@]}")
 
 router_nat 1 symmetric
 router_nat 2 symmetric
+# (The joiner's STUN server by a name nobody knows: said, and the path gathered without it.)
+join_opts=(--stun nosuch.quendle2.test)
 match_by_code symmetric && fail "symmetric: a direct path played: $(cat "$work/symmetric.join.out")"
 grep -q "no path to the other player: no direct path between the two routers; a TURN relay is needed: --turn" \
   "$work/symmetric.join.out" || fail "symmetric: not told: $(cat "$work/symmetric.join.out")"
+grep -q "cannot find nosuch.quendle2.test" "$work/symmetric.join.out" ||
+  fail "a STUN server's unknown name was not told: $(cat "$work/symmetric.join.out")"
 end_match
+join_opts=()
 
 # The relay, the password out of sight in the environment on one side; the servers by name.
 lobby=(--lobby mqtt://203.0.113.1 --stun stun.quendle2.test)
