@@ -2,8 +2,8 @@
 # Installs what is missing, builds everything and runs every test: the game layer, the Qt
 # binding (offscreen), real audio (SDL dummy and disk drivers), game pads, the real program
 # under Xvfb, the Debian package; then a minute of the monkey on the whole program under the
-# sanitizers, and the game-layer tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# sanitizers, with the game-layer tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer beside it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --tests
@@ -15,10 +15,15 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENDLE2_WERROR
 cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure -j "$jobs")
 
-# The whole program under the sanitizers, played by the monkey for a minute.
-bash scripts/monkey.sh 60 2026
-
-# The game layer's tests in the monkey's sanitizer tree.
-cmake --build build-asan -j "$jobs" --target game_tests soak
+# The sanitizer tree: the whole program, for the monkey to play for a minute, and the game
+# layer's tests, which run beside it (the monkey mostly waits on the window).
+bash scripts/monkey.sh 0 0 game_tests soak
+bash scripts/monkey.sh 60 2026 >build-asan/monkey.log 2>&1 &
+monkey=$!
+tests_rc=0
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --output-on-failure -j "$jobs" -L headless)
+  ctest --output-on-failure -j "$jobs" -L headless) || tests_rc=$?
+monkey_rc=0
+wait "$monkey" || monkey_rc=$?
+cat build-asan/monkey.log
+[ "$tests_rc" -eq 0 ] && [ "$monkey_rc" -eq 0 ]
