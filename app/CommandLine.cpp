@@ -254,8 +254,7 @@ std::variant<CommandLine, int> ReadCommandLine(int argc, char** argv) {
         std::optional<qtv::IceServers> s = qtv::ParseStun(parser.value(stun).toStdString());
         if (!s)
             return UsageError(QStringLiteral("--stun takes HOST[:PORT] (a name or an address)"));
-        line.ice.stunHost = s->stunHost;
-        line.ice.stunPort = s->stunPort;
+        line.ice.takeStun(*s);
     }
     if (parser.isSet(turn) && parser.value(turn) != QStringLiteral("off")) {
         // The password may come apart, from the environment, out of other users' sight.
@@ -266,10 +265,7 @@ std::variant<CommandLine, int> ReadCommandLine(int argc, char** argv) {
             return UsageError(QStringLiteral("--turn takes turn://USER:PASSWORD@HOST[:PORT], or "
                                              "turn://USER@HOST[:PORT] with the password in "
                                              "QUENDLE2_TURN_PASSWORD"));
-        line.ice.turnHost = t->turnHost;
-        line.ice.turnPort = t->turnPort;
-        line.ice.turnUser = t->turnUser;
-        line.ice.turnPassword = t->turnPassword;
+        line.ice.takeRelay(*t);
     }
     line.lobbyAsked = parser.isSet(lobby);
     if (parser.isSet(lobby) && parser.value(lobby) != QStringLiteral("off")) {

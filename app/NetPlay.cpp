@@ -205,16 +205,11 @@ void NetPlay::addMenuItem(qtv::GameView& v, q2::GameWindow& ss) {
         listed = c->listed;
         lobby = qtv::ParseLobbyUrl(c->lobby.toStdString()); // none when empty
         ice = {};
-        if (const auto s = qtv::ParseStun(c->stun.toStdString())) {
-            ice.stunHost = s->stunHost;
-            ice.stunPort = s->stunPort;
-        }
+        if (const auto s = qtv::ParseStun(c->stun.toStdString()))
+            ice.takeStun(*s);
         turnKept.clear();
         if (const auto t = qtv::ParseTurn(c->turn.toStdString(), c->turnPassword.toStdString())) {
-            ice.turnHost = t->turnHost;
-            ice.turnPort = t->turnPort;
-            ice.turnUser = t->turnUser;
-            ice.turnPassword = t->turnPassword;
+            ice.takeRelay(*t);
             turnKept = QString::fromStdString(qtv::TurnText(ice));
         }
         if (c->host)

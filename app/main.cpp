@@ -87,20 +87,15 @@ RunSettings ReadRunSettings(app::CommandLine& line) {
                                                       ? qtv::ParseStun(s.stun.toStdString())
                                                   : publicServers ? qtv::ParseStun(qtv::kPublicStun)
                                                                   : std::nullopt;
-        if (st) {
-            line.ice.stunHost = st->stunHost;
-            line.ice.stunPort = st->stunPort;
-        }
+        if (st)
+            line.ice.takeStun(*st);
     }
     s.stun = line.ice.stunHost.empty() ? off : QString::fromStdString(qtv::StunText(line.ice));
     if (line.turnAsked) {
         s.turn = QString::fromStdString(qtv::TurnText(line.ice));
     } else if (const auto t = qtv::ParseTurn(s.turn.toStdString(),
                                              qgetenv("QUENDLE2_TURN_PASSWORD").toStdString())) {
-        line.ice.turnHost = t->turnHost;
-        line.ice.turnPort = t->turnPort;
-        line.ice.turnUser = t->turnUser;
-        line.ice.turnPassword = t->turnPassword;
+        line.ice.takeRelay(*t);
     }
     return r;
 }

@@ -5,6 +5,20 @@
 
 namespace q2::net {
 
+std::string HostPortText(const std::string& host, int port) {
+    // Built by appending: GCC 12 at -O3 warns falsely on "[" + std::string.
+    const bool v6 = host.find(':') != std::string::npos;
+    std::string s;
+    if (v6)
+        s += '[';
+    s += host;
+    if (v6)
+        s += ']';
+    s += ':';
+    s += std::to_string(port);
+    return s;
+}
+
 bool ParsePort(const std::string& text, std::uint16_t& port) {
     if (text.empty() || text.size() > 5 ||
         !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }))

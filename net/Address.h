@@ -15,6 +15,8 @@ struct HostPort {
 // False, with the reason, when the text is no host and port.
 bool ParseHostPort(const std::string& text, std::uint16_t defaultPort, HostPort& out,
                    std::string& why);
+// The other way: "host:port", an IPv6 address in brackets ("[2001:db8::7]:port").
+std::string HostPortText(const std::string& host, int port);
 // A port as typed: a whole number from 1 to 65535.
 bool ParsePort(const std::string& text, std::uint16_t& port);
 

@@ -213,6 +213,11 @@ TEST(NetAddress, WhatAPlayerTypesToJoin) {
         if (ok && c.host) {
             EXPECT_EQ(hp.host, c.host) << c.text;
             EXPECT_EQ(hp.port, c.port) << c.text;
+            // Written again, it reads the same (an IPv6 address in brackets).
+            net::HostPort again;
+            EXPECT_TRUE(net::ParseHostPort(net::HostPortText(hp.host, hp.port), 1, again, why));
+            EXPECT_EQ(again.host, hp.host) << c.text;
+            EXPECT_EQ(again.port, hp.port) << c.text;
         }
     }
 }

@@ -85,18 +85,14 @@ std::optional<IceServers> ParseTurn(std::string_view text, std::string_view pass
 std::string TurnText(const IceServers& servers) {
     if (!servers.relay())
         return {};
-    const bool v6 = servers.turnHost.find(':') != std::string::npos;
     return "turn://" + servers.turnUser + "@" +
-           (v6 ? "[" + servers.turnHost + "]" : servers.turnHost) + ":" +
-           std::to_string(servers.turnPort);
+           q2::net::HostPortText(servers.turnHost, servers.turnPort);
 }
 
 std::string StunText(const IceServers& servers) {
     if (servers.stunHost.empty())
         return {};
-    const bool v6 = servers.stunHost.find(':') != std::string::npos;
-    return (v6 ? "[" + servers.stunHost + "]" : servers.stunHost) + ":" +
-           std::to_string(servers.stunPort);
+    return q2::net::HostPortText(servers.stunHost, servers.stunPort);
 }
 
 IcePath::IcePath(bool controlling, const IceServers& servers, QObject* parent)
@@ -173,12 +169,9 @@ void IcePath::onGatheringDone(NiceAgent* agent, unsigned, void* self) {
     g_free(sdp);
     // The relay answers an allocation with an address or not at all: none means it refused
     // the user and password, or could not be reached.
-    if (p->servers_.relay() && p->local_.find(" typ relay") == std::string::npos) {
-        const bool v6 = p->servers_.turnHost.find(':') != std::string::npos;
-        const QString at =
-            QString::fromStdString(v6 ? "[" + p->servers_.turnHost + "]" : p->servers_.turnHost);
-        emit p->relayRefused(QStringLiteral("%1:%2").arg(at).arg(p->servers_.turnPort));
-    }
+    if (p->servers_.relay() && p->local_.find(" typ relay") == std::string::npos)
+        emit p->relayRefused(QString::fromStdString(
+            q2::net::HostPortText(p->servers_.turnHost, p->servers_.turnPort)));
     emit p->gathered();
 }
 
@@ -227,12 +220,8 @@ void IcePath::onStateChanged(NiceAgent* agent, unsigned stream, unsigned compone
                              .arg(nice_address_get_port(&local->addr))
                              .arg(QString::fromLatin1(b))
                              .arg(nice_address_get_port(&remote->addr));
-    const QString other = QString::fromLatin1(b);
-    p->remote_ =
-        QStringLiteral("%1:%2")
-            .arg(other.contains(QLatin1Char(':')) ? QLatin1Char('[') + other + QLatin1Char(']')
-                                                  : other)
-            .arg(nice_address_get_port(&remote->addr));
+    p->remote_ = QString::fromStdString(
+        q2::net::HostPortText(b, static_cast<int>(nice_address_get_port(&remote->addr))));
     emit p->opened(kind, pair);
 }
 

@@ -28,6 +28,17 @@ struct IceServers {
     std::string turnUser{};
     std::string turnPassword{};
     bool relay() const { return !turnHost.empty(); }
+    // This one's STUN server, or its relay, taken from another (the rest stays).
+    void takeStun(const IceServers& from) {
+        stunHost = from.stunHost;
+        stunPort = from.stunPort;
+    }
+    void takeRelay(const IceServers& from) {
+        turnHost = from.turnHost;
+        turnPort = from.turnPort;
+        turnUser = from.turnUser;
+        turnPassword = from.turnPassword;
+    }
     bool operator==(const IceServers&) const = default;
 };
 // Nothing when the text is none.
