@@ -97,50 +97,28 @@ done
 # Home 3: its router's outside address is the provider's shared one (100.64.0.3), behind
 # the provider's NAT (203.0.113.13), which masquerades as carrier NATs do (one outside port
 # for an inside one) and lets nothing new in either.
-cgn="q2c$$" r3="q2r3$$" h3="q2h3$$"
+# (The provider's NAT is router "c": its WAN side on the internet, its LAN side router 3's WAN.)
+cgn="q2rc$$" r3="q2r3$$" h3="q2h3$$"
 make_namespaces "$cgn" "$r3" "$h3"
-ip link add "qcw$$" type veth peer name "qci$$"
-ip link set "qcw$$" netns "$cgn"
-ip link set "qci$$" netns "$inet"
-ip -n "$inet" link set "qci$$" master "qbr$$"
-ip -n "$inet" link set "qci$$" up
-ip link add "qcl$$" type veth peer name "qw3$$"
-ip link set "qcl$$" netns "$cgn"
+wan c
+ip link add "qlc$$" type veth peer name "qw3$$"
+ip link set "qlc$$" netns "$cgn"
 ip link set "qw3$$" netns "$r3"
 ip link add "ql3$$" type veth peer name "qh3$$"
 ip link set "ql3$$" netns "$r3"
 ip link set "qh3$$" netns "$h3"
-ip -n "$cgn" addr add 203.0.113.13/24 dev "qcw$$"
-ip -n "$cgn" addr add 100.64.0.1/24 dev "qcl$$"
+ip -n "$cgn" addr add 203.0.113.13/24 dev "qwc$$"
+ip -n "$cgn" addr add 100.64.0.1/24 dev "qlc$$"
 ip -n "$r3" addr add 100.64.0.3/24 dev "qw3$$"
 ip -n "$r3" addr add 10.3.0.1/24 dev "ql3$$"
 ip -n "$h3" addr add 10.3.0.2/24 dev "qh3$$"
-for l in "qcw$$" "qcl$$"; do ip -n "$cgn" link set "$l" up; done
+for l in "qwc$$" "qlc$$"; do ip -n "$cgn" link set "$l" up; done
 for l in "qw3$$" "ql3$$"; do ip -n "$r3" link set "$l" up; done
 ip -n "$h3" link set "qh3$$" up
 ip -n "$r3" route add default via 100.64.0.1
 ip -n "$h3" route add default via 10.3.0.1
 ip netns exec "$cgn" sysctl -qw net.ipv4.ip_forward=1
 ip netns exec "$r3" sysctl -qw net.ipv4.ip_forward=1
-ip netns exec "$cgn" nft -f - <<NFT
-table ip nat {
-  chain postrouting {
-    type nat hook postrouting priority 100; policy accept;
-    oifname "qcw$$" masquerade
-  }
-}
-table inet filter {
-  chain forward {
-    type filter hook forward priority 0; policy drop;
-    ct state established,related accept
-    iifname "qcl$$" oifname "qcw$$" accept
-  }
-  chain input {
-    type filter hook input priority 0; policy accept;
-    iifname "qcw$$" ct state new drop
-  }
-}
-NFT
 
 # Homes 4 and 5: IPv6 alone (2001:db8:n::2), each behind a router (2001:db8::n on the
 # internet) that forwards and lets nothing new in.
@@ -312,6 +290,7 @@ lobby=(--lobby mqtt://203.0.113.1 --stun 203.0.113.1)
 
 # Behind the provider's NAT too.
 router_nat 1 cone
+router_nat c cone # the provider's, as carrier NATs map (one outside port for an inside one)
 router_nat 3 cone
 join_home=3
 match_by_code carrier || fail "carrier: no match: $(cat "$work/carrier.join.out") / $(cat "$work/carrier.host.out")"

@@ -162,8 +162,7 @@ grep -q "no room code; still waiting on port 47521" "$work/public.out" ||
 grep -q "New connection from 192.0.2.1:[0-9]* on port 8883" "$work/plain.log" ||
   fail "the public rendezvous's port was not reached: $(cat "$work/plain.log")"
 [ "$(stun_packets)" -gt 0 ] || fail "the public STUN server was not asked"
-end_game_group() { kill -- "-$1" 2>/dev/null || true; }
-end_game_group "$game"
+kill -- "-$game" 2>/dev/null || true
 sleep 0.3
 before=$(stun_packets)
 start_game "$work/none.out" ip netns exec "$a" "$bin" --lang en --host --unlisted --router off
