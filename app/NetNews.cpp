@@ -98,6 +98,8 @@ QString ScreenTextAlone(const NetNews& n) {
     case NetNews::Stalled:
         return qtv::Tr("相手を見失いました: 相手のゲームが %1 秒間進みません")
             .arg(q2::net::kLongestWaitMs / 1000);
+    case NetNews::StoodStill:
+        return qtv::Tr("このマシンが %1 秒間止まっていたため、対戦は終わりました").arg(n.number);
     case NetNews::Unanswered:
         return qtv::Tr("相手が応答しなくなりました");
     case NetNews::Uncorrectable:
@@ -179,6 +181,8 @@ QString ScreenTextAlone(const NetNews& n) {
 
 QString ScreenText(const NetNews& n) {
     QString t = ScreenTextAlone(n);
+    if (!n.before.isEmpty())
+        t = n.before + QStringLiteral(" — ") + t;
     if (!n.room.isEmpty() && n.kind != NetNews::RoomOpened)
         t += qtv::Tr(" — 部屋コード %1").arg(n.room);
     return t;
@@ -268,6 +272,9 @@ std::string OutputLine(const NetNews& n) {
     case NetNews::Stalled:
         return "lost the other player: its game has not gone on for " +
                std::to_string(q2::net::kLongestWaitMs / 1000) + " s";
+    case NetNews::StoodStill:
+        return "this machine stood still for " + number +
+               " s (asleep or stopped), longer than the other player waits: the match ended";
     case NetNews::Unanswered:
         return "the other player stopped answering";
     case NetNews::Uncorrectable:
@@ -307,6 +314,9 @@ NetNews NewsOfEnd(const q2::net::Session& s, bool played, const QString& peer,
         break;
     case Session::End::Unanswered:
         news.kind = NetNews::Unanswered;
+        break;
+    case Session::End::StoodStill:
+        news = {NetNews::StoodStill, {}, (s.stoodStillMs() + 500) / 1000, {}};
         break;
     case Session::End::Uncorrectable:
         news.kind = NetNews::Uncorrectable;

@@ -33,6 +33,7 @@ struct NetNews {
         Unanswered,    // the other side never acknowledged our inputs
         Uncorrectable, // a correction found no saved state: the match ended
         Apart,         // number: the frame; text: the match's recording, if any
+        StoodStill,    // this machine stood still: number: for how many seconds
         NoAnswer,      // text: the host as typed
         OtherVersion,
         Busy,
@@ -64,7 +65,8 @@ struct NetNews {
     // the round trip measured before the start.
     int pathKind = -1;
     int roundTripMs = 0;
-    QString room{}; // a waiting host's: its room's code, said beside whatever else
+    QString room{};   // a waiting host's: its room's code, said beside whatever else
+    QString before{}; // a host waiting again: what ended its last match, as the screen said it
     bool operator==(const NetNews&) const = default;
 };
 QString ScreenText(const NetNews& n);

@@ -123,6 +123,7 @@ const q2::net::Build& NetPlay::build() {
 }
 
 void NetPlay::leave() {
+    leaving_ = true;
     stopLookup();
     // The other side hears it at once.
     if (session_)
@@ -242,10 +243,16 @@ void NetPlay::openLink(quint16 port, bool hosting) {
 bool NetPlay::host(quint16 port) {
     if (active())
         return false;
+    lastEnd_.clear();
     openLink(port, true);
     if (!link_)
         return false;
     lastPort_ = link_->port(); // what the dialog offers next time (0 asked for any port)
+    hostOn();
+    return true;
+}
+
+void NetPlay::hostOn() {
     q2::GameWindow& ss = window();
     q2::net::MatchOptions o;
     o.seed = static_cast<std::uint32_t>(Entropy());
@@ -258,7 +265,6 @@ bool NetPlay::host(quint16 port) {
         [this](const NetNews& n) { say(n); });
     qApp->installEventFilter(this);
     sessionMade();
-    return true;
 }
 
 void NetPlay::sessionMade() {
@@ -500,17 +506,27 @@ void NetPlay::finish() {
         q2::replay::Seam* seam = win_->seam.get();
         win_->pacer->setAdvance([seam](std::int64_t t) { seam->clock(t); });
     }
+    // A host waits again after a match on the same socket, unless its player went back to
+    // the title during the match (one started from the command line even then), or the
+    // program is ending.
+    const bool again = hosting_ && played && !leaving_ && firstView_.isVisible() &&
+                       (hostsUntilClosed || end != Session::End::Cancelled);
     session_.reset();
-    hosting_.reset(); // the announcement and the router's forwarding go with it
+    hosting_.reset(); // the announcement, the router's forwarding and the room go with it
     if (path_)
         path_.release()->deleteLater(); // perhaps under its own signal
     timer_.stop();
     qApp->removeEventFilter(this);
+    say(news);
+    if (again) {
+        lastEnd_ = ScreenText(news); // in sight beside the wait
+        hostOn();
+        return;
+    }
     // The session often ends inside the socket's own arrival signal: the socket goes once
     // that has returned, never under it.
     link_->disconnect(this);
     link_.release()->deleteLater();
-    say(news);
     if (news.kind == NetNews::GaveUp)
         view().setStatus({});
 }
@@ -574,8 +590,11 @@ void NetPlay::tick() {
     case Session::State::Listening:
         if (hosting_)
             hosting_->setBusy(false);
-        if (shown_.kind == NetNews::None)
-            say({NetNews::Waiting, {}, link_->port(), AddressesToGive()});
+        if (shown_.kind == NetNews::None) {
+            NetNews n{NetNews::Waiting, {}, link_->port(), AddressesToGive()};
+            n.before = lastEnd_;
+            say(n);
+        }
         break;
     case Session::State::Playing: {
         if (hosting_)

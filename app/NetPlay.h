@@ -39,8 +39,13 @@ class NetPlay : public QObject {
     ~NetPlay() override;
 
     // Waits for the other player on `port`; false when the port cannot be had (said in the
-    // status line and on stderr).
+    // status line and on stderr). After a match the host waits again on the same socket (a
+    // new room code, said), until its player goes back to the title (F4 during the match,
+    // Escape or F4 while waiting) or closes.
     bool host(quint16 port);
+    // A host started from the command line: waits again after every match, however it ended,
+    // until the program is closed.
+    bool hostsUntilClosed = false;
     // Connects to "host[:port]"; false when the text is no address.
     bool join(const QString& text);
     // What this player asks of the next match: an input delay, lockstep instead of rollback.
@@ -101,6 +106,7 @@ class NetPlay : public QObject {
     void joinRoom(const std::string& code);
     void answerRoom();  // the host's word and this side's path both at hand: answer, check
     void joinPath();    // the path works: the match's session goes over it
+    void hostOn();      // a session and what a host does besides, on the open link
     void sessionMade(); // a session exists: show its state from scratch
     void beginMatch();  // both sides are ready: the match's own window takes the view
     void finish();
@@ -115,6 +121,8 @@ class NetPlay : public QObject {
     q2::GameWindow& firstWindow_;
     std::function<void()> retireFirst_;
     bool firstRetired_ = false;
+    bool leaving_ = false; // the program is ending: nothing is hosted again
+    QString lastEnd_;      // a host waiting again: what ended its last match
     const q2::net::Build& build();
     std::optional<q2::net::Build> build_;
     std::unique_ptr<qtv::UdpLink> link_;

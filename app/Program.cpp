@@ -194,8 +194,9 @@ void Program::useVolumes(const Settings& s) {
     audio_.setEffectsVolume(s.effectsVolume);
 }
 
-void Program::keepSettings(const Settings& stored, const Settings& atStart) {
+void Program::keepSettings(const Settings& stored, const Settings& atStart, SettingsFile file) {
     stored_ = stored;
+    file_ = file;
     atStart_ = atStart;
     chosen_ = atStart;
     useVolumes(atStart);
@@ -243,7 +244,9 @@ Settings Program::current() const {
 }
 
 void Program::saveIfChanged() {
-    if (!keeping_)
+    // A file that could not be read is the player's to mend: this run's changes stay in
+    // memory (the line at the start said so).
+    if (!keeping_ || file_ == SettingsFile::Unreadable)
         return;
     const Settings now = current();
     if (now == atStart_)
@@ -253,13 +256,14 @@ void Program::saveIfChanged() {
     if (kept == stored_)
         return;
     QString problem;
-    if (!WriteSettings(SettingsPath(), kept, problem)) {
+    if (!WriteSettings(SettingsPath(), kept, problem, file_ == SettingsFile::Junk)) {
         if (!saidWriteProblem_) // once: the game plays on as it is
             std::fprintf(stderr, "quendle2: %s\n", qPrintable(problem));
         saidWriteProblem_ = true;
         return;
     }
     stored_ = kept;
+    file_ = SettingsFile::Fine; // what the file held is kept beside it now
 }
 
 // The settings menu's own items: the volumes (now), the scale and the language (from the next

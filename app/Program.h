@@ -58,7 +58,7 @@ class Program {
     // The player's kept choices: the game's switches applied now through the seam (a
     // recording holds them), the volumes set, the settings menus offered; from here on a
     // change is written to the settings file.
-    void keepSettings(const Settings& stored, const Settings& atStart);
+    void keepSettings(const Settings& stored, const Settings& atStart, SettingsFile file);
     // The volumes only (a replay: its game's switches are the recording's).
     void useVolumes(const Settings& s);
 
@@ -106,6 +106,7 @@ class Program {
     // menu of the program's holds.
     bool keeping_ = false;
     Settings stored_, atStart_, chosen_;
+    SettingsFile file_ = SettingsFile::Fine; // what the file was found to be at the start
     bool saidWriteProblem_ = false;
 };
 

@@ -10,7 +10,10 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+
+#include <sys/stat.h>
 
 namespace app {
 
@@ -52,18 +55,41 @@ QString SettingsPath() {
            QStringLiteral("/quendle2/quendle2.conf");
 }
 
-Settings ReadSettings(const QString& path, QString& problem) {
+Settings ReadSettings(const QString& path, QString& problem, SettingsFile* found) {
     Settings s;
     problem.clear();
-    if (!QFileInfo::exists(path))
+    SettingsFile ignored;
+    SettingsFile& fate = found ? *found : ignored;
+    fate = SettingsFile::Fine;
+    // Only a file that is not there is none: one that is there but out of reach (its folder
+    // or itself) is the player's and is left as it is.
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENOENT)
         return s;
-    if (!QFileInfo(path).isFile() || !QFile(path).open(QIODevice::ReadOnly)) {
-        problem = QStringLiteral("cannot read the settings file %1; using the defaults").arg(path);
+    QFile file(path);
+    if (!S_ISREG(st.st_mode) || !file.open(QIODevice::ReadOnly)) {
+        fate = SettingsFile::Unreadable;
+        problem = QStringLiteral("cannot read the settings file %1; using the defaults, and this "
+                                 "run's changes will not be saved")
+                      .arg(path);
         return s;
     }
+    if (file.size() > kMaxSettingsBytes) {
+        fate = SettingsFile::Junk;
+        problem = QStringLiteral("the settings file %1 is too large (%2 bytes; at most %3); using "
+                                 "the defaults (it is kept as %1.bad when a setting is saved)")
+                      .arg(path)
+                      .arg(file.size())
+                      .arg(kMaxSettingsBytes);
+        return s;
+    }
+    file.close();
     QSettings f(path, QSettings::IniFormat);
     if (f.status() != QSettings::NoError) {
-        problem = QStringLiteral("the settings file %1 is damaged; using the defaults").arg(path);
+        fate = SettingsFile::Junk;
+        problem = QStringLiteral("the settings file %1 is damaged; using the defaults (it is kept "
+                                 "as %1.bad when a setting is saved)")
+                      .arg(path);
         return s;
     }
     int bad = 0;
@@ -160,15 +186,18 @@ Settings ReadSettings(const QString& path, QString& problem) {
     for (const QString& k : f.allKeys())
         if (!known.contains(k))
             ++bad;
-    if (bad > 0)
-        problem = QStringLiteral("the settings file %1 holds %2 unusable entr%3; ignored")
+    if (bad > 0) {
+        fate = SettingsFile::Junk;
+        problem = QStringLiteral("the settings file %1 holds %2 unusable entr%3; ignored (the "
+                                 "file is kept as %1.bad when a setting is saved)")
                       .arg(path)
                       .arg(bad)
                       .arg(bad == 1 ? QStringLiteral("y") : QStringLiteral("ies"));
+    }
     return s;
 }
 
-bool WriteSettings(const QString& path, const Settings& s, QString& problem) {
+bool WriteSettings(const QString& path, const Settings& s, QString& problem, bool keepOld) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     // Written whole into a new file, then put in place: a crash or a full disk leaves the old
     // one.
@@ -204,6 +233,15 @@ bool WriteSettings(const QString& path, const Settings& s, QString& problem) {
             problem = QStringLiteral("cannot write the settings file %1").arg(path);
             return false;
         }
+    }
+    // What the player had is kept beside, whole, before it is replaced.
+    const QByteArray bad = QFile::encodeName(path + QStringLiteral(".bad"));
+    if (keepOld && std::rename(QFile::encodeName(path).constData(), bad.constData()) != 0 &&
+        errno != ENOENT) {
+        QFile::remove(part);
+        problem = QStringLiteral("cannot keep the old settings file as %1.bad; not written over")
+                      .arg(path);
+        return false;
     }
     if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) !=
         0) {

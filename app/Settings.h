@@ -37,14 +37,26 @@ struct Settings {
 // The file, by the XDG rules.
 QString SettingsPath();
 
+// A settings file larger than this is no settings file: it is not read (a start stays quick
+// and small whatever lies there).
+constexpr qint64 kMaxSettingsBytes = 1 << 20;
+
+// What reading found, and so what writing may do to the file.
+enum class SettingsFile {
+    Fine,       // none yet, or read whole: written over as choices change
+    Junk,       // read, but holding what is no setting (or too large): kept beside it as
+                // FILE.bad before it is first written over
+    Unreadable, // could not be read: never written over (this run's changes are not saved)
+};
+
 // The settings in `path`: the defaults for whatever is missing. A file that cannot be read,
 // or that holds anything but these settings, gives `problem` one line and is otherwise
-// ignored where it says nothing usable.
-Settings ReadSettings(const QString& path, QString& problem);
+// ignored where it says nothing usable; `found` says which it was.
+Settings ReadSettings(const QString& path, QString& problem, SettingsFile* found = nullptr);
 
 // Writes them (through a temporary file: a failure leaves the old file whole); false with
-// `problem` when it cannot.
-bool WriteSettings(const QString& path, const Settings& s, QString& problem);
+// `problem` when it cannot. With `keepOld`, the file there now is first kept as FILE.bad.
+bool WriteSettings(const QString& path, const Settings& s, QString& problem, bool keepOld = false);
 
 // What is kept when the player has changed something during a run: `stored`, with every
 // choice that differs from the run's start taken from `now` (an option given on the command

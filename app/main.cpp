@@ -41,11 +41,12 @@ int CheckMode(const app::CommandLine& line) {
 // command line's options over them.
 struct RunSettings {
     app::Settings stored, atStart;
+    app::SettingsFile file = app::SettingsFile::Fine;
 };
 RunSettings ReadRunSettings(app::CommandLine& line) {
     QString problem;
     RunSettings r;
-    r.stored = app::ReadSettings(app::SettingsPath(), problem);
+    r.stored = app::ReadSettings(app::SettingsPath(), problem, &r.file);
     if (!problem.isEmpty())
         std::fprintf(stderr, "quendle2: %s\n", qPrintable(problem));
     app::Settings& s = r.atStart;
@@ -123,7 +124,7 @@ int LiveMode(int& argc, char** argv, const app::CommandLine& asked,
     program.netplay().ice = line.ice;
     program.netplay().turnKept = settings.atStart.turn;
     program.fullScreenAtStart = line.fullScreen;
-    program.keepSettings(settings.stored, settings.atStart);
+    program.keepSettings(settings.stored, settings.atStart, settings.file);
     return program.exec([&] {
         if (shown)
             shown(program);
@@ -135,7 +136,10 @@ int PlayMode(int& argc, char** argv, const app::CommandLine& line) {
 }
 
 int HostMode(int& argc, char** argv, const app::CommandLine& line) {
-    return LiveMode(argc, argv, line, [&](app::Program& p) { p.netplay().host(line.port); });
+    return LiveMode(argc, argv, line, [&](app::Program& p) {
+        p.netplay().hostsUntilClosed = true;
+        p.netplay().host(line.port);
+    });
 }
 
 // --find: listens for the matches hosted on this network (two seconds, or --listen) and prints

@@ -183,6 +183,17 @@ std::int64_t Runner::nextDueMs() const {
 }
 
 void Runner::advance(std::int64_t nowMs, int maxFrames) {
+    // A gap no pacing explains: this machine stood still. Its time is lost, as a long wait's
+    // is (no race through the frames missed), and none of it was a wait for the other side.
+    if (const std::int64_t gap = nowMs - lastNow_;
+        lastNow_ >= 0 && gap >= kStoodStillMs && session_.state() == Session::State::Playing) {
+        session_.stoodStill(gap, nowMs);
+        session_.loseTime(gap);
+        if (waiting())
+            waitingSince_ += gap;
+        for (auto& sample : waitSamples_)
+            sample.first += gap;
+    }
     // Corrections first: the frames that ran on a wrong prediction run again with what came.
     const Session::Step step = session_.step(nowMs);
     if (step.rewindTo >= 0)

@@ -96,7 +96,7 @@ class Runner {
     Session& session_;
     MatchRules rules_;
     std::vector<replay::FrameListener*> frames_;
-    std::int64_t lastNow_ = 0;
+    std::int64_t lastNow_ = -1; // the last advance's moment (-1: none yet)
     std::int64_t waitingSince_ = -1;
     std::int64_t waitedMs_ = 0, framesRun_ = 0;
     std::deque<std::pair<std::int64_t, std::int64_t>> waitSamples_; // (moment, waited by then)

@@ -27,9 +27,12 @@
 
 namespace q2::net {
 
-constexpr std::int64_t kHashEvery = 10;         // frames
-constexpr std::int64_t kSilenceMs = 5000;       // without a word from the other side: gone
-constexpr std::int64_t kLongestWaitMs = 10000;  // waiting this long (give or take a second)
+constexpr std::int64_t kHashEvery = 10;        // frames
+constexpr std::int64_t kSilenceMs = 5000;      // without a word from the other side: gone
+constexpr std::int64_t kLongestWaitMs = 10000; // waiting this long (give or take a second)
+// A gap this long between two looks at a playing match is this machine standing still (asleep,
+// stopped): the runner looks every frame.
+constexpr std::int64_t kStoodStillMs = 1000;
 constexpr std::int64_t kConnectMs = 5000;       // a joiner's wait for a welcome
 constexpr std::int64_t kMaxAheadFrames = 64;    // what a peer may fix beyond our frame
 constexpr std::size_t kMaxActionsPerFrame = 16; // one side's, a frame
@@ -83,6 +86,8 @@ class Session {
         NoAnswer,      // the host never answered
         Refused,       // the host refused (see refusal()): another version, or busy
         Apart,         // the two games' states differ (see apartFrame())
+        StoodStill,    // this machine stood still (see stoodStillMs()) past what the other
+                       // side waits for it
     };
     struct Stats {
         std::uint64_t packetsSent = 0, bytesSent = 0, packetsReceived = 0, dropped = 0;
@@ -163,6 +168,12 @@ class Session {
     Step step(std::int64_t nowMs);
     // A long wait's time is lost, not made up: the next frame is due that much later.
     void loseTime(std::int64_t ms) { startMs_ += ms; }
+    // This machine stood still for `ms` until `nowMs` (its loop did not run). The other side's
+    // silence through it is not the other side's doing; when it lasted about as long as the
+    // other side waits for us (kSilenceMs), the other side has given up already, and the
+    // match ends here too, saying why (and telling the other side, should it still listen).
+    void stoodStill(std::int64_t ms, std::int64_t nowMs);
+    std::int64_t stoodStillMs() const { return stoodStillMs_; }
     // Frames waited kLongestWaitMs for the other side (in one wait, or in a few with hardly a
     // frame between): the match ends, the other side told.
     void stopWaiting();
@@ -226,6 +237,7 @@ class Session {
     Address peer_; // empty until known
     std::uint64_t nonce_ = 0, token_ = 0;
     std::int64_t lastHeardMs_ = 0, createdMs_ = -1, lastSentMs_ = -1000000;
+    std::int64_t stoodStillMs_ = 0; // the last time this machine stood still, how long
     Stats stats_;
 
     // Measuring: pings sent (moment by sequence) and round trips seen.

@@ -145,6 +145,20 @@ void Session::stopWaiting() {
     finish(End::Stalled);
 }
 
+void Session::stoodStill(std::int64_t ms, std::int64_t nowMs) {
+    if (state_ != State::Playing)
+        return;
+    stoodStillMs_ = ms;
+    // The other side's limit counts from our last packet, sent a frame or so before we stood
+    // still: a stand-still within a few frames of it may have outlasted it.
+    if (ms > kSilenceMs - 5 * kFrameMs) {
+        goodbye(ByeReason::Left, 0);
+        finish(End::StoodStill);
+        return;
+    }
+    lastHeardMs_ = std::min(nowMs, lastHeardMs_ + ms);
+}
+
 void Session::flush(std::int64_t nowMs) {
     if (state_ == State::Playing && (ranSinceSend_ || nowMs - lastSentMs_ >= kFrameMs)) {
         sendFrame(nowMs);

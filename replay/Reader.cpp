@@ -2,6 +2,7 @@
 #include "replay/Format.h"
 
 #include "common/Bytes.h"
+#include "common/Text.h"
 #include "replay/FormatCodes.h"
 
 #include <cstring>
@@ -79,7 +80,9 @@ bool Reader::header(const Header& mine) {
         return fail("unreadable: " + std::to_string(options) +
                     " game options this version has not");
     if (header_.gameVersion != mine.gameVersion)
-        return fail("game version " + header_.gameVersion + ": this is " + mine.gameVersion);
+        // Shown as plain text: the file's bytes must not start a line or steer the terminal.
+        return fail("game version " + PlainText(header_.gameVersion, 64) + ": this is " +
+                    mine.gameVersion);
     if (header_.assetHash != mine.assetHash)
         return fail("other assets: the recording was made with different pictures");
     return true;

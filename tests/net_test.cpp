@@ -715,6 +715,47 @@ TEST(NetMatch, LeavingIsToldAndSilenceEndsTheSession) {
     }
 }
 
+// A machine that stands still (asleep, stopped) and wakes: a short stand-still is lost time
+// and the match goes on, equal on both sides; one the other side gave up waiting through
+// ends the match here with this machine's own reason, never the other side's silence or
+// stall.
+TEST(NetMatch, AMachineThatStoodStillSaysSoAndBlamesNoOne) {
+    struct Case {
+        int side;             // 0: the host stands still, 1: the joiner
+        std::int64_t stillMs; // how long
+        bool ends;
+    };
+    for (const Case c :
+         {Case{1, 2000, false}, Case{0, 3000, false}, Case{1, 8000, true}, Case{0, 8000, true}}) {
+        SCOPED_TRACE(std::to_string(c.side) + " still for " + std::to_string(c.stillMs));
+        NetPair pair({10, 2, 0, 0, 0});
+        ASSERT_TRUE(pair.connect());
+        pair.a->click(pair.a->ss->Mstart);
+        pair.run(1000);
+        Session& still = c.side == 0 ? pair.host : pair.joiner;
+        Session& other = c.side == 0 ? pair.joiner : pair.host;
+        pair.still[c.side] = true;
+        pair.run(c.stillMs);
+        pair.still[c.side] = false;
+        // The first look after waking sees the gap.
+        pair.run(1);
+        if (!c.ends) {
+            FrameComparer cmp;
+            pair.compareEveryFrame(cmp);
+            pair.run(3000);
+            EXPECT_EQ(still.state(), Session::State::Playing);
+            EXPECT_EQ(other.state(), Session::State::Playing);
+            EXPECT_EQ(still.stoodStillMs(), c.stillMs + 1);
+            EXPECT_GT(cmp.compared, 200);
+            EXPECT_EQ(cmp.differing, 0);
+            continue;
+        }
+        EXPECT_EQ(other.end(), Session::End::Silent) << "the other side waited 5 s and gave up";
+        EXPECT_EQ(still.end(), Session::End::StoodStill);
+        EXPECT_EQ(still.stoodStillMs(), c.stillMs + 1);
+    }
+}
+
 // Game time against real time on both sides over `ms` (1.0: a frame every 10 ms).
 std::pair<double, double> Pace(NetPair& pair, std::int64_t ms) {
     const std::int64_t a = pair.a->runner->framesRun(), b = pair.b->runner->framesRun();

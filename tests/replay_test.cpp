@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 
 #include <csignal>
@@ -158,6 +159,12 @@ TEST(Replay, BadFilesAreTurnedAwayWithTheirReason) {
              ": this program reads version " + std::to_string(replay::kFormatVersion)},
         {"another game version", WithHeader({"1.0", mine.assetHash, 1}) + records, 2,
          "game version 1.0: this is"},
+        // What the file names is shown as plain text: on one line, steering no terminal.
+        {"a version with a line break and escapes",
+         WithHeader({"1.0\n\x1b[2J\x1b[31mred", mine.assetHash, 1}) + records, 2,
+         "game version 1.0  [2J [31mred: this is"},
+        {"a version of bad bytes", WithHeader({"\xff\xfe\x07\xc3", mine.assetHash, 1}) + records, 2,
+         "game version ?? ?: this is"},
         {"other assets", WithHeader({mine.gameVersion, mine.assetHash ^ 1, 1}) + records, 2,
          "other assets"},
         {"cut inside a record", good.substr(0, good.size() - 2), 2, "truncated"},
@@ -181,6 +188,9 @@ TEST(Replay, BadFilesAreTurnedAwayWithTheirReason) {
         std::string line;
         EXPECT_EQ(app::CheckReplay(c.bytes, line), c.rc) << c.what << ": " << line;
         EXPECT_NE(line.find(c.says), std::string::npos) << c.what << ": " << line;
+        EXPECT_TRUE(std::none_of(line.begin(), line.end(),
+                                 [](char ch) { return static_cast<unsigned char>(ch) < 0x20; }))
+            << c.what << ": a control character in " << line;
     }
 }
 

@@ -661,6 +661,10 @@ Start (F1)</translation>
         <translation>Lost the other player: its game has not gone on for %1 s</translation>
     </message>
     <message>
+        <source>このマシンが %1 秒間止まっていたため、対戦は終わりました</source>
+        <translation>This machine stood still for %1 s, so the match ended</translation>
+    </message>
+    <message>
         <source>相手が応答しなくなりました</source>
         <translation>The other player stopped answering</translation>
     </message>

@@ -114,6 +114,8 @@ struct NetPair {
     void step() {
         net.setNow(now);
         for (auto [s, g] : {std::pair{&host, &a}, std::pair{&joiner, &b}}) {
+            if (still[s == &host ? 0 : 1])
+                continue;
             if (*g && (*g)->runner) {
                 (*g)->runner->advance(now);
                 continue;
@@ -143,6 +145,9 @@ struct NetPair {
     }
 
     bool record = false; // each side records its game
+    // A machine that stands still runs nothing (asleep, its process stopped): what is sent
+    // to it waits in its socket. [0]: the host's, [1]: the joiner's.
+    bool still[2] = {false, false};
     // Told when a side's game and runner are made.
     std::function<void(NetGame&)> onRunner;
     net::SimNet net;

@@ -117,6 +117,7 @@ class QtViewTest : public QObject {
     void settingsComeBackAsWrittenAndADamagedFileIsIgnored();
     void fullScreenHidesThePointerOverTheCourtAndWhenIdle();
     void aChangedSettingIsKeptAndAnOptionStaysItsRunsOwn();
+    void aFileOfJunkIsKeptBesideBeforeItIsWrittenOver();
     void f5OnTheTitleEndsTheProgram();
     void aboutWindowAnswersEnterSpaceAndEscape();
     void helpWindowStaysWithinTheScreen();
@@ -1037,8 +1038,10 @@ void QtViewTest::settingsComeBackAsWrittenAndADamagedFileIsIgnored() {
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(c.text);
         f.close();
-        QCOMPARE(app::ReadSettings(path, problem), c.want);
+        app::SettingsFile found = app::SettingsFile::Fine;
+        QCOMPARE(app::ReadSettings(path, problem, &found), c.want);
         QVERIFY2(problem.contains(QStringLiteral("unusable")), c.text);
+        QVERIFY2(found == app::SettingsFile::Junk, c.text);
     }
     // Random bytes: the defaults and one line.
     QByteArray noise;
@@ -1056,8 +1059,11 @@ void QtViewTest::settingsComeBackAsWrittenAndADamagedFileIsIgnored() {
     // A folder where the file should be: read as the defaults, and not written over.
     const QString folder = dir.filePath(QStringLiteral("folder.conf"));
     QVERIFY(QDir().mkpath(folder));
-    QCOMPARE(app::ReadSettings(folder, problem), app::Settings{});
+    app::SettingsFile found = app::SettingsFile::Fine;
+    QCOMPARE(app::ReadSettings(folder, problem, &found), app::Settings{});
     QVERIFY(problem.contains(QStringLiteral("cannot read")));
+    QVERIFY(problem.contains(QStringLiteral("will not be saved")));
+    QVERIFY(found == app::SettingsFile::Unreadable);
     QVERIFY(!app::WriteSettings(folder, s, problem));
     QVERIFY(QFileInfo(folder).isDir());
 }
@@ -1081,6 +1087,61 @@ void QtViewTest::fullScreenHidesThePointerOverTheCourtAndWhenIdle() {
     QVERIFY(!g.view.isFullScreen());
     QVERIFY(court->cursor().shape() != Qt::BlankCursor);
     QCOMPARE(g.view.size(), g.view.sizeHint()); // the window's own size again
+}
+
+void QtViewTest::aFileOfJunkIsKeptBesideBeforeItIsWrittenOver() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("quendle2.conf"));
+    const QString bad = path + QStringLiteral(".bad");
+    const auto put = [&](const QByteArray& bytes) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(bytes), bytes.size());
+    };
+    const auto contents = [](const QString& p) {
+        QFile f(p);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    app::Settings s;
+    s.music = false;
+    QString problem;
+    app::SettingsFile found = app::SettingsFile::Fine;
+
+    // Larger than any settings file: not read at all, said in one line, and taken for junk.
+    QByteArray huge;
+    huge.reserve(app::kMaxSettingsBytes + 64);
+    for (int i = 0; huge.size() <= app::kMaxSettingsBytes; ++i)
+        huge += QStringLiteral("[k]\nkey%1=1\n").arg(i).toLatin1();
+    put(huge);
+    QCOMPARE(app::ReadSettings(path, problem, &found), app::Settings{});
+    QVERIFY2(problem.contains(QStringLiteral("too large")), qPrintable(problem));
+    QVERIFY(!problem.contains(QLatin1Char('\n')));
+    QVERIFY(found == app::SettingsFile::Junk);
+    // Just under the limit it is read as any file (its unknown keys said).
+    put(huge.left(app::kMaxSettingsBytes - 64) + "\n");
+    app::ReadSettings(path, problem, &found);
+    QVERIFY2(problem.contains(QStringLiteral("unusable")), qPrintable(problem));
+
+    // Junk is kept whole beside the new file the first time one is written.
+    const QByteArray junk = "[game]\nmusic=maybe\ncheat=1\n";
+    put(junk);
+    app::ReadSettings(path, problem, &found);
+    QVERIFY(found == app::SettingsFile::Junk);
+    QVERIFY(app::WriteSettings(path, s, problem, true));
+    QCOMPARE(contents(bad), junk);
+    QCOMPARE(app::ReadSettings(path, problem, &found), s);
+    QVERIFY(found == app::SettingsFile::Fine);
+    // A file that was fine is written over with nothing kept beside it.
+    QVERIFY(QFile::remove(bad));
+    s.winPoints = 4;
+    QVERIFY(app::WriteSettings(path, s, problem));
+    QVERIFY(!QFileInfo::exists(bad));
+    QCOMPARE(app::ReadSettings(path, problem), s);
+    // A file that is not there any more has nothing to keep: written all the same.
+    QVERIFY(QFile::remove(path));
+    QVERIFY(app::WriteSettings(path, s, problem, true));
+    QVERIFY(!QFileInfo::exists(bad));
+    QCOMPARE(app::ReadSettings(path, problem), s);
 }
 
 void QtViewTest::aChangedSettingIsKeptAndAnOptionStaysItsRunsOwn() {

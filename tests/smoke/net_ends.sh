@@ -5,7 +5,8 @@
 # said is that (with the addresses to give out), not the first wait's line. A player whose
 # X server goes away says goodbye on the way out: the other hears it at once, not after the
 # 5 s of silence. A joiner that cannot use the network is told so, with the reason, and not
-# of any port.
+# of any port. A host waits again after each match; a player whose machine stood still longer
+# than the other side waits is told so on waking, without blaming the other side.
 set -euo pipefail
 bin="$1"
 proxy="$2"
@@ -78,5 +79,35 @@ took=$((($(date +%s%N) - gone) / 1000000))
 grep -q "the other player left" "$work/host.out" || fail "the host heard no goodbye ($took ms): $(cat "$work/host.out")"
 [ "$took" -le 1500 ] || fail "the goodbye took $took ms"
 echo "a joiner whose X server ended: the host heard its goodbye in $took ms"
+
+# The host (from the command line) waits again on its port after the match; a second player
+# joins and plays. Then that player's machine stands still for 8 s (SIGSTOP, as a laptop
+# asleep): the host gives up after its 5 s and waits again, and the player's game, on waking,
+# says that its own machine stood still, not that the host went away.
+for _ in $(seq 50); do [ "$(grep -c "waiting for the other player on port $port" "$work/host.out")" -ge 2 ] && break; sleep 0.1; done
+# (Said once each time: the first wait, after the first match, and no more.)
+[ "$(grep -c "waiting for the other player on port $port" "$work/host.out")" = 2 ] ||
+  fail "the host did not wait again after the match, once: $(cat "$work/host.out")"
+DISPLAY=$host_display start_game "$work/sleeper.out" "$bin" --lang en --join "127.0.0.1:$port"
+sleeper=$game
+for _ in $(seq 100); do grep -q "playing" "$work/sleeper.out" 2>/dev/null && break; sleep 0.1; done
+grep -q "playing red" "$work/sleeper.out" || fail "the second player never began: $(cat "$work/sleeper.out")"
+[ "$(grep -c "playing white" "$work/host.out")" = 2 ] || fail "the host did not play its second match: $(cat "$work/host.out")"
+sleep 0.5
+kill -STOP "$sleeper"
+sleep 8
+kill -CONT "$sleeper"
+for _ in $(seq 50); do grep -q "stood still" "$work/sleeper.out" && break; sleep 0.1; done
+grep -q "this machine stood still for [89] s" "$work/sleeper.out" ||
+  fail "the player who stood still was told: $(cat "$work/sleeper.out")"
+grep -q "lost the other player" "$work/sleeper.out" &&
+  fail "the player who stood still blamed the host: $(cat "$work/sleeper.out")"
+grep -q "lost the other player: no answer for 5 s" "$work/host.out" ||
+  fail "the host did not give up on the sleeper: $(cat "$work/host.out")"
+for _ in $(seq 50); do [ "$(grep -c "waiting for the other player on port $port" "$work/host.out")" -ge 3 ] && break; sleep 0.1; done
+[ "$(grep -c "waiting for the other player on port $port" "$work/host.out")" = 3 ] ||
+  fail "the host did not wait again after the lost match, once: $(cat "$work/host.out")"
+kill -- "-$sleeper"
+echo "a host waits again after each match; a player whose machine stood still: $(grep "stood still" "$work/sleeper.out")"
 game=$host
 DISPLAY=$host_display end_game "$(DISPLAY=$host_display window_named '^Quendle2$')" || fail "the host's exit code $?"

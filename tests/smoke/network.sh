@@ -3,14 +3,14 @@
 # machines), through a relay that delays every datagram and loses some. The host holds Right
 # and the joiner holds Left: on both screens white moves right and red moves left. After F3
 # both courts are the same to the pixel. Killing the joiner makes the host say the other
-# player left, within 6 s, and go back to its title; the host's recording of the match
-# replays exact. Then the host waits from the settings menu's dialog and gives up with
-# Escape; then both start a match from the dialog, with its access keys (the joiner asks for
-# lockstep), and SIGTERM on the joiner ends it for both (a goodbye, its recording closed
-# exact). The first match rolls back (the default), the second is played in lockstep.
-# Before all that, a stranger who sends a copy of a real greeting from another address gets
-# back no more bytes than it sent and takes nothing; during the match, a third player is told
-# at once that the host is in a match.
+# player left, within 6 s, go back to its title and wait again on its port; the host's
+# recording of the match replays exact. Escape gives up that wait; then both start a match
+# from the dialog, with its access keys (the joiner asks for lockstep), and SIGTERM on the
+# joiner ends it for both (a goodbye, its recording closed exact), after which the dialog's
+# host waits again too. The first match rolls back (the default), the second is played in
+# lockstep. Before all that, a stranger who sends a copy of a real greeting from another
+# address gets back no more bytes than it sent and takes nothing; during the match, a third
+# player is told at once that the host is in a match.
 set -euo pipefail
 bin="$1"
 proxy="$2"
@@ -152,8 +152,12 @@ host_again() {
   sleep 0.3
   DISPLAY=$host_display focus "$hwin"
 }
-# Escape gives up waiting; then the host waits again.
-host_again
+# A host waits again after a match, on the same port, and says what ended the last one; Escape
+# gives up that wait; then the host waits again from the dialog.
+for _ in $(seq 50); do [ "$(grep -c "waiting for the other player on port $port" "$work/host.out")" -ge 2 ] && break; sleep 0.1; done
+[ "$(grep -c "waiting for the other player on port $port" "$work/host.out")" -ge 2 ] ||
+  fail "the host did not wait again after the match: $(cat "$work/host.out")"
+DISPLAY=$host_display focus "$hwin"
 DISPLAY=$host_display xdotool key Escape
 for _ in $(seq 30); do grep -q "gave up" "$work/host.out" && break; sleep 0.1; done
 grep -q "gave up" "$work/host.out" || fail "Escape did not give up the wait"
@@ -203,6 +207,10 @@ for _ in $(seq 30); do grep -q "the other player left" "$work/host.out" && break
 grep -q "the other player left" "$work/host.out" || fail "the host missed the goodbye: $(cat "$work/host.out")"
 bye_ms=$((($(date +%s%N) - termed) / 1000000))
 [ "$bye_ms" -le 1500 ] || fail "the goodbye took $bye_ms ms"
+# A host from the dialog waits again too when the other player ended the match.
+for _ in $(seq 50); do [ "$(grep -c "waiting for the other player on port $port" "$work/host.out")" -ge 4 ] && break; sleep 0.1; done
+[ "$(grep -c "waiting for the other player on port $port" "$work/host.out")" -ge 4 ] ||
+  fail "the dialog's host did not wait again after the match: $(cat "$work/host.out")"
 wait "$joiner" || fail "the joiner's exit code on SIGTERM: $?"
 [ -f "$work/jdir/join2.q2r.net1" ] || fail "the joiner's match was not recorded where it started"
 jout=$("$bin" --check-replay "$work/jdir/join2.q2r.net1") || fail "the joiner's match after SIGTERM: $jout"

@@ -2,7 +2,8 @@
 # The player's settings, kept in $XDG_CONFIG_HOME/quendle2/quendle2.conf: a switch turned in
 # one run is written at once and is there in the next (as an input of that run's recording,
 # which checks exact); an option given on the command line is its run's only; a settings file
-# of random bytes costs one line on standard error and nothing else.
+# of random bytes costs one line on standard error, and is kept beside the new one; one the
+# player may not read costs one line and is never written over.
 set -euo pipefail
 bin="$1"
 work=$(mktemp -d)
@@ -72,11 +73,53 @@ end_game "$win"
 grep -qx "fullScreen=false" "$conf" || fail "--fullscreen was kept: $(cat "$conf")"
 grep -qx "music=false" "$conf" || fail "a switch turned in full screen was not kept"
 
-# Random bytes: one line, then the game as it comes.
+# Random bytes: one line, then the game as it comes; the first setting saved keeps what the
+# file held beside it (FILE.bad), whole.
 head -c 4096 /dev/urandom >"$conf"
+cp "$conf" "$work/noise.conf"
 start_game "$work/noise.out" "$bin" --lang en
 win=$(game_window) || fail "no window with a damaged settings file"
+focus "$win"
+xdotool key ctrl+b
+sleep 0.3
 end_game "$win"
 [ "$(wc -l <"$work/noise.out")" = 1 ] && grep -q "^quendle2: the settings file .* ignored\|^quendle2: the settings file .* damaged" "$work/noise.out" ||
   fail "a damaged settings file was not said in one line: $(cat "$work/noise.out")"
-echo "settings: kept at once and applied at the next start as inputs; options not kept; a damaged file is one line"
+cmp -s "$conf.bad" "$work/noise.conf" || fail "the damaged file was not kept beside the new one"
+grep -qx "music=false" "$conf" || fail "the setting changed after a damaged file was not saved: $(cat "$conf")"
+
+# A file this player may not read (another user's, or mode 000): one line that says this
+# run's changes will not be saved, and the file stays as it was, whatever the run changes.
+# (Run as an ordinary user: root reads it anyway.)
+chmod 755 "$work"
+mkdir -p "$work/prog" "$work/home/run" "$work/home/config/quendle2" "$work/data"
+cp "$bin" "$work/prog/"
+cp "$(dirname "$bin")"/data/* "$work/data/"
+chmod 700 "$work/home/run"
+locked="$work/home/config/quendle2/quendle2.conf"
+printf '[game]\nmusic=false\n' >"$locked"
+cp "$locked" "$work/locked.conf"
+run=()
+if [ "$(id -u)" -eq 0 ]; then
+  chown -R nobody "$work/home"
+  chown root "$locked"
+  run=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+fi
+chmod 000 "$locked"
+start_game "$work/locked.out" HOME="$work/home" XDG_RUNTIME_DIR="$work/home/run" \
+  XDG_CONFIG_HOME="$work/home/config" XDG_CACHE_HOME="$work/home/.cache" \
+  QUENDLE2_DATA_DIR="$work/data" "${run[@]}" "$work/prog/quendle2" --lang en
+win=$(game_window) || fail "no window with an unreadable settings file"
+focus "$win"
+xdotool key ctrl+k
+sleep 0.3
+xdotool key ctrl+b
+sleep 0.3
+end_game "$win"
+[ "$(wc -l <"$work/locked.out")" = 1 ] && grep -q "^quendle2: cannot read the settings file $locked; .*will not be saved" "$work/locked.out" ||
+  fail "an unreadable settings file was not said in one line: $(cat "$work/locked.out")"
+[ "$(stat -c %a "$locked")" = 0 ] || fail "the unreadable file's mode changed to $(stat -c %a "$locked")"
+chmod 600 "$locked"
+cmp -s "$locked" "$work/locked.conf" || fail "the unreadable file was written over: $(cat "$locked")"
+[ ! -e "$locked.bad" ] && [ ! -e "$locked.new" ] || fail "files were left beside the unreadable one"
+echo "settings: kept at once and applied at the next start as inputs; options not kept; a damaged file is one line and kept as .bad; an unreadable one is one line and never written"
