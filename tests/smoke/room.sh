@@ -3,9 +3,10 @@
 # (documentation addresses only; all removed when the test ends, pass or fail): "lobby" runs
 # the real MQTT broker (mosquitto) and joins the two players' machines on one link. The host
 # shows its room's code; a player who types it joins and plays; a third player with the same
-# code is told the match is on; a wrong code is told within the deadline; nothing the broker
-# carries names an address or the code; the room is cleared from the broker when the host
-# ends; with the broker down, the player is told it cannot be reached. With nothing set, the
+# code is told the match is on; a wrong code is told within the deadline; after the match the
+# host waits again under a new code, which the next player joins by (the old one finds no
+# room); nothing the broker carries names an address or the code; the room is cleared from the
+# broker when the host ends; with the broker down, the player is told it cannot be reached. With nothing set, the
 # host asks the public rendezvous (over TLS) and STUN server, here names that this test's
 # host namespace resolves to its own lobby; with QUENDLE2_PUBLIC_SERVERS=off, nothing.
 set -euo pipefail
@@ -86,6 +87,7 @@ code=$(grep -oP 'room code: \K[0-9A-Z]{4}-[0-9A-Z]{4}' "$work/host.out")
 # The player who has the code joins by it, in lower case as it may be typed.
 t0=$(date +%s%3N)
 start_game "$work/join.out" ip netns exec "$b" "$bin" --lang en --join "${code,,}" --lobby "$broker"
+joiner=$game
 for out in host join; do
   wait_for "playing" "$work/$out.out" || fail "the $out never played: $(cat "$work/$out.out")"
 done
@@ -110,6 +112,20 @@ wait_for "no room $wrong (a wrong code, or one already used)" "$work/wrong.out" 
 wrong_ms=$(($(date +%s%3N) - t0))
 [ "$wrong_ms" -le 5000 ] || fail "a wrong code took $wrong_ms ms to be told"
 
+# The joiner ends the match: the host waits again under a new room code, said; a player with
+# that code plays the next match, and the old code finds no room.
+kill -TERM -- "-$joiner"
+wait_for "the other player left" "$work/host.out" || fail "the host missed the goodbye: $(cat "$work/host.out")"
+for _ in $(seq 100); do [ "$(grep -c "room code: " "$work/host.out")" -ge 2 ] && break; sleep 0.1; done
+code2=$(grep -oP 'room code: \K[0-9A-Z]{4}-[0-9A-Z]{4}' "$work/host.out" | tail -n 1)
+[ -n "$code2" ] && [ "$code2" != "$code" ] || fail "no new room code after the match: $(cat "$work/host.out")"
+start_game "$work/join2.out" ip netns exec "$b" "$bin" --lang en --join "$code2" --lobby "$broker"
+wait_for "playing red" "$work/join2.out" || fail "the next player never played: $(cat "$work/join2.out")"
+for _ in $(seq 50); do [ "$(grep -c "playing white" "$work/host.out")" = 2 ] && break; sleep 0.1; done
+[ "$(grep -c "playing white" "$work/host.out")" = 2 ] || fail "the host did not play a second match: $(cat "$work/host.out")"
+start_game "$work/old.out" ip netns exec "$b" "$bin" --lang en --join "$code" --lobby "$broker"
+wait_for "no room $code" "$work/old.out" 100 || fail "the used code was not told: $(cat "$work/old.out")"
+
 # The host ends: its room goes from the broker.
 kill -TERM "$host"
 wait "$host" 2>/dev/null || true
@@ -121,7 +137,7 @@ ip netns exec "$lobby" mosquitto_sub -h 192.0.2.100 -t 'quendle2/#' --retained-o
 
 # What the broker carried: sealed words on a topic that names neither the code nor anyone.
 grep -q "quendle2/" "$work/spy.out" || fail "the spy saw nothing: $(cat "$work/spy.out")"
-for secret in 192.0.2.1 192.0.2.2 "$code" "${code,,}" 47521; do
+for secret in 192.0.2.1 192.0.2.2 "$code" "${code,,}" "$code2" 47521; do
   grep -aqF -- "$secret" "$work/spy.out" && fail "the broker carried '$secret' in the clear"
 done
 
