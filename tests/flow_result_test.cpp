@@ -561,4 +561,34 @@ TEST(ResultKeys, F5OnTheTitleEndsTheProgramAsItsButtonSays) {
 }
 
 } // namespace
+// The first serve of a game comes at once, as every serve does: F1 starts the rally tick
+// with the ball in the middle (125, 195) on a diagonal of 8 pixels a tick, and both paddles
+// at x = 100. A paddle that stays where it is misses it: at 10 ms a tick the ball passes the
+// white paddle's row at column 181 (served down-right, off the right wall) or the red one's at
+// column 69 (served up-left, off the left wall), and the point falls at the 26th tick, 260 ms
+// after F1. Moving towards it from the start returns it. (Later rallies have the same serve,
+// after "Ready!" and "Go!".)
+TEST(Flow, TheFirstServeIsDecidedInTwentySixTicks) {
+    struct Case {
+        float serve;
+        i16 key; // held by white from F1 (0: none)
+        int redPoints, whitePoints;
+    };
+    for (const Case c : {Case{0.9f, 0, 1, 0}, Case{0.1f, 0, 0, 1}, Case{0.9f, kKeypad6, 0, 0}}) {
+        SCOPED_TRACE(std::to_string(c.serve) + " key " + std::to_string(c.key));
+        HeadlessGame g;
+        GameWindow& ss = g.ss();
+        manvsman_Click(ss);
+        g.random.push(c.serve);
+        START_Click(ss);
+        if (c.key)
+            Form_KeyDown(ss, c.key, 0);
+        g.advance(250);
+        EXPECT_EQ(ss.pointsR + ss.pointsW, 0) << "nothing is decided in 25 ticks";
+        g.advance(10);
+        EXPECT_EQ(ss.pointsR, c.redPoints);
+        EXPECT_EQ(ss.pointsW, c.whitePoints);
+    }
+}
+
 } // namespace q2::test
