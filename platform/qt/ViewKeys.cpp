@@ -102,6 +102,19 @@ bool GameView::eventFilter(QObject* watched, QEvent* e) {
             return true;
         }
     }
+    // The story is left with Escape or F4 as with a click on it (its own handler, through the
+    // seam).
+    if (e->type() == QEvent::KeyPress && ss_->Picture6.visible()) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        auto* w = qobject_cast<QWidget*>(watched);
+        if ((k->key() == Qt::Key_Escape || k->key() == Qt::Key_F4) && w && w->window() == this) {
+            if (!k->isAutoRepeat()) {
+                plat::EventArgs a;
+                fire(ss_->Picture6, plat::Event::Click, a);
+            }
+            return true;
+        }
+    }
     if (e->type() == QEvent::Shortcut && static_cast<QShortcutEvent*>(e)->isAmbiguous())
         return resolveAmbiguousShortcut(watched, static_cast<QShortcutEvent*>(e)->key());
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)

@@ -91,19 +91,20 @@ void GameView::refreshMenuStates(plat::MenuItem& item) {
 }
 
 // Two access keys on one screen (the title's "STORY(&S)" and the menu "設定(&S)"): Qt would run
-// neither. One key, one action: a button shown on the screen wins, otherwise the menu opens.
+// neither. One key, one action: the menu bar's, as the menu bar shows it (the button is still
+// a click or Tab and Space away); a button only where no menu has the letter.
 bool GameView::resolveAmbiguousShortcut(QObject* owner, const QKeySequence& key) {
     auto* w = qobject_cast<QWidget*>(owner);
     if (!w || w->window() != this)
         return false;
-    for (QAbstractButton* b : widgetFor(ss_->ss)->findChildren<QAbstractButton*>())
-        if (b->isVisible() && b->isEnabled() && QKeySequence::mnemonic(b->text()) == key) {
-            b->click();
-            return true;
-        }
     for (QAction* a : menuBar()->actions())
         if (a->isVisible() && a->isEnabled() && QKeySequence::mnemonic(a->text()) == key) {
             menuBar()->setActiveAction(a);
+            return true;
+        }
+    for (QAbstractButton* b : widgetFor(ss_->ss)->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->isEnabled() && QKeySequence::mnemonic(b->text()) == key) {
+            b->click();
             return true;
         }
     return true;

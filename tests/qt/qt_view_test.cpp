@@ -100,7 +100,8 @@ class QtViewTest : public QObject {
     void aboutWindowOpensClosesAndComesBack();
     void keysTogetherReachTheGameOnceEach();
     void clicksStopAtCaptionsWhileMovesPassThrough();
-    void altSOpensTheStoryOnTheTitleAndTheMenuElsewhere();
+    void altSOpensTheSettingsMenuEvenBesideTheStoryButton();
+    void escapeAndF4LeaveTheStory();
     void titleButtonTakesTheFocusFromThePasswordBox();
     void helpWindowClosesWithEscapeAndCtrlW();
     void winPointDigitsStandOverTheirButtons();
@@ -471,22 +472,36 @@ void QtViewTest::clicksStopAtCaptionsWhileMovesPassThrough() {
     QCOMPARE(g.ss->whiteCharge, q2::False);
 }
 
-void QtViewTest::altSOpensTheStoryOnTheTitleAndTheMenuElsewhere() {
+void QtViewTest::altSOpensTheSettingsMenuEvenBesideTheStoryButton() {
     QtGame g;
     QVERIFY(QTest::qWaitForWindowActive(&g.view));
     QWindow* win = g.view.windowHandle();
+    // On the title the story's button has the same letter: the menu bar's 設定(S) wins.
     QTest::keyClick(win, Qt::Key_S, Qt::AltModifier);
-    QVERIFY(g.ss->Picture6.visible());
-    QVERIFY(!g.view.menuBar()->activeAction());
-    q2::CloseStory(*g.ss);
-    // In a match the title's button is gone and the settings menu takes the key.
+    QCOMPARE(g.view.menuBar()->activeAction(), g.view.actionFor(g.ss->Msettei));
+    QVERIFY(!g.ss->Picture6.visible());
+    QTest::keyClick(g.view.menuBar(), Qt::Key_Escape);
+    QTRY_VERIFY(!g.view.menuBar()->activeAction());
+    // A letter no menu has still reaches its button.
     QTest::keyClick(win, Qt::Key_M, Qt::AltModifier);
     QTRY_VERIFY(!g.ss->Picture5.visible()); // the button's access key clicks it shortly
     QTest::keyClick(win, Qt::Key_S, Qt::AltModifier);
-    QAction* open = g.view.menuBar()->activeAction();
-    QVERIFY(open);
-    QCOMPARE(open, g.view.actionFor(g.ss->Msettei));
-    QVERIFY(!g.ss->Picture6.visible());
+    QCOMPARE(g.view.menuBar()->activeAction(), g.view.actionFor(g.ss->Msettei));
+}
+
+void QtViewTest::escapeAndF4LeaveTheStory() {
+    QtGame g;
+    QVERIFY(QTest::qWaitForWindowActive(&g.view));
+    QWindow* win = g.view.windowHandle();
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_F4}) {
+        QTest::mouseClick(win, Qt::LeftButton, {},
+                          CentreInWindow(g.view.widgetFor(g.ss->Command5)));
+        QVERIFY(g.ss->Picture6.visible());
+        QTest::keyClick(win, key);
+        QVERIFY2(!g.ss->Picture6.visible(), qPrintable(QKeySequence(key).toString()));
+        QVERIFY(!g.ss->Timer4.enabled());
+        QVERIFY(g.ss->Picture5.visible()); // back on the title
+    }
 }
 
 void QtViewTest::titleButtonTakesTheFocusFromThePasswordBox() {
