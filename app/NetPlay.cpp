@@ -529,6 +529,8 @@ void NetPlay::finish() {
     link_.release()->deleteLater();
     if (news.kind == NetNews::GaveUp)
         view().setStatus({});
+    else
+        view().clearStatusOnPlay(); // old news in the games played alone next
 }
 
 void NetPlay::schedule(std::int64_t t) {

@@ -11,7 +11,7 @@ build=(build-essential cmake ninja-build pkg-config qt6-base-dev libsdl2-dev
 run=(timgm6mb-soundfont fonts-ipafont-gothic fonts-liberation2 qt6-translations-l10n qt6-qpa-plugins
   qt6-wayland)
 package=(dpkg-dev lintian)
-tests=(locales xvfb xauth x11-utils imagemagick xdotool time libx11-dev libxtst-dev libxdamage-dev dbus-daemon weston
+tests=(locales xvfb xauth x11-utils imagemagick xdotool time libx11-dev libxtst-dev libxdamage-dev dbus-daemon weston openbox
   iproute2 nftables miniupnpd-nftables mosquitto mosquitto-clients coturn "${package[@]}")
 
 want=("${build[@]}" "${run[@]}")

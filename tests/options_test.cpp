@@ -184,6 +184,24 @@ TEST(Passwords, TheEndingPasswordOpensTheEndingWithPaddlesAtTheirStart) {
     EXPECT_EQ(Px(ss.Picture2, 105, 25), ss.RED.picture()->at(5, 5) & 0xFFFFFF);
 }
 
+// The panel's option buttons and the menu are open and locked together on every screen: a
+// game against the computer (which plays to 3) offers neither, from the first one on.
+TEST(WinPoints, ThePanelAndTheMenuAreLockedTogether) {
+    HeadlessGame g;
+    GameWindow& ss = g.ss();
+    const auto together = [&](bool open, const char* where) {
+        EXPECT_EQ(ss.Frame1.enabled(), open) << where;
+        EXPECT_EQ(ss.Mwinpoint.enabled(), open) << where;
+    };
+    together(false, "the title");
+    Command6_Click(ss);
+    together(false, "the first stage against the computer");
+    g.random.push(0.9f); // the court is reset on the way back
+    gotitle_Click(ss);
+    manvsman_Click(ss);
+    together(true, "a two-player match");
+}
+
 TEST(WinPoints, OptionsMenuAndLampsStayInStep) {
     auto invariant = [](GameWindow& ss) {
         for (int k = 1; k <= 5; ++k) {

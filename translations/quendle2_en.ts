@@ -4,6 +4,22 @@
 <context>
     <name>Quendle2</name>
     <message>
+        <source>球の速さ: いまは速い (押すと遅くなります)</source>
+        <translation>Ball speed: fast now (press for slow)</translation>
+    </message>
+    <message>
+        <source>球の速さ: いまは遅い (押すと速くなります)</source>
+        <translation>Ball speed: slow now (press for fast)</translation>
+    </message>
+    <message>
+        <source>コンピューター: いまは普通 (押すと易しくなります)</source>
+        <translation>Computer: normal now (press for easy)</translation>
+    </message>
+    <message>
+        <source>コンピューター: いまは易しい (押すと普通になります)</source>
+        <translation>Computer: easy now (press for normal)</translation>
+    </message>
+    <message>
         <source>    STAGE1 地球人　　　　　ゲーム開始(F1)</source>
         <translation>STAGE1 Earthlings
 Start (F1)</translation>
@@ -375,14 +391,6 @@ Start (F1)</translation>
     <message>
         <source>タイトルへ戻る(F4)</source>
         <translation>Back to title (F4)</translation>
-    </message>
-    <message>
-        <source>コンピューターの強さを切り替える (易しい / 普通)</source>
-        <translation>Switch the computer&apos;s strength (easy / standard)</translation>
-    </message>
-    <message>
-        <source>球の速さを切り替える (遅い / 速い)</source>
-        <translation>Switch the ball&apos;s speed (slow / fast)</translation>
     </message>
     <message>
         <source>PASS WORD</source>

@@ -23,7 +23,7 @@ void GameView::buildVersionForm(q2::VersionForm& f) {
     win->setAttribute(Qt::WA_QuitOnClose, false);
     // A secondary window of the game's, for the desktop to place over the game window. Its
     // size is fixed: it has nothing to maximize.
-    win->setParent(this, kFixedSizeWindow);
+    win->setParent(this, kSecondaryWindow);
     win->setWindowIcon(windowIcon());
     for (plat::Control* c : f.version.children())
         build(*c, inner);

@@ -1,6 +1,7 @@
 #include "platform/qt/QtServices.h"
 
 #include "platform/qt/Language.h"
+#include "platform/qt/Widgets.h"
 
 #include <QApplication>
 #include <QDir>
@@ -69,7 +70,8 @@ void QtHelpViewer::winHelp(const std::string& file, int command, int) {
     if (command != HELP_CONTENTS)
         return;
     if (!window_) {
-        auto* w = new QWidget(parent, Qt::Window);
+        // Over the game window, which it belongs to; it may be made as large as the screen.
+        auto* w = new QWidget(parent, kSecondaryWindow | Qt::WindowMaximizeButtonHint);
         w->setAttribute(Qt::WA_QuitOnClose, false);
         w->setWindowTitle(Tr("Quendle 2 ヘルプ"));
         // As designed, but never larger than the screen's free area (a scaled window would

@@ -26,6 +26,22 @@
 
 namespace qtv {
 
+namespace {
+
+// The side panel's two switches name what a press does next (the game's captions); their tips
+// say what is in force now.
+QString SwitchTip(const q2::GameWindow& ss, const plat::Control& c) {
+    if (&c == &ss.Command4)
+        return c.caption() == "遅" ? Tr("球の速さ: いまは速い (押すと遅くなります)")
+                                   : Tr("球の速さ: いまは遅い (押すと速くなります)");
+    if (&c == &ss.Command3)
+        return c.caption() == "易" ? Tr("コンピューター: いまは普通 (押すと易しくなります)")
+                                   : Tr("コンピューター: いまは易しい (押すと普通になります)");
+    return {};
+}
+
+} // namespace
+
 GameView::GameView(q2::GameWindow& ss, q2::replay::Seam& seam, std::function<void()> beforeEvent,
                    std::function<void()> afterEvent) {
     const plat::Image& icon = *q2::WindowBitmaps().icon;
@@ -62,6 +78,9 @@ void GameView::setFullScreen(bool on) {
         layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        // Where the window stood, to stand there again afterwards, frame and all (the
+        // geometry set below would otherwise be the one the window returns to).
+        normalPos_ = geometry().topLeft();
         // A desktop without a window manager leaves the size to the window (set first: a
         // geometry set afterwards would end the full-screen state).
         if (QScreen* s = screen())
@@ -89,6 +108,15 @@ void GameView::setFullScreen(bool on) {
         showNormal();
         layout()->setSizeConstraint(QLayout::SetFixedSize);
         adjustSize();
+        // The client area where it was; and again once the window manager has framed it
+        // anew (it may shift a window it frames by its border).
+        if (normalPos_) {
+            setGeometry(QRect(*normalPos_, size()));
+            QTimer::singleShot(kReframeMs, this, [this, at = *normalPos_] {
+                if (!fullScreen_ && geometry().topLeft() != at)
+                    setGeometry(QRect(at, size()));
+            });
+        }
     }
     if (onFullScreenChanged)
         onFullScreenChanged(on);
@@ -143,10 +171,6 @@ void GameView::bind(q2::GameWindow& ss, q2::replay::Seam& seam, std::function<vo
     // The one-letter title button says what it does when the pointer rests on it.
     if (QWidget* t = widgetFor(ss.Command2))
         t->setToolTip(Tr("タイトルへ戻る(F4)"));
-    if (QWidget* t = widgetFor(ss.Command3))
-        t->setToolTip(Tr("コンピューターの強さを切り替える (易しい / 普通)"));
-    if (QWidget* t = widgetFor(ss.Command4))
-        t->setToolTip(Tr("球の速さを切り替える (遅い / 速い)"));
     client->setFocusPolicy(Qt::StrongFocus);
     client->setFocus();
     ss.onFormCreated = [this](q2::VersionForm& f) { buildVersionForm(f); };
@@ -341,6 +365,8 @@ void GameView::apply(plat::Control& c, plat::Prop p) {
     switch (p) {
     case plat::Prop::Visible:
         w->setVisible(c.visible());
+        if (&c == &ss_->Picture5 && !c.visible() && statusTillPlay_)
+            setStatus({});
         break;
     case plat::Prop::Enabled:
         w->setEnabled(c.enabled());
@@ -369,6 +395,8 @@ void GameView::apply(plat::Control& c, plat::Prop p) {
             l->setStyleSheet(css);
         } else if (auto* b = qobject_cast<QPushButton*>(w)) {
             b->setText(Tr(c.caption()));
+            if (const QString tip = SwitchTip(*ss_, c); !tip.isEmpty())
+                b->setToolTip(tip);
             if (!dynamic_cast<WrapButton*>(b))
                 FitOneLine(b, c.pixelWidth());
         } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
@@ -416,6 +444,7 @@ void GameView::setStatus(const QString& text) {
         statusBar()->setFixedHeight(kStatusHeight);
     }
     statusText_ = text;
+    statusTillPlay_ = false;
     fitStatus();
     status_->setToolTip(text);
     statusBar()->setVisible(!text.isEmpty());

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 class QAction;
@@ -72,6 +73,9 @@ class GameView : public QMainWindow {
     // The whole text stays the tooltip; the line wraps up to kStatusLines and shows what fits
     // (see FitStatus).
     void setStatus(const QString& text);
+    // What the status line says now goes once the player leaves the title for a game (a
+    // network match's end, say, is old news in the next game alone).
+    void clearStatusOnPlay() { statusTillPlay_ = true; }
     QString status() const;                  // the whole text
     QString shownStatus() const;             // what the line shows
     static constexpr int kStatusHeight = 22; // one line
@@ -122,6 +126,9 @@ class GameView : public QMainWindow {
     QWidget* versionWindow_ = nullptr;
     QLabel* status_ = nullptr;
     QString statusText_;
+    bool statusTillPlay_ = false;
+    static constexpr int kReframeMs = 150; // a window manager frames a window within this
+    std::optional<QPoint> normalPos_;      // the client area's place before full screen
     void fitStatus();
     bool closing_ = false;
     bool fullScreen_ = false;

@@ -28,6 +28,13 @@ constexpr Qt::WindowFlags kFixedSizeWindow =
     Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
     Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
 
+// A secondary window of the game's (the help, the about window): a dialog of the game window's,
+// which the desktop places over it and keeps above it (transient for it), with a title, a menu
+// and close (the desktop shows the buttons it is given only when the flags are customized).
+constexpr Qt::WindowFlags kSecondaryWindow = Qt::Dialog | Qt::CustomizeWindowHint |
+                                             Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                             Qt::WindowCloseButtonHint;
+
 // Room a one-line button keeps on each side of its caption.
 constexpr int kButtonMargin = 4;
 constexpr int kBoxChars = 64; // the longest text a text box takes

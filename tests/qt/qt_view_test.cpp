@@ -102,6 +102,7 @@ class QtViewTest : public QObject {
     void clicksStopAtCaptionsWhileMovesPassThrough();
     void altSOpensTheSettingsMenuEvenBesideTheStoryButton();
     void escapeAndF4LeaveTheStory();
+    void aMatchsLastWordGoesWhenTheNextGameBegins();
     void titleButtonTakesTheFocusFromThePasswordBox();
     void helpWindowClosesWithEscapeAndCtrlW();
     void winPointDigitsStandOverTheirButtons();
@@ -489,6 +490,27 @@ void QtViewTest::altSOpensTheSettingsMenuEvenBesideTheStoryButton() {
     QCOMPARE(g.view.menuBar()->activeAction(), g.view.actionFor(g.ss->Msettei));
 }
 
+void QtViewTest::aMatchsLastWordGoesWhenTheNextGameBegins() {
+    QtGame g;
+    QVERIFY(QTest::qWaitForWindowActive(&g.view));
+    QWindow* win = g.view.windowHandle();
+    // A line that belongs to the title's wait stays while the player is on the title.
+    g.view.setStatus(QStringLiteral("Waiting for the other player on port 47521"));
+    QTest::mouseClick(win, Qt::LeftButton, {}, CentreInWindow(g.view.widgetFor(g.ss->Command5)));
+    QTest::keyClick(win, Qt::Key_Escape);
+    QVERIFY(!g.view.status().isEmpty());
+    // An ended match's: on the title still, gone once a game begins.
+    g.view.setStatus(QStringLiteral("Lost the other player: no answer for 5 s"));
+    g.view.clearStatusOnPlay();
+    QTest::mouseClick(win, Qt::LeftButton, {}, CentreInWindow(g.view.widgetFor(g.ss->Command5)));
+    QTest::keyClick(win, Qt::Key_Escape);
+    QCOMPARE(g.view.status(), QStringLiteral("Lost the other player: no answer for 5 s"));
+    QTest::mouseClick(win, Qt::LeftButton, {}, CentreInWindow(g.view.widgetFor(g.ss->Command6)));
+    QVERIFY(!g.ss->Picture5.visible());
+    QVERIFY(g.view.status().isEmpty());
+    QVERIFY(!g.view.statusBar()->isVisible());
+}
+
 void QtViewTest::escapeAndF4LeaveTheStory() {
     QtGame g;
     QVERIFY(QTest::qWaitForWindowActive(&g.view));
@@ -783,6 +805,13 @@ void QtViewTest::englishShowsEnglishAndJapaneseThePartsTexts() {
         QCOMPARE(text(g.ss->START), pick({"ゲーム開始(F1)", "Start game (F1)"}));
         QCOMPARE(text(g.ss->Cend), pick({"終了(F5)", "Quit (F5)"}));
         QCOMPARE(text(g.ss->Command4), pick({"遅", "Slow"}));
+        // The switches name what a press does; their tips say what is in force.
+        QCOMPARE(g.view.widgetFor(g.ss->Command4)->toolTip(),
+                 pick({"球の速さ: いまは速い (押すと遅くなります)",
+                       "Ball speed: fast now (press for slow)"}));
+        QCOMPARE(g.view.widgetFor(g.ss->Command3)->toolTip(),
+                 pick({"コンピューター: いまは普通 (押すと易しくなります)",
+                       "Computer: normal now (press for easy)"}));
         QCOMPARE(qobject_cast<QGroupBox*>(g.view.widgetFor(g.ss->Frame1))->title(),
                  pick({"勝ちポイント", "Points to win"}));
         QCOMPARE(g.view.actionFor(g.ss->Mgame)->text(), pick({"ゲーム(&G)", "&Game"}));
@@ -791,6 +820,13 @@ void QtViewTest::englishShowsEnglishAndJapaneseThePartsTexts() {
         // A switch's caption changes while playing: still translated.
         q2::Command4_Click(*g.ss);
         QCOMPARE(text(g.ss->Command4), pick({"速", "Fast"}));
+        QCOMPARE(g.view.widgetFor(g.ss->Command4)->toolTip(),
+                 pick({"球の速さ: いまは遅い (押すと速くなります)",
+                       "Ball speed: slow now (press for fast)"}));
+        q2::Command3_Click(*g.ss);
+        QCOMPARE(g.view.widgetFor(g.ss->Command3)->toolTip(),
+                 pick({"コンピューター: いまは易しい (押すと普通になります)",
+                       "Computer: easy now (press for normal)"}));
         // The password's message box.
         auto* box = qobject_cast<QLineEdit*>(g.view.widgetFor(g.ss->Text1));
         box->setFocus();

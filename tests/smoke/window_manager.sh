@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The real program under a window manager (openbox, on an X server of the test's own at
+# 1920 × 1080): the help (F6) and the about window are dialogs of the game window (transient
+# for it, so the desktop places them over it); full screen left with F11, or with Escape,
+# puts the window back where it stood, its title bar on the screen.
+set -euo pipefail
+bin="$1"
+work=$(mktemp -d)
+. "$(dirname "$0")/lib.sh"
+command -v openbox >/dev/null || fail "openbox is missing (scripts/install-deps.sh --tests)"
+start_xvfb 1920x1080
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done
+xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" || fail "openbox did not start: $(cat "$work/openbox.log")"
+
+start_game "$work/out" "$bin" --lang en
+win=$(game_window) || fail "no window"
+xdotool windowactivate --sync "$win" 2>/dev/null || true
+sleep 0.5
+
+# What the window manager was asked: the dialog's WM_TRANSIENT_FOR.
+transient_for() { # window
+  xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p'
+}
+hex() { printf '0x%x' "$1"; }
+xdotool key F6
+help=$(window_titled "Quendle 2 Help") || fail "no help window"
+[ "$(transient_for "$help")" = "$(hex "$win")" ] || fail "the help is not the game window's: $(xprop -id "$help" WM_TRANSIENT_FOR)"
+xdotool windowactivate --sync "$help" 2>/dev/null || true
+xdotool key Escape
+sleep 0.3
+xdotool windowactivate --sync "$win" 2>/dev/null || true
+sleep 0.3
+xdotool key alt+h
+sleep 0.3
+xdotool key a
+about=$(window_titled "About Quendle 2") || fail "no about window"
+[ "$(transient_for "$about")" = "$(hex "$win")" ] || fail "the about window is not the game window's: $(xprop -id "$about" WM_TRANSIENT_FOR)"
+xdotool windowactivate --sync "$about" 2>/dev/null || true
+xdotool key Escape
+sleep 0.3
+
+# Where the client area stands (x y) and how high the frame's top is.
+place() { xwininfo -id "$win" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4} END {print x, y}'; }
+top_extent() { xprop -id "$win" _NET_FRAME_EXTENTS | sed -n 's/.*= [0-9]*, [0-9]*, \([0-9]*\), [0-9]*/\1/p'; }
+read -r x0 y0 < <(place)
+for leave in F11 Escape; do
+  xdotool windowactivate --sync "$win" 2>/dev/null || true
+  xdotool key F11
+  for _ in $(seq 30); do [ "$(place)" = "0 0" ] && break; sleep 0.1; done
+  [ "$(place)" = "0 0" ] || fail "F11 did not fill the screen: $(place)"
+  xdotool key "$leave"
+  sleep 1
+  read -r x y < <(place)
+  dx=$((x - x0)) dy=$((y - y0))
+  [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] || fail "after F11 and $leave the window stands at $x,$y, not $x0,$y0"
+  top=$(top_extent)
+  [ -n "$top" ] && [ "$top" -gt 0 ] || fail "no frame after F11 and $leave"
+  [ "$y" -ge "$top" ] || fail "after F11 and $leave the title bar is off the screen (client at y $y, frame $top high)"
+done
+end_game "$win"
+echo "window manager: the help and the about window are the game window's dialogs; full screen left with F11 or Escape puts the window back at $x0,$y0 (now $x,$y), frame and all"
