@@ -12,6 +12,8 @@
 #include <QHostInfo>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QNetworkInterface>
 
 #include <algorithm>
@@ -471,10 +473,32 @@ void NetPlay::beginMatch() {
         std::make_unique<q2::net::Runner>(*win_->ss, *win_->seam, *session_, std::move(frames));
     matchBeganMs_ = session_->startMs();
     runner_->onLeave = [this] { session_->leave(); };
+    firstView_.mayFire = [this](const plat::Control& c, plat::Event e) { return mayEnd(c, e); };
     addMenuItem(firstView_, *win_->ss);
     firstView_.activateWindow();
     if (onWindowChanged)
         onWindowChanged(*win_->ss);
+}
+
+bool NetPlay::mayEnd(const plat::Control& c, plat::Event e) {
+    if (!runner_ || !session_ || session_->state() != Session::State::Playing ||
+        !runner_->ends(c, e))
+        return true;
+    if (asking_)
+        return false; // one question at a time
+    // F4, F5, the title button and closing end the match for both: asked once. The match
+    // goes on meanwhile (the other player is not held up by this one's question).
+    asking_ = true;
+    QMessageBox box(QMessageBox::Question, qtv::Tr("対戦の終了"),
+                    qtv::Tr("二人の対戦を終了しますか?"), QMessageBox::NoButton, &view());
+    QPushButton* end = box.addButton(qtv::Tr("終了する(&E)"), QMessageBox::AcceptRole);
+    QPushButton* stay = box.addButton(qtv::Tr("続ける(&P)"), QMessageBox::RejectRole);
+    box.setDefaultButton(stay);
+    box.setEscapeButton(stay);
+    box.exec();
+    asking_ = false;
+    // A match that ended while the box was open: the input acts here as it always does.
+    return box.clickedButton() == end || !session_ || session_->state() != Session::State::Playing;
 }
 
 void NetPlay::reportMatch() {
@@ -492,6 +516,7 @@ void NetPlay::finish() {
     const Session::End end = session_->end();
     const bool played = runner_ != nullptr;
     const NetNews news = NewsOfEnd(*session_, played, peerText_, matchRecording_);
+    firstView_.mayFire = nullptr;
     reportMatch();
     runner_.reset();
     if (played && win_) {

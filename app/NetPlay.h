@@ -111,6 +111,10 @@ class NetPlay : public QObject {
     void beginMatch();  // both sides are ready: the match's own window takes the view
     void finish();
     void reportMatch(); // its pace and corrections, at a match's end
+    // Whether an input of the player's may go into the game: one that ends the match for
+    // both (F4, F5, the title button, closing) only once the player says so.
+    bool mayEnd(const plat::Control& c, plat::Event e);
+    bool asking_ = false;
     void cancel();
     void status(const QString& text);
     void openLink(quint16 port, bool hosting);

@@ -81,6 +81,12 @@ Route MatchRules::ruleOf(const plat::Control& c) const {
     return Route::Drop;
 }
 
+bool MatchRules::ends(const plat::Control& c, plat::Event e) const {
+    if (&c == &ss_.ss)
+        return e == plat::Event::Unload;
+    return e == plat::Event::Click && ruleOf(c) == Route::Leave;
+}
+
 Route MatchRules::route(const replay::Input& in, Action& a) const {
     using replay::InputKind;
     if (in.kind == InputKind::Clock)

@@ -36,6 +36,9 @@ class MatchRules {
     bool toInput(Side s, const Action& a, replay::Input& in) const;
     // Whether an action changes the pause (one change a frame, whoever asks).
     bool pauses(const Action& a) const;
+    // Whether an event of one of this window's controls would end the match (F4, F5, the
+    // title button, closing the window).
+    bool ends(const plat::Control& c, plat::Event e) const;
 
   private:
     struct Rule {

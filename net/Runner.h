@@ -75,6 +75,8 @@ class Runner {
 
     // Told when a local input ends the session (F4, F5, closing), before it is applied.
     std::function<void()> onLeave;
+    // Whether that event of the window would end the session (for a front end to ask first).
+    bool ends(const plat::Control& c, plat::Event e) const { return rules_.ends(c, e); }
     // With this set, each frame's state is hashed when it runs and told here once the frame
     // is final (tests compare the two sides' confirmed states).
     std::function<void(std::int64_t frame, std::uint32_t hash)> onConfirmed;

@@ -4,6 +4,22 @@
 <context>
     <name>Quendle2</name>
     <message>
+        <source>対戦の終了</source>
+        <translation>End the match</translation>
+    </message>
+    <message>
+        <source>二人の対戦を終了しますか?</source>
+        <translation>End the match for both players?</translation>
+    </message>
+    <message>
+        <source>終了する(&amp;E)</source>
+        <translation>&amp;End it</translation>
+    </message>
+    <message>
+        <source>続ける(&amp;P)</source>
+        <translation>&amp;Play on</translation>
+    </message>
+    <message>
         <source>球の速さ: いまは速い (押すと遅くなります)</source>
         <translation>Ball speed: fast now (press for slow)</translation>
     </message>

@@ -220,6 +220,8 @@ QAction* GameView::actionFor(const plat::MenuItem& m) const {
 }
 
 void GameView::fire(plat::Control& c, plat::Event e, plat::EventArgs& a) {
+    if (mayFire && !mayFire(c, e))
+        return;
     enter([&](q2::replay::Seam& seam) { a = seam.event(c, e, a); });
 }
 

@@ -61,6 +61,9 @@ class GameView : public QMainWindow {
 
     // Runs when the window is deactivated: the pads let go of what they hold, as the keys do.
     std::function<void()> onDeactivated;
+    // Asked before an input of the player's goes into the game: false keeps it out (a network
+    // match asks whether to end the match for both).
+    std::function<bool(const plat::Control&, plat::Event)> mayFire;
 
     // The program's own additions beside the game's window: an item at the end of one of the
     // game's menus (no game control: the program handles it), and a status line under the

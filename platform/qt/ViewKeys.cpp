@@ -56,9 +56,13 @@ void GameView::releaseHeldKeys() {
 
 void GameView::closeEvent(QCloseEvent* e) {
     if (!closing_ && ss_) {
+        if (mayFire && !mayFire(ss_->ss, plat::Event::Unload)) {
+            e->ignore(); // the player keeps the window (and the match) after all
+            return;
+        }
         closing_ = true;
         plat::EventArgs a;
-        fire(ss_->ss, plat::Event::Unload, a);
+        enter([&](q2::replay::Seam& seam) { a = seam.event(ss_->ss, plat::Event::Unload, a); });
     }
     e->accept();
 }

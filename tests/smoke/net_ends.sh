@@ -6,7 +6,8 @@
 # X server goes away says goodbye on the way out: the other hears it at once, not after the
 # 5 s of silence. A joiner that cannot use the network is told so, with the reason, and not
 # of any port. A host waits again after each match; a player whose machine stood still longer
-# than the other side waits is told so on waking, without blaming the other side.
+# than the other side waits is told so on waking, without blaming the other side. F4 in a
+# match asks before it ends the match for both; against the computer it asks nothing.
 set -euo pipefail
 bin="$1"
 proxy="$2"
@@ -109,5 +110,40 @@ for _ in $(seq 50); do [ "$(grep -c "waiting for the other player on port $port"
   fail "the host did not wait again after the lost match, once: $(cat "$work/host.out")"
 kill -- "-$sleeper"
 echo "a host waits again after each match; a player whose machine stood still: $(grep "stood still" "$work/sleeper.out")"
+
+# A player who presses F4 in a match is asked first: "Play on" (Escape) keeps the match,
+# "End it" ends it for both; a game against the computer asks nothing.
+start_xvfb
+DISPLAY=$DISPLAY start_game "$work/asker.out" "$bin" --lang en --join "127.0.0.1:$port"
+asker=$game
+for _ in $(seq 100); do grep -q "playing" "$work/asker.out" 2>/dev/null && break; sleep 0.1; done
+grep -q "playing red" "$work/asker.out" || fail "the fourth player never began: $(cat "$work/asker.out")"
+awin=$(game_window) || fail "no window for the fourth player"
+focus "$awin"
+xdotool key F4
+box=$(window_titled "End the match") || fail "F4 in a match did not ask"
+focus "$box"
+xdotool key Escape
+sleep 0.5
+[ "$(grep -c "the other player left" "$work/host.out")" = 1 ] || fail "playing on ended the match: $(cat "$work/host.out")"
+focus "$awin"
+xdotool key F4
+box=$(window_titled "End the match") || fail "F4 in a match did not ask again"
+focus "$box"
+xdotool key alt+e
+for _ in $(seq 30); do [ "$(grep -c "the other player left" "$work/host.out")" = 2 ] && break; sleep 0.1; done
+[ "$(grep -c "the other player left" "$work/host.out")" = 2 ] || fail "ending the match did not reach the host: $(cat "$work/host.out")"
+# Back at its title, the same player plays against the computer: F4 asks nothing there.
+sleep 0.5
+focus "$awin"
+xdotool key alt+c
+sleep 0.5
+xdotool key F1
+sleep 0.5
+xdotool key F4
+sleep 0.5
+[ -z "$(xdotool search --onlyvisible --name '^End the match$' 2>/dev/null)" ] || fail "a game against the computer asked"
+kill -- "-$asker"
+echo "F4 in a match asks first: playing on kept it, ending it ended it for both; against the computer, no question"
 game=$host
 DISPLAY=$host_display end_game "$(DISPLAY=$host_display window_named '^Quendle2$')" || fail "the host's exit code $?"
