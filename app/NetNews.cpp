@@ -90,6 +90,8 @@ QString ScreenTextAlone(const NetNews& n) {
         return qtv::Tr("%1を待っています…").arg(SideName(n.side));
     case NetNews::PausedBy:
         return qtv::Tr("%1が一時停止しました").arg(SideName(n.side));
+    case NetNews::Away:
+        return qtv::Tr("対戦は止まらずに続いています: %1が待っています").arg(SideName(n.side));
     case NetNews::Left:
         return qtv::Tr("相手が去りました");
     case NetNews::Lost:
@@ -264,6 +266,9 @@ std::string OutputLine(const NetNews& n) {
         return std::string("waiting for ") + SideWord(n.side);
     case NetNews::PausedBy:
         return std::string("paused by ") + SideWord(n.side);
+    case NetNews::Away:
+        return std::string("the window is in the background; the match goes on and ") +
+               SideWord(n.side) + " is waiting";
     case NetNews::Left:
         return "the other player left";
     case NetNews::Lost:

@@ -27,6 +27,7 @@ struct NetNews {
         PlayingOn,    // the same, after a wait or a pause
         Late,         // side: the one waited for
         PausedBy,     // side
+        Away,         // this player looked away; the match goes on; side: the other
         Left,
         Lost,
         Stalled,       // the other side's game stopped going on

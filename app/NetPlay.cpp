@@ -13,8 +13,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QNetworkInterface>
+#include <QPushButton>
 
 #include <algorithm>
 #include <cstdlib>
@@ -33,7 +33,8 @@ constexpr std::int64_t kSayWaitingMs = 100;
 constexpr std::int64_t kStatusEveryMs = 250;
 
 bool ChangesWhilePlaying(NetNews::Kind k) {
-    return k == NetNews::Late || k == NetNews::PausedBy || k == NetNews::PlayingOn;
+    return k == NetNews::Late || k == NetNews::PausedBy || k == NetNews::PlayingOn ||
+           k == NetNews::Away;
 }
 
 std::uint64_t Entropy() {
@@ -130,6 +131,14 @@ void NetPlay::leave() {
     // The other side hears it at once.
     if (session_)
         session_->leave();
+}
+
+void NetPlay::lookedAway(bool away) {
+    if (away == away_)
+        return;
+    away_ = away;
+    if (runner_)
+        tick();
 }
 
 q2::GameWindow& NetPlay::window() const {
@@ -632,6 +641,8 @@ void NetPlay::tick() {
             say({NetNews::Late, Other(me), 0, {}});
         else if (q2::isSet(win_->ss->paused))
             say({NetNews::PausedBy, runner_->pausedBy(), 0, {}});
+        else if (away_)
+            say({NetNews::Away, Other(me), 0, {}});
         else if (shown_.kind != NetNews::Playing)
             say({NetNews::PlayingOn, me, session_->options().delay, {}});
         break;

@@ -85,6 +85,8 @@ class NetPlay : public QObject {
 
     // Ends any session with a goodbye (the program is ending).
     void leave();
+    // The player looked away from the window or back: a match goes on, and says so.
+    void lookedAway(bool away);
 
     // The probes follow the game window the view shows.
     std::function<void(q2::GameWindow&)> onWindowChanged;
@@ -115,6 +117,7 @@ class NetPlay : public QObject {
     // both (F4, F5, the title button, closing) only once the player says so.
     bool mayEnd(const plat::Control& c, plat::Event e);
     bool asking_ = false;
+    bool away_ = false; // the player's window is not the active one
     void cancel();
     void status(const QString& text);
     void openLink(quint16 port, bool hosting);

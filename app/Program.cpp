@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMetaObject>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -130,6 +131,10 @@ Program::Program(int& argc, char** argv, const Start& start)
         [this] {
             pacer_.kick();
             saveIfChanged(); // the switches the input may have turned
+            if (pausedAway_ && q2::CurrentPhase(netplay_->window()) != q2::Phase::Paused) {
+                pausedAway_ = false; // played on: the line has said its part
+                view_->setStatus(recordingStopped_);
+            }
         });
     if (!recordingStopped_.isEmpty())
         view_->setStatus(recordingStopped_);
@@ -154,7 +159,12 @@ Program::Program(int& argc, char** argv, const Start& start)
     QObject::connect(&padTimer_, &QTimer::timeout, [this] { pads_->poll(); });
     if (pads_->available())
         padTimer_.start(8);
-    view_->onDeactivated = [this] { pads_->releaseAll(); };
+    view_->onDeactivated = [this] {
+        pads_->releaseAll();
+        lookedAway(true);
+    };
+    view_->onActivated = [this] { lookedAway(false); };
+    help_.onShown = [this] { lookedAway(true); };
     netplay_->onWindowChanged = [this](q2::GameWindow& ss) {
         probes_->follow(ss, view_->widgetFor(ss.Picture1));
     };
@@ -185,6 +195,29 @@ void Program::catchEndSignals() {
         netplay_->leave();
         QCoreApplication::quit();
     });
+}
+
+void Program::lookedAway(bool away) {
+    netplay_->lookedAway(away);
+    if (!away)
+        return;
+    // Once the input that took the keyboard away (F6, say) has run: a game against the
+    // computer pauses as F3 pauses it (through the seam: a recording holds it).
+    QTimer::singleShot(0, &app_, [this] {
+        q2::GameWindow& ss = netplay_->window();
+        if (netplay_->active() || (view_->isActiveWindow() && !helpShown()) || ss.stage < 1 ||
+            q2::CurrentPhase(ss) != q2::Phase::Rally)
+            return;
+        view_->shortcutFromOutside(ss.Mstop);
+        if (q2::CurrentPhase(ss) == q2::Phase::Paused) {
+            pausedAway_ = true;
+            view_->setStatus(qtv::Tr("よそ見の間、一時停止しています (F3 で再開)"));
+        }
+    });
+}
+
+bool Program::helpShown() const {
+    return help_.window() && help_.window()->isVisible();
 }
 
 void Program::useVolumes(const Settings& s) {

@@ -75,6 +75,10 @@ class Program {
     void addSettingsMenus();
     Settings current() const;
     void saveIfChanged();
+    // The player looked away from the game window (another window, the help) or back.
+    void lookedAway(bool away);
+    bool helpShown() const;
+    bool pausedAway_ = false; // the game paused itself while the player looked away
 
     QApplication app_;
     const qtv::DataFolder data_;

@@ -4,6 +4,14 @@
 <context>
     <name>Quendle2</name>
     <message>
+        <source>よそ見の間、一時停止しています (F3 で再開)</source>
+        <translation>Paused while you looked away (F3 resumes)</translation>
+    </message>
+    <message>
+        <source>対戦は止まらずに続いています: %1が待っています</source>
+        <translation>The match goes on without pausing: %1 is waiting</translation>
+    </message>
+    <message>
         <source>対戦の終了</source>
         <translation>End the match</translation>
     </message>

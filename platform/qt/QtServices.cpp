@@ -125,6 +125,8 @@ void QtHelpViewer::winHelp(const std::string& file, int command, int) {
                      Tr("ヘルプファイル「%1」を開けません。").arg(name).toHtmlEscaped(),
                      reason.toHtmlEscaped()));
     window_->show();
+    if (onShown)
+        onShown();
     // Kept inside the free area wherever the desktop places it.
     if (const QScreen* screen = window_->screen()) {
         const QRect free = screen->availableGeometry();

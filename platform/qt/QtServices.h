@@ -42,6 +42,8 @@ class QtHelpViewer : public plat::HelpViewer {
     // The game window the help belongs to: the desktop places the help as it places any
     // program's secondary window (on Wayland a program cannot place its windows itself).
     QPointer<QWidget> parent;
+    // Runs each time the help is shown (the player reads it rather than plays).
+    std::function<void()> onShown;
 
   private:
     QPointer<QWidget> window_;

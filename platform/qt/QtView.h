@@ -61,6 +61,10 @@ class GameView : public QMainWindow {
 
     // Runs when the window is deactivated: the pads let go of what they hold, as the keys do.
     std::function<void()> onDeactivated;
+    std::function<void()> onActivated; // and when it has the keyboard again
+    // A menu item chosen from outside the window's keys (a pad's Start and Back, the pause
+    // while the player looks away), as its shortcut key would choose it.
+    void shortcutFromOutside(plat::MenuItem& m);
     // Asked before an input of the player's goes into the game: false keeps it out (a network
     // match asks whether to end the match for both).
     std::function<bool(const plat::Control&, plat::Event)> mayFire;
@@ -117,7 +121,6 @@ class GameView : public QMainWindow {
     }
     void buildVersionForm(q2::VersionForm& f);
     bool resolveAmbiguousShortcut(QObject* owner, const QKeySequence& key);
-    void shortcutFromOutside(plat::MenuItem& m);
     void releaseHeldKeys();
 
     q2::GameWindow* ss_ = nullptr;

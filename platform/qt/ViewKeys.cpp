@@ -83,6 +83,9 @@ bool GameView::eventFilter(QObject* watched, QEvent* e) {
         releaseHeldKeys();
         if (onDeactivated)
             onDeactivated();
+    } else if (watched == this && e->type() == QEvent::WindowActivate) {
+        if (onActivated)
+            onActivated();
     } else if (e->type() == QEvent::FocusOut && !heldKeys_.empty()) {
         auto reason = static_cast<QFocusEvent*>(e)->reason();
         auto* w = qobject_cast<QWidget*>(watched);

@@ -123,6 +123,10 @@ focus "$awin"
 xdotool key F4
 box=$(window_titled "End the match") || fail "F4 in a match did not ask"
 focus "$box"
+# (The question has the keyboard: a match does not pause for it, and says so.)
+for _ in $(seq 20); do grep -q "the match goes on and white is waiting" "$work/asker.out" && break; sleep 0.1; done
+grep -q "the window is in the background; the match goes on and white is waiting" "$work/asker.out" ||
+  fail "looking away from a match was not said: $(cat "$work/asker.out")"
 xdotool key Escape
 sleep 0.5
 [ "$(grep -c "the other player left" "$work/host.out")" = 1 ] || fail "playing on ended the match: $(cat "$work/host.out")"

@@ -2,7 +2,8 @@
 # The real program under a window manager (openbox, on an X server of the test's own at
 # 1920 × 1080): the help (F6) and the about window are dialogs of the game window (transient
 # for it, so the desktop places them over it); full screen left with F11, or with Escape,
-# puts the window back where it stood, its title bar on the screen.
+# puts the window back where it stood, its title bar on the screen. A game against the
+# computer pauses while the player looks away (the help, another window) until F3.
 set -euo pipefail
 bin="$1"
 work=$(mktemp -d)
@@ -59,5 +60,40 @@ for leave in F11 Escape; do
   [ -n "$top" ] && [ "$top" -gt 0 ] || fail "no frame after F11 and $leave"
   [ "$y" -ge "$top" ] || fail "after F11 and $leave the title bar is off the screen (client at y $y, frame $top high)"
 done
+# A game against the computer pauses while the player looks away (the help, another window)
+# and stays paused until F3; courts 0.6 s apart show whether the ball moves.
+court_shot() { # name
+  import -window "$win" -crop 500x600+20+150 +repage "$work/$1.png"
+}
+moving() { # what
+  court_shot a
+  sleep 0.6
+  court_shot b
+  [ "$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true)" != 0 ]
+}
+xdotool windowactivate --sync "$win" 2>/dev/null || true
+sleep 0.3
+xdotool key alt+c
+sleep 0.5
+xdotool key F1 F6
+help=$(window_titled "Quendle 2 Help") || fail "no help window in the game"
+sleep 0.3
+moving && fail "the game went on while the help was open"
+xdotool windowactivate --sync "$help" 2>/dev/null || true
+xdotool key Escape
+xdotool windowactivate --sync "$win" 2>/dev/null || true
+sleep 0.3
+moving && fail "the game went on by itself when the help closed"
+xdotool key F3
+moving || fail "F3 did not resume the game"
+xdotool key F1 alt+h
+sleep 0.2
+xdotool key a
+about=$(window_titled "About Quendle 2") || fail "no about window in the game"
+sleep 0.3
+moving && fail "the game went on while another window had the keyboard"
+xdotool windowactivate --sync "$about" 2>/dev/null || true
+xdotool key Escape
+sleep 0.3
 end_game "$win"
-echo "window manager: the help and the about window are the game window's dialogs; full screen left with F11 or Escape puts the window back at $x0,$y0 (now $x,$y), frame and all"
+echo "window manager: the help and the about window are the game window's dialogs; full screen left with F11 or Escape puts the window back at $x0,$y0 (now $x,$y), frame and all; a game against the computer paused for the help and another window"
