@@ -11,6 +11,7 @@
 #include <QLibraryInfo>
 #include <QMenu>
 #include <QMetaObject>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -335,11 +336,23 @@ void Program::addSettingsMenus() {
                 chosen_.effectsVolume = v;
                 audio_.setEffectsVolume(v);
             });
+    // Only the scales whose window fits the screen's free area (in its own pixels) can be
+    // chosen; a larger one is shown, greyed, saying why.
+    int fits = qtv::kMaxScale;
+    if (const QScreen* screen = view_->screen())
+        fits = qtv::LargestScaleThatFits(screen->availableGeometry().size() *
+                                         screen->devicePixelRatio());
     std::vector<std::pair<QString, int>> scales{{qtv::Tr("画面に合わせる"), 0}};
     for (int k = 1; k <= qtv::kMaxScale; ++k)
-        scales.push_back({QStringLiteral("%1×").arg(k), k});
-    choices(view_->addSubmenu(ss.Msettei, qtv::Tr("拡大 (次回の起動から)(&Z)")),
-            QStringLiteral("scale"), chosen_.scale, scales, [this](int v) { chosen_.scale = v; });
+        scales.push_back({k <= fits ? QStringLiteral("%1×").arg(k)
+                                    : qtv::Tr("%1× (この画面に収まりません)").arg(k),
+                          k});
+    QMenu* zoom = view_->addSubmenu(ss.Msettei, qtv::Tr("拡大 (次回の起動から)(&Z)"));
+    choices(zoom, QStringLiteral("scale"), chosen_.scale, scales,
+            [this](int v) { chosen_.scale = v; });
+    if (zoom)
+        for (QAction* a : zoom->actions())
+            a->setEnabled(a->data().toInt() <= fits);
     const int language = chosen_.language == qtv::Language::English ? 1 : 0;
     choices(view_->addSubmenu(ss.Msettei, qtv::Tr("言語 (次回の起動から)(&L)")),
             QStringLiteral("language"), language,

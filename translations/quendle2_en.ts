@@ -4,6 +4,10 @@
 <context>
     <name>Quendle2</name>
     <message>
+        <source>%1× (この画面に収まりません)</source>
+        <translation>%1× (does not fit this screen)</translation>
+    </message>
+    <message>
         <source>よそ見の間、一時停止しています (F3 で再開)</source>
         <translation>Paused while you looked away (F3 resumes)</translation>
     </message>

@@ -3,7 +3,8 @@
 # 1920 × 1080): the help (F6) and the about window are dialogs of the game window (transient
 # for it, so the desktop places them over it); full screen left with F11, or with Escape,
 # puts the window back where it stood, its title bar on the screen. A game against the
-# computer pauses while the player looks away (the help, another window) until F3.
+# computer pauses while the player looks away (the help, another window) until F3. The zoom
+# menu offers only the scales that fit the screen.
 set -euo pipefail
 bin="$1"
 work=$(mktemp -d)
@@ -95,5 +96,17 @@ moving && fail "the game went on while another window had the keyboard"
 xdotool windowactivate --sync "$about" 2>/dev/null || true
 xdotool key Escape
 sleep 0.3
+# Settings > Zoom offers only the scales whose window fits this screen (1920 × 1080: up to
+# 2×); the last one the keyboard reaches is 2×, and it is kept for the next start.
+xdotool windowactivate --sync "$win" 2>/dev/null || true
+sleep 0.3
+xdotool key alt+t
+sleep 0.3
+xdotool key z
+sleep 0.3
+xdotool key Up Return
+sleep 0.5
+grep -qx "scale=2" "$XDG_CONFIG_HOME/quendle2/quendle2.conf" ||
+  fail "the zoom chosen is not the largest that fits: $(grep scale "$XDG_CONFIG_HOME/quendle2/quendle2.conf")"
 end_game "$win"
 echo "window manager: the help and the about window are the game window's dialogs; full screen left with F11 or Escape puts the window back at $x0,$y0 (now $x,$y), frame and all; a game against the computer paused for the help and another window"
