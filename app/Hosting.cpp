@@ -47,9 +47,12 @@ Hosting::Hosting(quint16 port, const Asked& asked, std::function<void(const NetN
         link_ = asked.link;
         room_ = std::make_unique<qtv::Rendezvous>(*asked.lobby);
         connect(room_.get(), &qtv::Rendezvous::failed, this,
-                [this, tell](qtv::Rendezvous::Failure, const QString& why) {
+                [this, tell, server = QString::fromStdString(qtv::LobbyText(*asked.lobby))](
+                    qtv::Rendezvous::Failure, const QString& why) {
                     room_.release()->deleteLater(); // not under its own signal
-                    tell({NetNews::LobbyUnreachable, {}, 0, why});
+                    NetNews n{NetNews::LobbyUnreachable, {}, 0, why};
+                    n.server = server;
+                    tell(n);
                 });
         // A joiner's word: its path's description; the checks begin (one joiner a room).
         connect(room_.get(), &qtv::Rendezvous::answered, this, [this](const q2::net::RoomWord& w) {

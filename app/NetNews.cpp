@@ -140,6 +140,11 @@ QString ScreenTextAlone(const NetNews& n) {
         return t;
     }
     case NetNews::RouterRefused:
+        // With a room the router matters only to a player who joins by address.
+        if (!n.room.isEmpty())
+            return qtv::Tr("部屋コードで参加できます。(アドレスで参加する相手のためのルーターの"
+                           "転送はできませんでした: %1)")
+                .arg(n.text);
         return qtv::Tr("ルーターはポートを開けませんでした: %1 (LAN では不要です)").arg(n.text);
     case NetNews::RouterLost:
         return qtv::Tr("ルーターが転送をなくし、転送し直せません: %1 "
@@ -152,16 +157,16 @@ QString ScreenTextAlone(const NetNews& n) {
             " "
             "(--lobby)");
     case NetNews::RoomOpened:
-        return qtv::Tr("部屋コード: %1 (相手に伝えてください)").arg(n.text);
+        return qtv::Tr("部屋を開きました: 上の部屋コードを相手に伝えてください");
     case NetNews::LobbyUnreachable:
         // A host waits on without a room: where it is reached stays in sight.
         if (n.number > 0)
-            return qtv::Tr("ランデブーに接続できません: %1 — 部屋コードなしで、ポート %2 "
-                           "で待っています (%3)")
-                .arg(n.text)
+            return qtv::Tr("ランデブー %1 に接続できません: %2 — 部屋コードなしで、ポート %3 "
+                           "で待っています (%4)")
+                .arg(n.server, n.text)
                 .arg(n.number)
                 .arg(n.nearby);
-        return qtv::Tr("ランデブーに接続できません: %1").arg(n.text);
+        return qtv::Tr("ランデブー %1 に接続できません: %2").arg(n.server, n.text);
     case NetNews::NoSuchRoom:
         return qtv::Tr("部屋 %1 はありません (コードの間違いか、使用済みです)").arg(n.text);
     case NetNews::NoLobby:
@@ -185,8 +190,6 @@ QString ScreenText(const NetNews& n) {
     QString t = ScreenTextAlone(n);
     if (!n.before.isEmpty())
         t = n.before + QStringLiteral(" — ") + t;
-    if (!n.room.isEmpty() && n.kind != NetNews::RoomOpened)
-        t += qtv::Tr(" — 部屋コード %1").arg(n.room);
     return t;
 }
 
@@ -223,9 +226,9 @@ std::string OutputLine(const NetNews& n) {
         return "room code: " + text;
     case NetNews::LobbyUnreachable:
         if (n.number > 0)
-            return "cannot reach the rendezvous: " + text +
+            return "cannot reach the rendezvous " + n.server.toStdString() + ": " + text +
                    " (no room code; still waiting on port " + number + ")";
-        return "cannot reach the rendezvous: " + text;
+        return "cannot reach the rendezvous " + n.server.toStdString() + ": " + text;
     case NetNews::NoSuchRoom:
         return "no room " + text + " (a wrong code, or one already used)";
     case NetNews::NoLobby:

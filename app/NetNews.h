@@ -46,7 +46,7 @@ struct NetNews {
         RouterRefused, // text: why
         RouterLost,    // the forwarding went and the router does not make it again; text: why
         RouterBehindNat,
-        RoomOpened,       // text: the room's code, to give the other player
+        RoomOpened,       // text: the room's code, to give the other player (shown above)
         LobbyUnreachable, // the rendezvous cannot be reached; text: why; number: a waiting
                           // host's port (0: a joiner), nearby: its addresses
         NoSuchRoom,       // text: the code
@@ -66,7 +66,8 @@ struct NetNews {
     // the round trip measured before the start.
     int pathKind = -1;
     int roundTripMs = 0;
-    QString room{};   // a waiting host's: its room's code, said beside whatever else
+    QString room{};   // a waiting host's: its room's code (the view shows it on its own)
+    QString server{}; // LobbyUnreachable: the rendezvous tried, as the player gave it
     QString before{}; // a host waiting again: what ended its last match, as the screen said it
     bool operator==(const NetNews&) const = default;
 };

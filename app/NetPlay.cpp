@@ -173,6 +173,8 @@ void NetPlay::say(const NetNews& given) {
 }
 
 void NetPlay::show(const NetNews& n) {
+    // A waiting host's room code stands on its own above the line, whole.
+    view().setRoomCode(n.room);
     if (n == shown_)
         return;
     shown_ = n;
@@ -226,7 +228,7 @@ void NetPlay::addMenuItem(qtv::GameView& v, q2::GameWindow& ss) {
         }
         if (c->host)
             lastPort_ = c->port;
-        else
+        else if (!q2::net::ParseRoomCode(c->address.toStdString()))
             lastAddress_ = c->address;
         if (onChoice)
             onChoice();
@@ -287,7 +289,7 @@ bool NetPlay::join(const QString& text) {
     if (active() || lookup_.active() || room_)
         return false;
     if (std::optional<std::string> code = q2::net::ParseRoomCode(text.toStdString())) {
-        lastAddress_ = text;
+        // A code serves one match: the dialog offers the last address, not it.
         peerText_ = QString::fromStdString(*code);
         shown_ = {};
         if (!lobby) {
@@ -374,8 +376,11 @@ void NetPlay::joinRoom(const std::string& code) {
                     say({NetNews::NoSuchRoom, {}, 0, typed});
                 else if (why == qtv::Rendezvous::Failure::Busy)
                     say({NetNews::Busy, {}, 0, {}});
-                else
-                    say({NetNews::LobbyUnreachable, {}, 0, detail});
+                else {
+                    NetNews n{NetNews::LobbyUnreachable, {}, 0, detail};
+                    n.server = QString::fromStdString(qtv::LobbyText(*lobby));
+                    say(n);
+                }
             });
     room_->join(code);
     path_->gather();

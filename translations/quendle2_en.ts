@@ -4,6 +4,62 @@
 <context>
     <name>Quendle2</name>
     <message>
+        <source>相手に伝えてください</source>
+        <translation>Give it to the other player</translation>
+    </message>
+    <message>
+        <source>部屋コードで参加できます。(アドレスで参加する相手のためのルーターの転送はできませんでした: %1)</source>
+        <translation>Players can join by the room code. (The router's forwarding, for a player who joins by address, could not be made: %1)</translation>
+    </message>
+    <message>
+        <source>部屋を開きました: 上の部屋コードを相手に伝えてください</source>
+        <translation>The room is open: give the other player the room code above</translation>
+    </message>
+    <message>
+        <source>ランデブー %1 に接続できません: %2 — 部屋コードなしで、ポート %3 で待っています (%4)</source>
+        <translation>Cannot reach the rendezvous %1: %2 — no room code; waiting on port %3 (%4)</translation>
+    </message>
+    <message>
+        <source>ランデブー %1 に接続できません: %2</source>
+        <translation>Cannot reach the rendezvous %1: %2</translation>
+    </message>
+    <message>
+        <source>部屋コード</source>
+        <translation>Room code</translation>
+    </message>
+    <message>
+        <source>コピー(&amp;O)</source>
+        <translation>C&amp;opy</translation>
+    </message>
+    <message>
+        <source>ホスト名か IP アドレス (:ポート)、または部屋コード (例: K3VQ-7HXM)</source>
+        <translation>A host name or IP address (:port), or a room code (such as K3VQ-7HXM)</translation>
+    </message>
+    <message>
+        <source>部屋コードで参加する相手には、ルーターの設定は要りません。アドレスで参加する相手には、このポート (UDP) がルーターで開いている必要があります (UPnP か NAT-PMP で自動で開けます)。</source>
+        <translation>A player who joins by room code needs nothing of the router. For a player who joins by address, this UDP port must be open on the router (UPnP or NAT-PMP opens it by itself).</translation>
+    </message>
+    <message>
+        <source>インターネット越しに相手を待つには、このポート (UDP) がルーターで開いている必要があります (UPnP か NAT-PMP で自動で開けます)。</source>
+        <translation>To be joined over the internet, this UDP port must be open on the router (UPnP or NAT-PMP opens it by itself).</translation>
+    </message>
+    <message>
+        <source>ランデブーは mqtt://ホスト[:ポート] か mqtts://ホスト[:ポート] と書いてください (「%1」は読めません)。</source>
+        <translation>Write the rendezvous as mqtt://HOST[:PORT] or mqtts://HOST[:PORT] (“%1” cannot be read).</translation>
+    </message>
+    <message>
+        <source>STUN サーバーは アドレス[:ポート] と書いてください (「%1」は読めません)。</source>
+        <translation>Write the STUN server as ADDRESS[:PORT] (“%1” cannot be read).</translation>
+    </message>
+    <message>
+        <source>TURN 中継は turn://ユーザー@アドレス[:ポート] と書き、パスワードを下の欄に入れてください。</source>
+        <translation>Write the TURN relay as turn://USER@ADDRESS[:PORT], and its password in the box below.</translation>
+    </message>
+    <message>
+        <source>部屋コードで参加するには、ランデブーの欄にブローカーのアドレスを入れてください。</source>
+        <translation>To join by room code, put a broker's address in the Rendezvous box.</translation>
+    </message>
+    <message>
         <source>%1× (この画面に収まりません)</source>
         <translation>%1× (does not fit this screen)</translation>
     </message>
@@ -286,7 +342,7 @@ Start (F1)</translation>
     </message>
     <message>
         <source>普</source>
-        <translation>Std</translation>
+        <translation>Norm</translation>
     </message>
     <message>
         <source>演出</source>
@@ -533,10 +589,6 @@ Start (F1)</translation>
         <translation>&amp;Join the other player (red)</translation>
     </message>
     <message>
-        <source>ホスト名か IP アドレス (:ポート)、または部屋コード</source>
-        <translation>Host name or IP address (:port), or a room code</translation>
-    </message>
-    <message>
         <source>ランデブー(&amp;V):</source>
         <translation>Rende&amp;zvous:</translation>
     </message>
@@ -547,10 +599,6 @@ Start (F1)</translation>
     <message>
         <source>アドレス(&amp;A):</source>
         <translation>&amp;Address:</translation>
-    </message>
-    <message>
-        <source>待つ側はこのポート (UDP) をルーターで開けてください。</source>
-        <translation>To play over the internet, the host opens this UDP port on its router.</translation>
     </message>
     <message>
         <source>このネットワークに知らせる(&amp;L)</source>
@@ -583,18 +631,6 @@ Start (F1)</translation>
     <message>
         <source>ルーターが転送をなくし、転送し直せません: %1 (外からはこのホストに届きません)</source>
         <translation>The router lost the forwarding and does not make it again: %1 (players outside cannot reach this host)</translation>
-    </message>
-    <message>
-        <source>部屋コード: %1 (相手に伝えてください)</source>
-        <translation>Room code: %1 (give it to the other player)</translation>
-    </message>
-    <message>
-        <source>ランデブーに接続できません: %1</source>
-        <translation>Cannot reach the rendezvous: %1</translation>
-    </message>
-    <message>
-        <source>ランデブーに接続できません: %1 — 部屋コードなしで、ポート %2 で待っています (%3)</source>
-        <translation>Cannot reach the rendezvous: %1 — no room code; waiting on port %2 (%3)</translation>
     </message>
     <message>
         <source>部屋 %1 はありません (コードの間違いか、使用済みです)</source>
@@ -643,10 +679,6 @@ Start (F1)</translation>
     <message>
         <source>　経路: %1、往復 %2 ms</source>
         <translation>  path: %1, round trip %2 ms</translation>
-    </message>
-    <message>
-        <source> — 部屋コード %1</source>
-        <translation> — room code %1</translation>
     </message>
     <message>
         <source>ルーターはポートを開けませんでした: %1 (LAN では不要です)</source>

@@ -1,5 +1,6 @@
 #include "platform/qt/NetDialog.h"
 
+#include "net/Room.h"
 #include "platform/qt/IcePath.h"
 #include "platform/qt/LanLink.h"
 #include "platform/qt/Language.h"
@@ -36,13 +37,19 @@ std::optional<NetChoice> AskNetworkMatch(QWidget* parent, const NetChoice& last,
     join->setObjectName(QStringLiteral("join"));
     auto* address = new QLineEdit(lastAddress, &d);
     address->setObjectName(QStringLiteral("address"));
-    address->setPlaceholderText(Tr("ホスト名か IP アドレス (:ポート)、または部屋コード"));
     address->setMaxLength(300);
+    // What the box takes, said in a label that stays (a hint would vanish with typing).
+    auto* addressHelp =
+        new QLabel(Tr("ホスト名か IP アドレス (:ポート)、または部屋コード (例: K3VQ-7HXM)"), &d);
+    addressHelp->setObjectName(QStringLiteral("addressHelp"));
+    addressHelp->setWordWrap(true);
     auto* hostForm = new QFormLayout;
     hostForm->addRow(Tr("ポート(&P):"), portBox);
     auto* joinForm = new QFormLayout;
     joinForm->addRow(Tr("アドレス(&A):"), address);
-    auto* note = new QLabel(Tr("待つ側はこのポート (UDP) をルーターで開けてください。"), &d);
+    // What the router must do for the host, said as it is: nothing for a room's players.
+    auto* note = new QLabel(&d);
+    note->setObjectName(QStringLiteral("routerNote"));
     note->setWordWrap(true);
     auto* listed = new QCheckBox(Tr("このネットワークに知らせる(&L)"), &d);
     listed->setObjectName(QStringLiteral("listed"));
@@ -96,8 +103,15 @@ std::optional<NetChoice> AskNetworkMatch(QWidget* parent, const NetChoice& last,
     layout->addWidget(matchesLabel);
     layout->addWidget(matches);
     layout->addLayout(joinForm);
+    layout->addWidget(addressHelp);
     layout->addLayout(playForm);
     layout->addWidget(rollback);
+    // Why OK cannot be pressed, in the window's own words.
+    auto* problem = new QLabel(&d);
+    problem->setObjectName(QStringLiteral("problem"));
+    problem->setWordWrap(true);
+    problem->setStyleSheet(QStringLiteral("color: #b00000;"));
+    layout->addWidget(problem);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
     layout->addWidget(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
@@ -106,15 +120,35 @@ std::optional<NetChoice> AskNetworkMatch(QWidget* parent, const NetChoice& last,
         portBox->setEnabled(host->isChecked());
         address->setEnabled(join->isChecked());
         const QString l = lobby->text().trimmed();
-        const bool lobbyOk = l.isEmpty() || ParseLobbyUrl(l.toStdString());
+        const bool rooms = !l.isEmpty() && ParseLobbyUrl(l.toStdString());
         const QString s = stun->text().trimmed();
-        const bool stunOk = s.isEmpty() || ParseStun(s.toStdString());
         const QString t = turn->text().trimmed();
-        const bool turnOk =
-            t.isEmpty() || ParseTurn(t.toStdString(), turnPassword->text().toStdString());
+        const QString a = address->text().trimmed();
+        const bool code = q2::net::ParseRoomCode(a.toStdString()).has_value();
+        note->setText(rooms
+                          ? Tr("部屋コードで参加する相手には、ルーターの設定は要りません。アドレス"
+                               "で参加する相手には、このポート (UDP) がルーターで開いている必要"
+                               "があります (UPnP か NAT-PMP で自動で開けます)。")
+                          : Tr("インターネット越しに相手を待つには、このポート (UDP) がルーター"
+                               "で開いている必要があります (UPnP か NAT-PMP で自動で開けます)。"));
+        QString why;
+        if (!l.isEmpty() && !rooms)
+            why = Tr("ランデブーは mqtt://ホスト[:ポート] か mqtts://ホスト[:ポート] "
+                     "と書いてください (「%1」は読めません)。")
+                      .arg(l);
+        else if (!s.isEmpty() && !ParseStun(s.toStdString()))
+            why = Tr("STUN サーバーは アドレス[:ポート] と書いてください (「%1」は読めません)。")
+                      .arg(s);
+        else if (!t.isEmpty() && !ParseTurn(t.toStdString(), turnPassword->text().toStdString()))
+            why = Tr("TURN 中継は turn://ユーザー@アドレス[:ポート] と書き、パスワードを下の欄に"
+                     "入れてください。");
+        else if (join->isChecked() && code && !rooms)
+            why = Tr("部屋コードで参加するには、ランデブーの欄にブローカーのアドレスを入れてくだ"
+                     "さい。");
+        problem->setText(why);
+        problem->setVisible(!why.isEmpty());
         buttons->button(QDialogButtonBox::Ok)
-            ->setEnabled(lobbyOk && stunOk && turnOk &&
-                         (host->isChecked() || !address->text().trimmed().isEmpty()));
+            ->setEnabled(why.isEmpty() && (host->isChecked() || !a.isEmpty()));
     };
     QObject::connect(host, &QRadioButton::toggled, &d, update);
     QObject::connect(address, &QLineEdit::textChanged, &d, update);

@@ -5,10 +5,12 @@
 #include "platform/qt/Widgets.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
@@ -21,6 +23,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolBar>
 
 #include <algorithm>
 
@@ -450,6 +453,52 @@ void GameView::setStatus(const QString& text) {
     fitStatus();
     status_->setToolTip(text);
     statusBar()->setVisible(!text.isEmpty());
+}
+
+void GameView::setRoomCode(const QString& code) {
+    if (!roomBar_) {
+        if (code.isEmpty())
+            return;
+        auto* bar = new QToolBar(this);
+        bar->setObjectName(QStringLiteral("roomBar"));
+        bar->setMovable(false);
+        bar->setFloatable(false);
+        bar->toggleViewAction()->setVisible(false);
+        auto* inner = new QWidget(bar);
+        auto* row = new QHBoxLayout(inner);
+        row->setContentsMargins(6, 2, 6, 2);
+        auto* label = new QLabel(Tr("部屋コード"), inner);
+        roomCode_ = new QLabel(inner);
+        roomCode_->setObjectName(QStringLiteral("roomCode"));
+        QFont big = roomCode_->font();
+        big.setPointSizeF(big.pointSizeF() * 1.6);
+        big.setBold(true);
+        big.setStyleHint(QFont::Monospace);
+        roomCode_->setFont(big);
+        roomCode_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        roomCode_->setWordWrap(false);
+        auto* copy = new QPushButton(Tr("コピー(&O)"), inner);
+        copy->setObjectName(QStringLiteral("copyRoomCode"));
+        copy->setFocusPolicy(Qt::NoFocus); // the game's keys stay the game's
+        connect(copy, &QPushButton::clicked, this,
+                [this] { QGuiApplication::clipboard()->setText(roomCode_->text()); });
+        // What to do with it, where the pointer rests (the window is no wider for it).
+        for (QWidget* w : std::initializer_list<QWidget*>{label, roomCode_})
+            w->setToolTip(Tr("相手に伝えてください"));
+        row->addWidget(label);
+        row->addWidget(roomCode_);
+        row->addWidget(copy);
+        row->addStretch(1);
+        bar->addWidget(inner);
+        addToolBar(Qt::BottomToolBarArea, bar);
+        roomBar_ = bar;
+    }
+    roomCode_->setText(code);
+    roomBar_->setVisible(!code.isEmpty());
+}
+
+QString GameView::roomCode() const {
+    return roomBar_ && roomBar_->isVisible() ? roomCode_->text() : QString();
 }
 
 void GameView::fitStatus() {

@@ -80,6 +80,10 @@ class GameView : public QMainWindow {
     // The whole text stays the tooltip; the line wraps up to kStatusLines and shows what fits
     // (see FitStatus).
     void setStatus(const QString& text);
+    // A waiting host's room code, shown large and whole above the status line with a button
+    // that copies it (empty: none shown).
+    void setRoomCode(const QString& code);
+    QString roomCode() const;
     // What the status line says now goes once the player leaves the title for a game (a
     // network match's end, say, is old news in the next game alone).
     void clearStatusOnPlay() { statusTillPlay_ = true; }
@@ -131,6 +135,8 @@ class GameView : public QMainWindow {
     std::map<const plat::MenuItem*, QMenu*> menus_;
     QWidget* versionWindow_ = nullptr;
     QLabel* status_ = nullptr;
+    QWidget* roomBar_ = nullptr;
+    QLabel* roomCode_ = nullptr;
     QString statusText_;
     bool statusTillPlay_ = false;
     static constexpr int kReframeMs = 150; // a window manager frames a window within this

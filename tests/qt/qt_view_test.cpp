@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -102,6 +103,7 @@ class QtViewTest : public QObject {
     void clicksStopAtCaptionsWhileMovesPassThrough();
     void altSOpensTheSettingsMenuEvenBesideTheStoryButton();
     void escapeAndF4LeaveTheStory();
+    void aWaitingHostsRoomCodeStandsWholeWithACopyButton();
     void aMatchsLastWordGoesWhenTheNextGameBegins();
     void titleButtonTakesTheFocusFromThePasswordBox();
     void helpWindowClosesWithEscapeAndCtrlW();
@@ -509,6 +511,38 @@ void QtViewTest::aMatchsLastWordGoesWhenTheNextGameBegins() {
     QVERIFY(!g.ss->Picture5.visible());
     QVERIFY(g.view.status().isEmpty());
     QVERIFY(!g.view.statusBar()->isVisible());
+}
+
+void QtViewTest::aWaitingHostsRoomCodeStandsWholeWithACopyButton() {
+    QtGame g;
+    QVERIFY(QTest::qWaitForWindowActive(&g.view));
+    const int height = g.view.height();
+    // A long status line beside it (the router's word) does not cut or wrap the code.
+    g.view.setStatus(QStringLiteral("部屋コードで参加できます。(アドレスで参加する相手のためのルー"
+                                    "ターの転送はできませんでした: no UPnP router answered; no "
+                                    "NAT-PMP gateway answered)"));
+    g.view.setRoomCode(QStringLiteral("GJS4-M8D1"));
+    auto* code = g.view.findChild<QLabel*>(QStringLiteral("roomCode"));
+    QVERIFY(code);
+    QTRY_VERIFY(code->isVisible());
+    QCOMPARE(g.view.roomCode(), QStringLiteral("GJS4-M8D1"));
+    QCOMPARE(code->text(), QStringLiteral("GJS4-M8D1"));
+    QVERIFY(!code->wordWrap());
+    QVERIFY2(code->width() >= code->sizeHint().width(), "the code is cut");
+    QVERIFY(code->font().pointSizeF() >
+            g.view.findChild<QLabel*>(QStringLiteral("status"))->font().pointSizeF());
+    // Above the status line, within the window.
+    QWidget* status = g.view.findChild<QLabel*>(QStringLiteral("status"));
+    QVERIFY(code->mapTo(&g.view, QPoint(0, 0)).y() < status->mapTo(&g.view, QPoint(0, 0)).y());
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(g.view.findChild<QPushButton*>(QStringLiteral("copyRoomCode")),
+                      Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("GJS4-M8D1"));
+    // Gone with the wait; the window as it was.
+    g.view.setRoomCode({});
+    g.view.setStatus({});
+    QVERIFY(g.view.roomCode().isEmpty());
+    QTRY_COMPARE(g.view.height(), height);
 }
 
 void QtViewTest::escapeAndF4LeaveTheStory() {
@@ -1561,6 +1595,61 @@ void QtViewTest::networkDialogAndStatusSpeakBothLanguages() {
         QVERIFY2(notTaken, "a broker's address that is none was taken");
         QVERIFY(c);
         QCOMPARE(c->lobby, QStringLiteral("mqtt://192.0.2.100:1884"));
+        // The dialog says in its own words what the address box takes, what the router must
+        // do (nothing for a room's players) and why OK cannot be pressed.
+        struct Why {
+            const char *lobby, *address, *says; // says: "" when OK may be pressed
+            bool rooms;
+        };
+        const Why whys[] = {
+            {"mqtt:/10.99.0.1", "", "mqtt://", false},
+            {"10.99.0.1", "", "mqtts://", false},
+            {"", "k3vq-7hxm", "", false},
+            {"mqtt://10.99.0.1", "K3VQ-7HXM", "", true},
+            {"mqtt://10.99.0.1", "192.0.2.7", "", true},
+        };
+        for (const Why& w : whys) {
+            QString problem, note, help;
+            bool okEnabled = false, problemShown = false;
+            onDialog([&](QWidget* d) {
+                auto* join = d->findChild<QRadioButton*>(QStringLiteral("join"));
+                QTest::mouseClick(join, Qt::LeftButton, {}, QPoint(6, join->height() / 2));
+                auto* lobby = d->findChild<QLineEdit*>(QStringLiteral("lobby"));
+                lobby->clear();
+                QTest::keyClicks(lobby, QString::fromUtf8(w.lobby));
+                auto* address = d->findChild<QLineEdit*>(QStringLiteral("address"));
+                address->clear();
+                QTest::keyClicks(address, QString::fromUtf8(w.address));
+                auto* shown = d->findChild<QLabel*>(QStringLiteral("problem"));
+                problem = shown->text();
+                problemShown = shown->isVisibleTo(d);
+                note = d->findChild<QLabel*>(QStringLiteral("routerNote"))->text();
+                help = d->findChild<QLabel*>(QStringLiteral("addressHelp"))->text();
+                okEnabled =
+                    d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isEnabled();
+                QTest::keyClick(d, Qt::Key_Escape);
+            });
+            qtv::NetChoice noLobby = offered;
+            noLobby.lobby.clear();
+            QVERIFY(!qtv::AskNetworkMatch(&g.view, noLobby));
+            const QString at = QStringLiteral("%1 / %2").arg(w.lobby, w.address);
+            QVERIFY2(help.contains(pick({"部屋コード", "room code"})), qPrintable(help));
+            QVERIFY2(note.contains(pick({"部屋コードで参加する相手", "joins by room code"})) ==
+                         w.rooms,
+                     qPrintable(at + ": " + note));
+            if (*w.says) {
+                QVERIFY2(problem.contains(QString::fromUtf8(w.says)),
+                         qPrintable(at + ": " + problem));
+                QVERIFY2(problemShown && !okEnabled, qPrintable(at));
+            } else if (QString::fromUtf8(w.address).isEmpty() || w.rooms) {
+                QVERIFY2(!problemShown && okEnabled, qPrintable(at + ": " + problem));
+            } else {
+                // A code, and no rendezvous to find its room: said, in the window's words.
+                QVERIFY2(problem.contains(pick({"ランデブー", "Rendezvous"})) && !okEnabled,
+                         qPrintable(at + ": " + problem));
+                QVERIFY2(!problem.contains(QStringLiteral("--lobby")), qPrintable(problem));
+            }
+        }
         // The path's servers: a STUN server by address; a relay only with its password, which
         // is typed where it is not shown.
         bool stunRefused = false, noPasswordRefused = false, passwordHidden = false;

@@ -146,7 +146,7 @@ kill "$broker_pid"
 wait "$broker_pid" 2>/dev/null || true
 t0=$(date +%s%3N)
 start_game "$work/down.out" ip netns exec "$b" "$bin" --lang en --join "$code" --lobby "$broker"
-wait_for "cannot reach the rendezvous: connection refused" "$work/down.out" 100 ||
+wait_for "cannot reach the rendezvous mqtt://192.0.2.100: connection refused" "$work/down.out" 100 ||
   fail "a broker that is down was not told: $(cat "$work/down.out")"
 down_ms=$(($(date +%s%3N) - t0))
 # Nothing set: the public servers, by their names (which the host's namespace resolves to the
@@ -171,7 +171,7 @@ stun_packets() {
 }
 start_game "$work/public.out" env -u QUENDLE2_PUBLIC_SERVERS ip netns exec "$a" "$bin" --lang en \
   --host --unlisted --router off
-wait_for "cannot reach the rendezvous: " "$work/public.out" 100 ||
+wait_for "cannot reach the rendezvous mqtts://broker.emqx.io: " "$work/public.out" 100 ||
   fail "the public rendezvous was not asked: $(cat "$work/public.out")"
 grep -q "no room code; still waiting on port 47521" "$work/public.out" ||
   fail "the host without its room did not wait on: $(cat "$work/public.out")"
