@@ -21,11 +21,11 @@ void DesignVersionForm(VersionForm& f) {
     put(f.Label2, 56, 24, 217, 17);
     f.Label2.setCaption("この作品はフリーソフトウェアです。");
     put(f.Text1, 8, 48, 265, 18);
-    f.Text1.setText("連絡先: Quendle 2 プロジェクト");
+    f.Text1.setText("制作: Quendle 2 プロジェクト");
     put(f.Label3, 16, 72, 265, 17);
     f.Label3.setCaption("遊んでくれた皆さんに感謝します。");
     put(f.Text2, 8, 88, 265, 18);
-    f.Text2.setText("zqhelp.hlp に遊び方があります (F6)");
+    f.Text2.setText("遊び方はヘルプ (F6) にあります");
     put(f.Command1, 0, 112, 281, 20);
     f.Command1.setCaption("OK");
 }

@@ -4,6 +4,14 @@
 <context>
     <name>Quendle2</name>
     <message>
+        <source>制作: Quendle 2 プロジェクト</source>
+        <translation>Made by the Quendle 2 Project</translation>
+    </message>
+    <message>
+        <source>遊び方はヘルプ (F6) にあります</source>
+        <translation>How to play: see the help (F6)</translation>
+    </message>
+    <message>
         <source>相手に伝えてください</source>
         <translation>Give it to the other player</translation>
     </message>
@@ -159,10 +167,6 @@ Start (F1)</translation>
     <message>
         <source>Quendle 2 ヘルプ</source>
         <translation>Quendle 2 Help</translation>
-    </message>
-    <message>
-        <source>zqhelp.hlp に遊び方があります (F6)</source>
-        <translation>How to play: see the help (F6)</translation>
     </message>
     <message>
         <source>←ｽﾏｯｼｭﾎﾟｲﾝﾄ</source>
@@ -399,10 +403,6 @@ Start (F1)</translation>
     <message>
         <source>速</source>
         <translation>Fast</translation>
-    </message>
-    <message>
-        <source>連絡先: Quendle 2 プロジェクト</source>
-        <translation>Quendle 2 Project</translation>
     </message>
     <message>
         <source>遅</source>

@@ -21,9 +21,11 @@ void GameView::buildVersionForm(q2::VersionForm& f) {
     auto* inner = new QWidget(win);
     inner->setGeometry(kMargin, kMargin, f.version.pixelWidth(), f.version.pixelHeight());
     win->setAttribute(Qt::WA_QuitOnClose, false);
-    // A secondary window of the game's, for the desktop to place over the game window. Its
-    // size is fixed: it has nothing to maximize.
-    win->setParent(this, kSecondaryWindow);
+    // A window of its own beside the game's (no owner: the game window stays usable and above
+    // it when clicked), placed over the game window where the desktop lets a program place
+    // its windows. Its size is fixed: it has nothing to maximize.
+    win->setParent(this, kFixedSizeWindow);
+    win->move(frameGeometry().center() - QPoint(win->width() / 2, win->height() / 2));
     win->setWindowIcon(windowIcon());
     for (plat::Control* c : f.version.children())
         build(*c, inner);

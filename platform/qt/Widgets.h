@@ -28,7 +28,7 @@ constexpr Qt::WindowFlags kFixedSizeWindow =
     Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
     Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
 
-// A secondary window of the game's (the help, the about window): a dialog of the game window's,
+// A secondary window of the game's (the help): a dialog of the game window's,
 // which the desktop places over it and keeps above it (transient for it), with a title, a menu
 // and close (the desktop shows the buttons it is given only when the flags are customized).
 constexpr Qt::WindowFlags kSecondaryWindow = Qt::Dialog | Qt::CustomizeWindowHint |

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The real program under a window manager (openbox, on an X server of the test's own at
-# 1920 × 1080): the help (F6) and the about window are dialogs of the game window (transient
-# for it, so the desktop places them over it); full screen left with F11, or with Escape,
-# puts the window back where it stood, its title bar on the screen. A game against the
-# computer pauses while the player looks away (the help, another window) until F3. The zoom
-# menu offers only the scales that fit the screen.
+# 1920 × 1080): the help (F6) is a dialog of the game window (transient for it, so the desktop
+# places it over it), and the about window, which has no owner, stands over it too; full
+# screen left with F11, or with Escape, puts the window back where it stood, its title bar on
+# the screen. A game against the computer pauses while the player looks away (the help,
+# another window) until F3. The zoom menu offers only the scales that fit the screen.
 set -euo pipefail
 bin="$1"
 work=$(mktemp -d)
@@ -38,7 +38,14 @@ xdotool key alt+h
 sleep 0.3
 xdotool key a
 about=$(window_titled "About Quendle 2") || fail "no about window"
-[ "$(transient_for "$about")" = "$(hex "$win")" ] || fail "the about window is not the game window's: $(xprop -id "$about" WM_TRANSIENT_FOR)"
+# The about window has no owner (the game window stays usable beside it) and stands over the
+# game window, not in a corner of the screen.
+[ -z "$(transient_for "$about")" ] || fail "the about window has an owner"
+centre() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4} /Width:/ {w = $2} /Height:/ {h = $2} END {print x + w / 2, y + h / 2, x, y, w, h}'; }
+read -r ax ay _ < <(centre "$about")
+read -r _ _ gx gy gw gh < <(centre "$win")
+[ "$ax" -gt "$gx" ] && [ "$ax" -lt $((gx + gw)) ] && [ "$ay" -gt "$gy" ] && [ "$ay" -lt $((gy + gh)) ] ||
+  fail "the about window stands at $ax,$ay, outside the game window ($gx,$gy ${gw}x$gh)"
 xdotool windowactivate --sync "$about" 2>/dev/null || true
 xdotool key Escape
 sleep 0.3
@@ -109,4 +116,4 @@ sleep 0.5
 grep -qx "scale=2" "$XDG_CONFIG_HOME/quendle2/quendle2.conf" ||
   fail "the zoom chosen is not the largest that fits: $(grep scale "$XDG_CONFIG_HOME/quendle2/quendle2.conf")"
 end_game "$win"
-echo "window manager: the help and the about window are the game window's dialogs; full screen left with F11 or Escape puts the window back at $x0,$y0 (now $x,$y), frame and all; a game against the computer paused for the help and another window"
+echo "window manager: the help is the game window's dialog and the about window stands over it; full screen left with F11 or Escape puts the window back at $x0,$y0 (now $x,$y), frame and all; a game against the computer paused for the help and another window"
