@@ -2,6 +2,8 @@
 
 #include "platform/qt/Language.h"
 
+#include <QRegularExpression>
+
 #include <cstdio>
 
 namespace app {
@@ -52,6 +54,58 @@ QString RecordingStoppedText(const std::string& path) {
 
 namespace {
 
+// A reason from a library or the network, said in the player's language: the reasons the
+// program gives are English (the output line's), each part ("; " between) looked up here.
+// Milliseconds as a line may show them: the number and its unit never apart.
+QString Ms(long long ms) {
+    return QString::number(ms) + QChar(0x00A0) + QStringLiteral("ms");
+}
+
+QString Reason(const QString& english) {
+    if (qtv::CurrentLanguage() == qtv::Language::English)
+        return english;
+    struct Said {
+        const char* english;
+        const char* japanese;
+    };
+    static const Said kSaid[] = {
+        {"no UPnP router answered", "UPnP のルーターが応答しません"},
+        {"the UPnP router is not connected", "UPnP のルーターがインターネットにつながっていません"},
+        {"the NAT-PMP router has no public outside address (it may be behind another NAT)",
+         "NAT-PMP のルーターに公開の外側アドレスがありません (別の NAT の内側かもしれません)"},
+        {"no NAT-PMP router answered", "NAT-PMP のルーターが応答しません"},
+        {"NAT-PMP: no default gateway", "NAT-PMP: デフォルトゲートウェイがありません"},
+        {"connection refused", "接続を拒否されました"},
+        {"timed out", "時間切れです"},
+        {"no route to it", "そこへの経路がありません"},
+        {"the room's key cannot be made", "部屋の鍵を作れません"},
+        {"cannot connect", "接続できません"},
+        {"the connection was lost", "接続が切れました"},
+        {"no direct path between the two routers",
+         "二つのルーターのあいだに直接の経路がありません"},
+        {"a TURN relay is needed: --turn", "TURN 中継が必要です (--turn)"},
+        {"no path, not even through the relay", "中継サーバーを通しても経路がありません"},
+        {"cannot gather this machine's addresses", "このマシンのアドレスを集められません"},
+        {"the other side's addresses cannot be read", "相手のアドレスを読めません"},
+        {"the path stopped working", "経路が使えなくなりました"},
+    };
+    static const QRegularExpression error(
+        QStringLiteral("^the connection failed \\(error (\\d+)\\)$"));
+    static const QRegularExpression within(QStringLiteral("^no answer within (\\d+) s$"));
+    QStringList parts = english.split(QStringLiteral("; "));
+    for (QString& part : parts) {
+        const QString t = part.trimmed();
+        for (const Said& s : kSaid)
+            if (t == QLatin1String(s.english))
+                part = QString::fromUtf8(s.japanese);
+        if (const auto m = error.match(t); m.hasMatch())
+            part = QString::fromUtf8("接続できませんでした (エラー %1)").arg(m.captured(1));
+        if (const auto m = within.match(t); m.hasMatch())
+            part = QString::fromUtf8("%1 秒以内に応答がありません").arg(m.captured(1));
+    }
+    return parts.join(QStringLiteral("、"));
+}
+
 QString ScreenTextAlone(const NetNews& n) {
     switch (n.kind) {
     case NetNews::Waiting: {
@@ -74,16 +128,18 @@ QString ScreenTextAlone(const NetNews& n) {
         return qtv::Tr("アドレスが正しくありません: %1").arg(n.text);
     case NetNews::Connecting:
         return qtv::Tr("%1 に接続しています…").arg(n.text);
+    case NetNews::LookingForRoom:
+        return qtv::Tr("部屋 %1 を探しています…").arg(n.text);
     case NetNews::CannotFind:
         return qtv::Tr("%1 が見つかりません").arg(n.text);
     case NetNews::Playing:
     case NetNews::PlayingOn: {
-        QString t = qtv::Tr("あなた: %1　入力遅延 %2 フレーム (%3 ms)")
+        QString t = qtv::Tr("あなた: %1　入力遅延 %2 フレーム (%3)")
                         .arg(SideName(n.side))
                         .arg(n.number)
-                        .arg(n.number * q2::net::kFrameMs);
+                        .arg(Ms(n.number * q2::net::kFrameMs));
         if (n.pathKind >= 0)
-            t += qtv::Tr("　経路: %1、往復 %2 ms").arg(PathName(n.pathKind)).arg(n.roundTripMs);
+            t += qtv::Tr("　経路: %1、往復 %2").arg(PathName(n.pathKind), Ms(n.roundTripMs));
         return t;
     }
     case NetNews::Late:
@@ -144,12 +200,13 @@ QString ScreenTextAlone(const NetNews& n) {
         if (!n.room.isEmpty())
             return qtv::Tr("部屋コードで参加できます。(アドレスで参加する相手のためのルーターの"
                            "転送はできませんでした: %1)")
-                .arg(n.text);
-        return qtv::Tr("ルーターはポートを開けませんでした: %1 (LAN では不要です)").arg(n.text);
+                .arg(Reason(n.text));
+        return qtv::Tr("ルーターはポートを開けませんでした: %1 (LAN では不要です)")
+            .arg(Reason(n.text));
     case NetNews::RouterLost:
         return qtv::Tr("ルーターが転送をなくし、転送し直せません: %1 "
                        "(外からはこのホストに届きません)")
-            .arg(n.text);
+            .arg(Reason(n.text));
     case NetNews::RouterBehindNat:
         return qtv::Tr(
             "ルーターがさらに別の NAT の内側にあります (プロバイダーの共有アドレスなど): "
@@ -163,10 +220,10 @@ QString ScreenTextAlone(const NetNews& n) {
         if (n.number > 0)
             return qtv::Tr("ランデブー %1 に接続できません: %2 — 部屋コードなしで、ポート %3 "
                            "で待っています (%4)")
-                .arg(n.server, n.text)
+                .arg(n.server, Reason(n.text))
                 .arg(n.number)
                 .arg(n.nearby);
-        return qtv::Tr("ランデブー %1 に接続できません: %2").arg(n.server, n.text);
+        return qtv::Tr("ランデブー %1 に接続できません: %2").arg(n.server, Reason(n.text));
     case NetNews::NoSuchRoom:
         return qtv::Tr("部屋 %1 はありません (コードの間違いか、使用済みです)").arg(n.text);
     case NetNews::NoLobby:
@@ -174,7 +231,7 @@ QString ScreenTextAlone(const NetNews& n) {
     case NetNews::PathOpened:
         return qtv::Tr("相手への経路: %1 (%2)").arg(PathName(n.number), n.text);
     case NetNews::NoPath:
-        return qtv::Tr("相手への経路がありません: %1").arg(n.text);
+        return qtv::Tr("相手への経路がありません: %1").arg(Reason(n.text));
     case NetNews::NoRelay:
         return qtv::Tr("中継サーバー %1 がアドレスをくれません "
                        "(ユーザー名かパスワードが違うか、届きません)")
@@ -214,13 +271,15 @@ std::string OutputLine(const NetNews& n) {
         if (!n.nearby.isEmpty())
             t += "; on this network: " + n.nearby.toStdString();
         if (n.kind == NetNews::RouterAgain)
-            t = "the router had lost the forwarding (did it restart?) and forwards again: " + t;
+            t = "the router had dropped the port's forwarding (did it restart?) and forwards it "
+                "again: " +
+                t;
         return t;
     }
     case NetNews::RouterRefused:
         return "the router did not open the port: " + text + "; on a LAN nothing is needed";
     case NetNews::RouterLost:
-        return "the router lost the forwarding and does not make it again: " + text +
+        return "the router dropped the port's forwarding and will not make it again: " + text +
                "; players outside cannot reach this host";
     case NetNews::RoomOpened:
         return "room code: " + text;
@@ -230,7 +289,7 @@ std::string OutputLine(const NetNews& n) {
                    " (no room code; still waiting on port " + number + ")";
         return "cannot reach the rendezvous " + n.server.toStdString() + ": " + text;
     case NetNews::NoSuchRoom:
-        return "no room " + text + " (a wrong code, or one already used)";
+        return "there is no room " + text + " (a wrong code, or one already used)";
     case NetNews::NoLobby:
         return "joining by room code needs a rendezvous: --lobby mqtt://HOST";
     case NetNews::PathOpened:
@@ -253,6 +312,8 @@ std::string OutputLine(const NetNews& n) {
         return "not an address: " + text;
     case NetNews::Connecting:
         return "connecting to " + text;
+    case NetNews::LookingForRoom:
+        return "looking for room " + text;
     case NetNews::CannotFind:
         return "cannot find " + text;
     case NetNews::Playing:
@@ -278,7 +339,7 @@ std::string OutputLine(const NetNews& n) {
         return "lost the other player: no answer for " +
                std::to_string(q2::net::kSilenceMs / 1000) + " s";
     case NetNews::Stalled:
-        return "lost the other player: its game has not gone on for " +
+        return "lost the other player: their game has not moved on for " +
                std::to_string(q2::net::kLongestWaitMs / 1000) + " s";
     case NetNews::StoodStill:
         return "this machine stood still for " + number +

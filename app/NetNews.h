@@ -22,6 +22,7 @@ struct NetNews {
         CannotOpen,   // a joiner's socket; text: why
         NotAnAddress, // text: what was typed
         Connecting,   // text: the host as typed
+        LookingForRoom, // text: the room's code
         CannotFind,   // text: the name
         Playing,      // side, number: the input delay in frames; text: the other's address
         PlayingOn,    // the same, after a wait or a pause

@@ -340,7 +340,7 @@ void NetPlay::stopLookup() {
 }
 
 void NetPlay::joinRoom(const std::string& code) {
-    say({NetNews::Connecting, {}, 0, QString::fromStdString(code)});
+    say({NetNews::LookingForRoom, {}, 0, QString::fromStdString(code)});
     qApp->installEventFilter(this); // Escape and F4 give up
     hostWord_.reset();
     room_ = std::make_unique<qtv::Rendezvous>(*lobby);

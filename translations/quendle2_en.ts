@@ -4,6 +4,94 @@
 <context>
     <name>Quendle2</name>
     <message>
+        <source>あなた: %1　入力遅延 %2 フレーム (%3)</source>
+        <translation>You: %1 · input delay %2 frames (%3)</translation>
+    </message>
+    <message>
+        <source>　経路: %1、往復 %2</source>
+        <translation> · path: %1, round trip %2</translation>
+    </message>
+    <message>
+        <source>部屋 %1 を探しています…</source>
+        <translation>Looking for room %1…</translation>
+    </message>
+    <message>
+        <source>UPnP のルーターが応答しません</source>
+        <translation>no UPnP router answered</translation>
+    </message>
+    <message>
+        <source>UPnP のルーターがインターネットにつながっていません</source>
+        <translation>the UPnP router is not connected</translation>
+    </message>
+    <message>
+        <source>NAT-PMP のルーターに公開の外側アドレスがありません (別の NAT の内側かもしれません)</source>
+        <translation>the NAT-PMP router has no public outside address (it may be behind another NAT)</translation>
+    </message>
+    <message>
+        <source>NAT-PMP のルーターが応答しません</source>
+        <translation>no NAT-PMP router answered</translation>
+    </message>
+    <message>
+        <source>NAT-PMP: デフォルトゲートウェイがありません</source>
+        <translation>NAT-PMP: no default gateway</translation>
+    </message>
+    <message>
+        <source>接続を拒否されました</source>
+        <translation>connection refused</translation>
+    </message>
+    <message>
+        <source>時間切れです</source>
+        <translation>timed out</translation>
+    </message>
+    <message>
+        <source>そこへの経路がありません</source>
+        <translation>no route to it</translation>
+    </message>
+    <message>
+        <source>部屋の鍵を作れません</source>
+        <translation>the room's key cannot be made</translation>
+    </message>
+    <message>
+        <source>接続できません</source>
+        <translation>cannot connect</translation>
+    </message>
+    <message>
+        <source>接続が切れました</source>
+        <translation>the connection was lost</translation>
+    </message>
+    <message>
+        <source>二つのルーターのあいだに直接の経路がありません</source>
+        <translation>no direct path between the two routers</translation>
+    </message>
+    <message>
+        <source>TURN 中継が必要です (--turn)</source>
+        <translation>a TURN relay is needed: --turn</translation>
+    </message>
+    <message>
+        <source>中継サーバーを通しても経路がありません</source>
+        <translation>no path, not even through the relay</translation>
+    </message>
+    <message>
+        <source>このマシンのアドレスを集められません</source>
+        <translation>cannot gather this machine's addresses</translation>
+    </message>
+    <message>
+        <source>相手のアドレスを読めません</source>
+        <translation>the other side's addresses cannot be read</translation>
+    </message>
+    <message>
+        <source>経路が使えなくなりました</source>
+        <translation>the path stopped working</translation>
+    </message>
+    <message>
+        <source>接続できませんでした (エラー %1)</source>
+        <translation>the connection failed (error %1)</translation>
+    </message>
+    <message>
+        <source>%1 秒以内に応答がありません</source>
+        <translation>no answer within %1 s</translation>
+    </message>
+    <message>
         <source>制作: Quendle 2 プロジェクト</source>
         <translation>Made by the Quendle 2 Project</translation>
     </message>
@@ -626,15 +714,15 @@ Start (F1)</translation>
     </message>
     <message>
         <source>ルーターが転送をなくしていたので、転送し直しました。</source>
-        <translation>The router had lost the forwarding and forwards again. </translation>
+        <translation>The router had dropped the port's forwarding (did it restart?); it forwards again. </translation>
     </message>
     <message>
         <source>ルーターが転送をなくし、転送し直せません: %1 (外からはこのホストに届きません)</source>
-        <translation>The router lost the forwarding and does not make it again: %1 (players outside cannot reach this host)</translation>
+        <translation>The router dropped the port's forwarding and will not make it again: %1 (players outside cannot reach this host)</translation>
     </message>
     <message>
         <source>部屋 %1 はありません (コードの間違いか、使用済みです)</source>
-        <translation>No room %1 (a wrong code, or one already used)</translation>
+        <translation>There is no room %1 (a wrong code, or one already used)</translation>
     </message>
     <message>
         <source>部屋コードで参加するにはランデブーの設定が必要です (--lobby)</source>
@@ -675,10 +763,6 @@ Start (F1)</translation>
     <message>
         <source>TURN パスワード(&amp;W):</source>
         <translation>TURN pass&amp;word:</translation>
-    </message>
-    <message>
-        <source>　経路: %1、往復 %2 ms</source>
-        <translation>  path: %1, round trip %2 ms</translation>
     </message>
     <message>
         <source>ルーターはポートを開けませんでした: %1 (LAN では不要です)</source>
@@ -726,7 +810,7 @@ Start (F1)</translation>
     </message>
     <message>
         <source>相手を見失いました: 相手のゲームが %1 秒間進みません</source>
-        <translation>Lost the other player: its game has not gone on for %1 s</translation>
+        <translation>Lost the other player: their game has not moved on for %1 s</translation>
     </message>
     <message>
         <source>このマシンが %1 秒間止まっていたため、対戦は終わりました</source>
@@ -767,10 +851,6 @@ Start (F1)</translation>
     <message>
         <source>%1を待っています…</source>
         <translation>Waiting for %1…</translation>
-    </message>
-    <message>
-        <source>あなた: %1　入力遅延 %2 フレーム (%3 ms)</source>
-        <translation>You: %1 · input delay %2 frames (%3 ms)</translation>
     </message>
     <message>
         <source>相手の応答が途絶えました。ポート %1 で待ち直しています</source>

@@ -215,11 +215,10 @@ void IcePath::onStateChanged(NiceAgent* agent, unsigned stream, unsigned compone
     char a[NICE_ADDRESS_STRING_LEN], b[NICE_ADDRESS_STRING_LEN];
     nice_address_to_string(&local->addr, a);
     nice_address_to_string(&remote->addr, b);
-    const QString pair = QStringLiteral("%1:%2 - %3:%4")
-                             .arg(QString::fromLatin1(a))
-                             .arg(nice_address_get_port(&local->addr))
-                             .arg(QString::fromLatin1(b))
-                             .arg(nice_address_get_port(&remote->addr));
+    // Written as every host and port is (an IPv6 address in brackets).
+    const QString pair = QString::fromStdString(
+        q2::net::HostPortText(a, static_cast<int>(nice_address_get_port(&local->addr))) + " - " +
+        q2::net::HostPortText(b, static_cast<int>(nice_address_get_port(&remote->addr))));
     p->remote_ = QString::fromStdString(
         q2::net::HostPortText(b, static_cast<int>(nice_address_get_port(&remote->addr))));
     emit p->opened(kind, pair);

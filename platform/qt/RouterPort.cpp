@@ -62,6 +62,22 @@ namespace {
 // Whether anything answers at the host and port of an http:// URL within half a second: a
 // router's UPnP daemon that restarted listens elsewhere, and the library, asked at the old
 // place, prints its failure to our standard error.
+// Whether this machine has a route to the local network's UPnP group at all (connecting a
+// datagram socket only looks the route up). Without one the library's search fails, and says
+// so on standard error itself.
+bool CanSearch() {
+    const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return false;
+    sockaddr_in group{};
+    group.sin_family = AF_INET;
+    group.sin_port = htons(1900);
+    inet_pton(AF_INET, "239.255.255.250", &group.sin_addr);
+    const bool routed = ::connect(s, reinterpret_cast<sockaddr*>(&group), sizeof group) == 0;
+    ::close(s);
+    return routed;
+}
+
 bool Answers(const char* url) {
     const std::string u = url ? url : "";
     if (u.rfind("http://", 0) != 0)
@@ -121,6 +137,10 @@ struct RouterPort::Router {
             forget();
         if (haveUrls)
             return true;
+        if (!CanSearch()) {
+            why = "no UPnP router answered";
+            return false;
+        }
         int error = 0;
         // One search, for a gateway only: searching every kind of device waits the delay
         // once a kind.

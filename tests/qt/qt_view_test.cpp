@@ -1,5 +1,6 @@
 // The Qt binding on the offscreen platform: real widgets and shortcuts reach the game's
 // handlers, keys map to the game's codes, and the court shows exactly the court surface.
+#include "app/NetNews.h"
 #include "app/Settings.h"
 #include "ending/Ending.h"
 #include "game/Game.h"
@@ -103,6 +104,7 @@ class QtViewTest : public QObject {
     void clicksStopAtCaptionsWhileMovesPassThrough();
     void altSOpensTheSettingsMenuEvenBesideTheStoryButton();
     void escapeAndF4LeaveTheStory();
+    void aMatchsNewsIsSaidWholeInThePlayersLanguage();
     void aWaitingHostsRoomCodeStandsWholeWithACopyButton();
     void aMatchsLastWordGoesWhenTheNextGameBegins();
     void titleButtonTakesTheFocusFromThePasswordBox();
@@ -543,6 +545,73 @@ void QtViewTest::aWaitingHostsRoomCodeStandsWholeWithACopyButton() {
     g.view.setStatus({});
     QVERIFY(g.view.roomCode().isEmpty());
     QTRY_COMPARE(g.view.height(), height);
+}
+
+void QtViewTest::aMatchsNewsIsSaidWholeInThePlayersLanguage() {
+    using app::NetNews;
+    NetNews refused{NetNews::RouterRefused,
+                    {},
+                    0,
+                    QStringLiteral("no UPnP router answered; NAT-PMP: no default gateway")};
+    NetNews roomRefused = refused;
+    roomRefused.room = QStringLiteral("GJS4-M8D1");
+    NetNews down{NetNews::LobbyUnreachable, {}, 0, QStringLiteral("connection refused")};
+    down.server = QStringLiteral("mqtt://10.99.0.1");
+    NetNews playing{NetNews::Playing, q2::net::Side::White, 0, QStringLiteral("[fd00::2]:47521")};
+    playing.pathKind = 0;
+    NetNews failed{
+        NetNews::LobbyUnreachable, {}, 0, QStringLiteral("the connection failed (error 113)")};
+    failed.server = down.server;
+    struct Case {
+        NetNews n;
+        const char *ja, *en, *out; // what the screen says in each language; the output line
+    };
+    const Case cases[] = {
+        {refused, "UPnP のルーターが応答しません、NAT-PMP: デフォルトゲートウェイがありません",
+         "no UPnP router answered; NAT-PMP: no default gateway",
+         "the router did not open the port: no UPnP router answered; NAT-PMP: no default gateway"},
+        {roomRefused, "部屋コードで参加できます", "Players can join by the room code", ""},
+        {down, "ランデブー mqtt://10.99.0.1 に接続できません: 接続を拒否されました",
+         "Cannot reach the rendezvous mqtt://10.99.0.1: connection refused",
+         "cannot reach the rendezvous mqtt://10.99.0.1: connection refused"},
+        {failed, "接続できませんでした (エラー 113)", "the connection failed (error 113)", ""},
+        {{NetNews::LookingForRoom, {}, 0, QStringLiteral("ABCD-EFGH")},
+         "部屋 ABCD-EFGH を探しています",
+         "Looking for room ABCD-EFGH",
+         "looking for room ABCD-EFGH"},
+        {{NetNews::StoodStill, {}, 8, {}},
+         "このマシンが 8 秒間止まっていた",
+         "This machine stood still for 8 s",
+         "this machine stood still for 8 s"},
+        {{NetNews::Stalled, {}, 0, {}},
+         "相手のゲームが 10 秒間進みません",
+         "their game has not moved on for 10 s",
+         "their game has not moved on for 10 s"},
+        // A number and its unit never apart; one separator between the parts.
+        {playing, "入力遅延 0 フレーム (0\u00A0ms)　経路: 直接、往復 0\u00A0ms",
+         "You: WHITE · input delay 0 frames (0\u00A0ms) · path: direct, round trip 0\u00A0ms",
+         "playing white against [fd00::2]:47521 direct (round trip 0 ms)"},
+    };
+    for (bool english : {false, true}) {
+        std::optional<English> lang;
+        if (english) {
+            lang.emplace();
+            QVERIFY(lang->loaded());
+        }
+        for (const Case& c : cases) {
+            const QString screen = app::ScreenText(c.n);
+            const QString want = QString::fromUtf8(english ? c.en : c.ja);
+            QVERIFY2(screen.contains(want), qPrintable(screen + QStringLiteral(" / ") + want));
+            QVERIFY2(!screen.contains(QStringLiteral("  ")), qPrintable(screen));
+            if (!english) // no English reason inside a Japanese line
+                QVERIFY2(
+                    !screen.contains(QRegularExpression(QStringLiteral("[a-z]{4,} [a-z]{3,}"))),
+                    qPrintable(screen));
+            QVERIFY2(
+                QString::fromStdString(app::OutputLine(c.n)).contains(QString::fromUtf8(c.out)),
+                qPrintable(QString::fromStdString(app::OutputLine(c.n))));
+        }
+    }
 }
 
 void QtViewTest::escapeAndF4LeaveTheStory() {

@@ -203,7 +203,7 @@ host=$game
 wait_for "give the other player: $shown_address:47543" "$work/restart.out" 60 ||
   fail "before the restart: $(cat "$work/restart.out")"
 restart_router yes no
-wait_for "the router had lost the forwarding (did it restart?) and forwards again: give the other player: $shown_address:47543" \
+wait_for "the router had dropped the port's forwarding (did it restart?) and forwards it again: give the other player: $shown_address:47543" \
   "$work/restart.out" || fail "after the router's restart: $(cat "$work/restart.out")"
 forwarded 47543 || fail "the router does not forward again: $(cat "$work/chain")"
 kill -TERM "$host"
