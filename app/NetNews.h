@@ -16,19 +16,19 @@ namespace app {
 struct NetNews {
     enum Kind {
         None,
-        Waiting,      // number: the port; text: the addresses to give out
-        WaitingAgain, // the joiner went quiet before the start; number, text: as Waiting
-        CannotWait,   // number: the port; text: why
-        CannotOpen,   // a joiner's socket; text: why
-        NotAnAddress, // text: what was typed
-        Connecting,   // text: the host as typed
+        Waiting,        // number: the port; text: the addresses to give out
+        WaitingAgain,   // the joiner went quiet before the start; number, text: as Waiting
+        CannotWait,     // number: the port; text: why
+        CannotOpen,     // a joiner's socket; text: why
+        NotAnAddress,   // text: what was typed
+        Connecting,     // text: the host as typed
         LookingForRoom, // text: the room's code
-        CannotFind,   // text: the name
-        Playing,      // side, number: the input delay in frames; text: the other's address
-        PlayingOn,    // the same, after a wait or a pause
-        Late,         // side: the one waited for
-        PausedBy,     // side
-        Away,         // this player looked away; the match goes on; side: the other
+        CannotFind,     // text: the name
+        Playing,        // side, number: the input delay in frames; text: the other's address
+        PlayingOn,      // the same, after a wait or a pause
+        Late,           // side: the one waited for
+        PausedBy,       // side
+        Away,           // this player looked away; the match goes on; side: the other
         Left,
         Lost,
         Stalled,       // the other side's game stopped going on

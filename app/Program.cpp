@@ -2,6 +2,7 @@
 
 #include "game/Game.h"
 #include "platform/qt/Display.h"
+#include "platform/qt/KeysDialog.h"
 #include "platform/qt/Scale.h"
 #include "wiring/Wiring.h"
 
@@ -166,6 +167,7 @@ Program::Program(int& argc, char** argv, const Start& start)
     };
     view_->onActivated = [this] { lookedAway(false); };
     help_.onShown = [this] { lookedAway(true); };
+    help_.keys = [this] { return qtv::KeysHtml(view_->keyBindings()); };
     netplay_->onWindowChanged = [this](q2::GameWindow& ss) {
         probes_->follow(ss, view_->widgetFor(ss.Picture1));
     };
@@ -234,6 +236,7 @@ void Program::keepSettings(const Settings& stored, const Settings& atStart, Sett
     atStart_ = atStart;
     chosen_ = atStart;
     useVolumes(atStart);
+    view_->setKeyBindings(atStart.keys);
     netplay_->offer(atStart.port, atStart.address);
     // The game's switches as the player left them, as inputs (the title shows them so).
     q2::GameWindow& ss = *ss_;
@@ -274,6 +277,7 @@ Settings Program::current() const {
                    ? QStringLiteral("off")
                    : QString::fromStdString(qtv::StunText(netplay_->ice));
     now.turn = netplay_->turnKept;
+    now.keys = view_->keyBindings();
     return now;
 }
 
@@ -353,6 +357,17 @@ void Program::addSettingsMenus() {
     if (zoom)
         for (QAction* a : zoom->actions())
             a->setEnabled(a->data().toInt() <= fits);
+    // Both players' moves on other keys (kept, and shown in the help).
+    if (QAction* keys = view_->addMenuAction(ss.Msettei, qtv::Tr("キー設定(&Y)..."))) {
+        keys->setObjectName(QStringLiteral("keys"));
+        QObject::connect(keys, &QAction::triggered, keys, [this] {
+            if (const std::optional<qtv::KeyBindings> b =
+                    qtv::AskKeys(view_.get(), view_->keyBindings())) {
+                view_->setKeyBindings(*b);
+                saveIfChanged();
+            }
+        });
+    }
     const int language = chosen_.language == qtv::Language::English ? 1 : 0;
     choices(view_->addSubmenu(ss.Msettei, qtv::Tr("言語 (次回の起動から)(&L)")),
             QStringLiteral("language"), language,

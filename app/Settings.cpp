@@ -30,6 +30,11 @@ const QString kScale = QStringLiteral("window/scale"), kFull = QStringLiteral("w
               kRollback = QStringLiteral("network/rollback"),
               kListed = QStringLiteral("network/listed"), kLobby = QStringLiteral("network/lobby"),
               kStun = QStringLiteral("network/stun"), kTurn = QStringLiteral("network/turn");
+// One key a move, in the order of qtv::Move.
+const QStringList kKeys{QStringLiteral("keys/whiteLeft"), QStringLiteral("keys/whiteRight"),
+                        QStringLiteral("keys/whitePush"), QStringLiteral("keys/whiteDrawBack"),
+                        QStringLiteral("keys/redLeft"),   QStringLiteral("keys/redRight"),
+                        QStringLiteral("keys/redPush"),   QStringLiteral("keys/redDrawBack")};
 
 // A value read as its setting allows, or nothing.
 std::optional<int> Whole(const QVariant& v, int lo, int hi) {
@@ -180,9 +185,33 @@ Settings ReadSettings(const QString& path, QString& problem, SettingsFile* found
             return QString::fromStdString(qtv::TurnText(*r));
         },
         [&](const QString& v) { s.turn = v; });
-    const QStringList known{kScale,    kFull,        kLang,          kMusic, kEffects, kWinPoints,
-                            kFast,     kMusicVolume, kEffectsVolume, kPort,  kAddress, kDelay,
-                            kRollback, kListed,      kLobby,         kStun,  kTurn};
+    // The keys: each a key that may carry a move, no key twice (or none of them is taken).
+    {
+        qtv::KeyBindings keys;
+        bool usable = true, any = false;
+        for (int m = 0; m < qtv::kMoves; ++m) {
+            if (!f.contains(kKeys[m]))
+                continue;
+            any = true;
+            if (const std::optional<int> k = qtv::KeyOfName(f.value(kKeys[m]).toString()))
+                keys.keys[static_cast<std::size_t>(m)] = *k;
+            else
+                usable = false;
+        }
+        for (int a = 0; a < qtv::kMoves; ++a)
+            for (int b = a + 1; b < qtv::kMoves; ++b)
+                if (keys.keys[static_cast<std::size_t>(a)] ==
+                    keys.keys[static_cast<std::size_t>(b)])
+                    usable = false;
+        if (any && usable)
+            s.keys = keys;
+        else if (any)
+            ++bad;
+    }
+    QStringList known{kScale,    kFull,        kLang,          kMusic, kEffects, kWinPoints,
+                      kFast,     kMusicVolume, kEffectsVolume, kPort,  kAddress, kDelay,
+                      kRollback, kListed,      kLobby,         kStun,  kTurn};
+    known += kKeys;
     for (const QString& k : f.allKeys())
         if (!known.contains(k))
             ++bad;
@@ -227,6 +256,8 @@ bool WriteSettings(const QString& path, const Settings& s, QString& problem, boo
             f.setValue(kStun, s.stun);
         if (!s.turn.isEmpty())
             f.setValue(kTurn, s.turn);
+        for (int m = 0; m < qtv::kMoves; ++m)
+            f.setValue(kKeys[m], qtv::KeyName(s.keys.keys[static_cast<std::size_t>(m)]));
         f.sync();
         if (f.status() != QSettings::NoError) {
             QFile::remove(part);
@@ -275,6 +306,7 @@ Settings Kept(const Settings& stored, const Settings& atStart, const Settings& n
     keep(k.lobby, atStart.lobby, now.lobby);
     keep(k.stun, atStart.stun, now.stun);
     keep(k.turn, atStart.turn, now.turn);
+    keep(k.keys, atStart.keys, now.keys);
     return k;
 }
 

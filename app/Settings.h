@@ -5,6 +5,7 @@
 // holds the game's own inputs, these among them, and a match takes the host's rules.
 #pragma once
 
+#include "platform/qt/KeyBindings.h"
 #include "platform/qt/Language.h"
 
 #include <QString>
@@ -22,6 +23,7 @@ struct Settings {
     int winPoints = 3;                          // 1 to 5
     bool fast = false;                          // the speed switch
     int musicVolume = 100, effectsVolume = 100; // percent: 0, 25, 50, 75 or 100
+    qtv::KeyBindings keys{};                    // the players' moves on the keys they chose
     // The network dialog's last choices.
     quint16 port = 0; // 0: the default port
     QString address;

@@ -197,10 +197,6 @@ GameWindow::GameWindow(const Platform& p)
     text(put(Frame1, Label1, 8, 16, 120, 14), "1  2  3  4  5", 9, false, kWhiteText);
     for (int k = 1; k <= 5; ++k)
         put(Frame1, Owinpoint(k), 8 + 24 * (k - 1), 32, 17, 17);
-    // Locked with the menu's "勝ちポイント(&P)" from the start, as the return to the title
-    // locks both: a game against the computer plays to 3 and the first one must not let the
-    // panel change it while the menu cannot.
-    Frame1.setEnabled(false);
     text(put(ss, Command4, 288, 144, 33, 25), "遅", 10, false, 0);
     text(put(ss, Command2, 336, 144, 33, 25), "Ｔ", 10, false, 0);
     text(put(ss, Command3, 384, 144, 33, 25), "易", 10, false, 0);

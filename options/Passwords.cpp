@@ -75,6 +75,9 @@ void BeginCpuGame(GameWindow& ss) {
     EnableGameStartItems(ss);
     SetEnabled(true, {&ss.CYarinaosi, &ss.Command1, &ss.Cend, &ss.START});
     ss.Owinpoint(3).setValue(true);
+    // A game against the computer plays to 3: the panel is locked with the menu, which is
+    // (the panel is open from the window's design until the first return to the title).
+    ss.Frame1.setEnabled(false);
 }
 
 } // namespace q2

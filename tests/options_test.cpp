@@ -184,22 +184,34 @@ TEST(Passwords, TheEndingPasswordOpensTheEndingWithPaddlesAtTheirStart) {
     EXPECT_EQ(Px(ss.Picture2, 105, 25), ss.RED.picture()->at(5, 5) & 0xFFFFFF);
 }
 
-// The panel's option buttons and the menu are open and locked together on every screen: a
-// game against the computer (which plays to 3) offers neither, from the first one on.
+// The panel's option buttons and the menu are open and locked together on every screen a
+// player sees them: a game against the computer (which plays to 3) offers neither, from the
+// first one on, whether chosen or entered by password. (Under the title, which covers the
+// panel, the panel keeps its design state.)
 TEST(WinPoints, ThePanelAndTheMenuAreLockedTogether) {
-    HeadlessGame g;
-    GameWindow& ss = g.ss();
-    const auto together = [&](bool open, const char* where) {
-        EXPECT_EQ(ss.Frame1.enabled(), open) << where;
-        EXPECT_EQ(ss.Mwinpoint.enabled(), open) << where;
-    };
-    together(false, "the title");
-    Command6_Click(ss);
-    together(false, "the first stage against the computer");
-    g.random.push(0.9f); // the court is reset on the way back
-    gotitle_Click(ss);
-    manvsman_Click(ss);
-    together(true, "a two-player match");
+    for (bool password : {false, true}) {
+        HeadlessGame g;
+        GameWindow& ss = g.ss();
+        const auto together = [&](bool open, const char* where) {
+            EXPECT_EQ(ss.Frame1.enabled(), open) << where << (password ? " (password)" : "");
+            EXPECT_EQ(ss.Mwinpoint.enabled(), open) << where << (password ? " (password)" : "");
+        };
+        if (password) {
+            ss.stage = 2;
+            BeginCpuGame(ss);
+        } else {
+            Command6_Click(ss);
+        }
+        together(false, "the first stage against the computer");
+        g.random.push(0.9f); // the court is reset on the way back
+        gotitle_Click(ss);
+        manvsman_Click(ss);
+        together(true, "a two-player match");
+        g.random.push(0.9f);
+        gotitle_Click(ss);
+        Command6_Click(ss);
+        together(false, "a later stage against the computer");
+    }
 }
 
 TEST(WinPoints, OptionsMenuAndLampsStayInStep) {

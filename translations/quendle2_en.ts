@@ -4,6 +4,62 @@
 <context>
     <name>Quendle2</name>
     <message>
+        <source>白: 左へ</source>
+        <translation>White: left</translation>
+    </message>
+    <message>
+        <source>白: 右へ</source>
+        <translation>White: right</translation>
+    </message>
+    <message>
+        <source>白: 押す (速い球・スマッシュ)</source>
+        <translation>White: push (fast shot, smash)</translation>
+    </message>
+    <message>
+        <source>白: 引く (ためる)</source>
+        <translation>White: draw back (charge)</translation>
+    </message>
+    <message>
+        <source>赤: 左へ</source>
+        <translation>Red: left</translation>
+    </message>
+    <message>
+        <source>赤: 右へ</source>
+        <translation>Red: right</translation>
+    </message>
+    <message>
+        <source>赤: 押す (速い球・スマッシュ)</source>
+        <translation>Red: push (fast shot, smash)</translation>
+    </message>
+    <message>
+        <source>赤: 引く (ためる)</source>
+        <translation>Red: draw back (charge)</translation>
+    </message>
+    <message>
+        <source>いまのキー (設定 → キー設定… で変えられます。テンキーはいつでも白を動かします):</source>
+        <translation>Your keys now (Settings → Keys… changes them; the keypad always plays white):</translation>
+    </message>
+    <message>
+        <source>キーを押してください…</source>
+        <translation>Press a key…</translation>
+    </message>
+    <message>
+        <source>キー設定</source>
+        <translation>Keys</translation>
+    </message>
+    <message>
+        <source>動きを選んで、使いたいキーを押してください。テンキーはいつでも白を動かします。</source>
+        <translation>Choose a move, then press the key you want for it. The keypad always plays white.</translation>
+    </message>
+    <message>
+        <source>標準に戻す(&amp;D)</source>
+        <translation>&amp;Defaults</translation>
+    </message>
+    <message>
+        <source>キー設定(&amp;Y)...</source>
+        <translation>Ke&amp;ys...</translation>
+    </message>
+    <message>
         <source>あなた: %1　入力遅延 %2 フレーム (%3)</source>
         <translation>You: %1 · input delay %2 frames (%3)</translation>
     </message>

@@ -50,4 +50,16 @@ int KeyCode(int key, Qt::KeyboardModifiers mods) {
     return 0;
 }
 
+int KeyCode(int key, Qt::KeyboardModifiers mods, const KeyBindings& keys) {
+    if (!(mods & Qt::KeypadModifier)) {
+        for (int m = 0; m < kMoves; ++m)
+            if (keys.keys[static_cast<std::size_t>(m)] == key)
+                return KeyBindings::kCode[static_cast<std::size_t>(m)];
+        for (int m = 0; m < kMoves; ++m)
+            if (KeyBindings::kDefault[static_cast<std::size_t>(m)] == key)
+                return 0; // its move is on another key now
+    }
+    return KeyCode(key, mods);
+}
+
 } // namespace qtv

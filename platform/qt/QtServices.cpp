@@ -112,7 +112,10 @@ void QtHelpViewer::winHelp(const std::string& file, int command, int) {
     } else {
         QFile f(name);
         if (f.open(QIODevice::ReadOnly)) {
-            browser_->setHtml(QString::fromUtf8(f.readAll()));
+            QString html = QString::fromUtf8(f.readAll());
+            if (keys)
+                html.replace(QStringLiteral("<!--keys-->"), keys());
+            browser_->setHtml(html);
         } else {
             reason = FileProblem(f);
             name = QFileInfo(name).absoluteFilePath();

@@ -44,6 +44,8 @@ class QtHelpViewer : public plat::HelpViewer {
     QPointer<QWidget> parent;
     // Runs each time the help is shown (the player reads it rather than plays).
     std::function<void()> onShown;
+    // The players' keys as the help shows them (in place of "<!--keys-->" in the file).
+    std::function<QString()> keys;
 
   private:
     QPointer<QWidget> window_;

@@ -4,6 +4,7 @@
 
 #include "game/GameWindow.h"
 #include "platform/PadAction.h"
+#include "platform/qt/KeyBindings.h"
 #include "replay/Seam.h"
 
 #include <QEvent>
@@ -27,6 +28,9 @@ namespace qtv {
 
 // Maps a Qt key to the platform key code the game uses, or 0 for a key the game ignores.
 int KeyCode(int qtKey, Qt::KeyboardModifiers mods);
+// The same under a player's bindings: a bound key gives its move's code, and the key a move
+// has by design gives nothing once the move is on another key.
+int KeyCode(int qtKey, Qt::KeyboardModifiers mods, const KeyBindings& keys);
 
 // A status line's text as it fits `room` pixels: whole, or with the last items of its list in
 // parentheses left out ("…"), or without the list, or cut at the end. An address is shown
@@ -62,6 +66,9 @@ class GameView : public QMainWindow {
     // Runs when the window is deactivated: the pads let go of what they hold, as the keys do.
     std::function<void()> onDeactivated;
     std::function<void()> onActivated; // and when it has the keyboard again
+    // The keys of the players' moves (both players', kept across the games it shows).
+    void setKeyBindings(const KeyBindings& keys) { keys_ = keys; }
+    const KeyBindings& keyBindings() const { return keys_; }
     // A menu item chosen from outside the window's keys (a pad's Start and Back, the pause
     // while the player looks away), as its shortcut key would choose it.
     void shortcutFromOutside(plat::MenuItem& m);
@@ -139,6 +146,7 @@ class GameView : public QMainWindow {
     QLabel* roomCode_ = nullptr;
     QString statusText_;
     bool statusTillPlay_ = false;
+    KeyBindings keys_;
     static constexpr int kReframeMs = 150; // a window manager frames a window within this
     std::optional<QPoint> normalPos_;      // the client area's place before full screen
     void fitStatus();

@@ -135,7 +135,7 @@ bool GameView::eventFilter(QObject* watched, QEvent* e) {
     // then up through its parents as the same object; only that first delivery counts.
     QWidget* first = focusWidget() ? focusWidget() : this;
     if (target == first) {
-        if (int code = KeyCode(k->key(), k->modifiers())) {
+        if (int code = KeyCode(k->key(), k->modifiers(), keys_)) {
             plat::EventArgs a;
             a.keyCode = static_cast<std::int16_t>(code);
             if (e->type() == QEvent::KeyPress) {

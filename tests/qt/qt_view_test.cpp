@@ -7,6 +7,7 @@
 #include "game/Texts.h"
 #include "platform/headless/HeadlessRun.h"
 #include "platform/qt/Display.h"
+#include "platform/qt/KeysDialog.h"
 #include "platform/qt/LanLink.h"
 #include "platform/qt/Language.h"
 #include "platform/qt/NetDialog.h"
@@ -93,6 +94,8 @@ class QtViewTest : public QObject {
   private slots:
     void keyMapTable_data();
     void keyMapTable();
+    void movesOnOtherKeysReachTheGameAsTheirOwn();
+    void theKeysDialogPutsAMoveOnTheKeyPressed();
     void buttonsAndShortcutsReachTheirHandlers();
     void courtShowsExactlyTheCourtSurface();
     void messageBoxAnswerReachesThePasswordHandler();
@@ -213,6 +216,121 @@ void QtViewTest::keyMapTable() {
     QFETCH(bool, keypad);
     QFETCH(int, code);
     QCOMPARE(qtv::KeyCode(key, keypad ? Qt::KeypadModifier : Qt::NoModifier), code);
+}
+
+void QtViewTest::movesOnOtherKeysReachTheGameAsTheirOwn() {
+    // An AZERTY player's red on Q/D, a left-handed white on J/L/I/K.
+    qtv::KeyBindings b;
+    b[qtv::Move::RedLeft] = Qt::Key_Q;
+    b[qtv::Move::RedRight] = Qt::Key_D;
+    b[qtv::Move::WhiteLeft] = Qt::Key_J;
+    b[qtv::Move::WhiteRight] = Qt::Key_L;
+    b[qtv::Move::WhitePush] = Qt::Key_I;
+    b[qtv::Move::WhiteDrawBack] = Qt::Key_K;
+    struct Case {
+        int key;
+        bool keypad;
+        int code; // what the game sees
+    };
+    const Case cases[] = {
+        {Qt::Key_Q, false, 83},      {Qt::Key_D, false, 70}, {Qt::Key_S, false, 0},
+        {Qt::Key_F, false, 0},       {Qt::Key_C, false, 67}, {Qt::Key_E, false, 69},
+        {Qt::Key_J, false, 100},     {Qt::Key_K, false, 98}, {Qt::Key_Left, false, 0},
+        {Qt::Key_Up, false, 0},      {Qt::Key_4, true, 100}, {Qt::Key_Left, true, 100},
+        {Qt::Key_Return, false, 13}, {Qt::Key_A, false, 65},
+    };
+    for (const Case& c : cases)
+        QVERIFY2(qtv::KeyCode(c.key, c.keypad ? Qt::KeypadModifier : Qt::NoModifier, b) == c.code,
+                 qPrintable(QKeySequence(c.key).toString()));
+    // The defaults are the design's keys.
+    for (const Case& c : {Case{Qt::Key_S, false, 83}, Case{Qt::Key_Left, false, 100}})
+        QCOMPARE(qtv::KeyCode(c.key, Qt::NoModifier, qtv::KeyBindings{}), c.code);
+    // Through the window, in a two-player match: Q moves red left, S does nothing.
+    QtGame g;
+    g.view.setKeyBindings(b);
+    QVERIFY(QTest::qWaitForWindowActive(&g.view));
+    QWindow* win = g.view.windowHandle();
+    q2::manvsman_Click(*g.ss);
+    QTest::keyPress(win, Qt::Key_S);
+    QCOMPARE(g.ss->redLeft, q2::False);
+    QTest::keyRelease(win, Qt::Key_S);
+    QTest::keyPress(win, Qt::Key_Q);
+    QCOMPARE(g.ss->redLeft, q2::True);
+    QTest::keyRelease(win, Qt::Key_Q);
+    QTest::keyPress(win, Qt::Key_J);
+    QCOMPARE(g.ss->whiteLeft, q2::True);
+    QTest::keyRelease(win, Qt::Key_J);
+    // Kept as the player left them.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("quendle2.conf"));
+    app::Settings s;
+    s.keys = b;
+    QString problem;
+    QVERIFY(app::WriteSettings(path, s, problem));
+    QCOMPARE(app::ReadSettings(path, problem), s);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    // A key twice, a key with a modifier, a key the window keeps: none of the file's keys taken.
+    for (const char* text : {"[keys]\nredLeft=Q\nredRight=Q\n", "[keys]\nredLeft=Ctrl+Q\n",
+                             "[keys]\nwhitePush=F1\n", "[keys]\nwhiteLeft=S\n"}) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+        f.close();
+        QCOMPARE(app::ReadSettings(path, problem).keys, qtv::KeyBindings{});
+        QVERIFY2(problem.contains(QStringLiteral("unusable")), text);
+    }
+}
+
+void QtViewTest::theKeysDialogPutsAMoveOnTheKeyPressed() {
+    QtGame g;
+    QVERIFY(QTest::qWaitForWindowActive(&g.view));
+    const auto onDialog = [](std::function<void(QWidget*)> act) {
+        auto poll = std::make_shared<std::function<void()>>();
+        *poll = [poll, act] {
+            if (QWidget* d = QApplication::activeModalWidget())
+                act(d);
+            else
+                QTimer::singleShot(10, *poll);
+        };
+        QTimer::singleShot(0, *poll);
+    };
+    const auto press = [](QWidget* d, int move, int key) {
+        auto* button = d->findChild<QPushButton*>(QStringLiteral("key%1").arg(move));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::keyClick(button, static_cast<Qt::Key>(key));
+    };
+    // Red left on Q; then red right on Q, which red left gives up for red right's F; Escape
+    // while a row waits keeps its key; F1 is no key for a move.
+    QString waitingText;
+    onDialog([&](QWidget* d) {
+        press(d, 4, Qt::Key_Q);
+        press(d, 5, Qt::Key_Q);
+        auto* white = d->findChild<QPushButton*>(QStringLiteral("key0"));
+        QTest::mouseClick(white, Qt::LeftButton);
+        waitingText = white->text();
+        QTest::keyClick(white, Qt::Key_F1);
+        QTest::keyClick(white, Qt::Key_Escape);
+        d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    std::optional<qtv::KeyBindings> b = qtv::AskKeys(&g.view, {});
+    QVERIFY(b);
+    QCOMPARE((*b)[qtv::Move::RedRight], int(Qt::Key_Q));
+    QCOMPARE((*b)[qtv::Move::RedLeft], int(Qt::Key_F));
+    QCOMPARE((*b)[qtv::Move::WhiteLeft], int(Qt::Key_Left));
+    QVERIFY(!waitingText.isEmpty());
+    // Defaults, then Cancel: nothing changes; Defaults, then OK: the design's keys.
+    onDialog([](QWidget* d) {
+        d->findChild<QPushButton*>(QStringLiteral("defaults"))->click();
+        d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+    });
+    QVERIFY(!qtv::AskKeys(&g.view, *b));
+    onDialog([](QWidget* d) {
+        d->findChild<QPushButton*>(QStringLiteral("defaults"))->click();
+        d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    QCOMPARE(qtv::AskKeys(&g.view, *b), std::optional<qtv::KeyBindings>(qtv::KeyBindings{}));
+    // The help shows the keys in force.
+    QVERIFY(qtv::KeysHtml(*b).contains(QStringLiteral(">Q<")));
 }
 
 void QtViewTest::buttonsAndShortcutsReachTheirHandlers() {
@@ -1541,10 +1659,9 @@ void QtViewTest::networkDialogAndStatusSpeakBothLanguages() {
         QTRY_COMPARE(g.view.height(), height + qtv::GameView::kStatusHeight);
         QCOMPARE(g.view.status(), pick({"ポート 47521 で相手を待っています",
                                         "Waiting for the other player on port 47521"}));
-        QCOMPARE(
-            qtv::Tr("あなた: %1　入力遅延 %2 フレーム (%3 ms)").arg(qtv::Tr("白")).arg(2).arg(20),
-            pick({"あなた: 白　入力遅延 2 フレーム (20 ms)",
-                  "You: WHITE · input delay 2 frames (20 ms)"}));
+        QCOMPARE(app::ScreenText({app::NetNews::Playing, q2::net::Side::White, 2, {}}),
+                 pick({"あなた: 白　入力遅延 2 フレーム (20\u00A0ms)",
+                       "You: WHITE · input delay 2 frames (20\u00A0ms)"}));
         QCOMPARE(qtv::Tr("%1を待っています…").arg(qtv::Tr("赤")),
                  pick({"赤を待っています…", "Waiting for RED…"}));
         QCOMPARE(qtv::Tr("%1 に接続しています…").arg(QStringLiteral("[::1]:6000")),

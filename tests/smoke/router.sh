@@ -224,7 +224,7 @@ wait_for "give the other player: $shown_address:47544" "$work/renat.out" 60 ||
 old_address=$shown_address
 shown_address=100.128.47.53
 restart_router no yes no
-wait_for "forwards again: give the other player: $shown_address:47544" "$work/renat.out" ||
+wait_for "forwards it again: give the other player: $shown_address:47544" "$work/renat.out" ||
   fail "after the restart with a new address: $(cat "$work/renat.out")"
 forwarded 47544 || fail "the router does not forward again: $(cat "$work/chain")"
 kill -TERM "$host"
