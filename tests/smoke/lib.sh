@@ -165,11 +165,21 @@ focus() {
   sleep 0.2
 }
 
-# Ends the program with its quit key (F5), as a player would, and waits for it.
+# Ends the program with its quit key (F5), as a player would (answering the question a network
+# match asks first), and waits for it.
 end_game() {
-  local win="$1"
+  local win="$1" box
   focus "$win"
   xdotool key F5
+  # In a network match F5 asks first ("End the match for both players?"): the player ends it.
+  for _ in $(seq 10); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$game" 2>/dev/null; then
+    box=$(xdotool search --onlyvisible --name '^(End the match|対戦の終了)$' 2>/dev/null | head -n 1 || true)
+    if [ -n "$box" ]; then
+      focus "$box"
+      xdotool key alt+e
+    fi
+  fi
   for _ in $(seq 50); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$game" 2>/dev/null; then kill -9 "$game"; fail "the program did not end"; fi
   wait "$game"
