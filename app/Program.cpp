@@ -315,7 +315,11 @@ void Program::addSettingsMenus() {
             return;
         menu->setObjectName(name);
         auto* group = new QActionGroup(menu);
-        for (const auto& [text, value] : items) {
+        for (const auto& item : items) {
+            // Named copies: a lambda may not capture a structured binding before C++20's
+            // clang 16 (Debian 12 has clang 14).
+            const QString& text = item.first;
+            const int value = item.second;
             QAction* a = menu->addAction(text);
             a->setCheckable(true);
             a->setChecked(value == current);
