@@ -155,6 +155,18 @@ struct English {
     bool loaded() const { return !translator.isEmpty(); }
 };
 
+// Acts on the next modal dialog once it is up (the caller then opens it and waits in it).
+void OnDialog(std::function<void(QWidget*)> act) {
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [poll, act] {
+        if (QWidget* d = QApplication::activeModalWidget())
+            act(d);
+        else
+            QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
 // The .ts source: source text -> finished translation (empty when unfinished).
 std::map<QString, QString> ReadTs(const QString& path) {
     std::map<QString, QString> out;
@@ -284,16 +296,6 @@ void QtViewTest::movesOnOtherKeysReachTheGameAsTheirOwn() {
 void QtViewTest::theKeysDialogPutsAMoveOnTheKeyPressed() {
     QtGame g;
     QVERIFY(QTest::qWaitForWindowActive(&g.view));
-    const auto onDialog = [](std::function<void(QWidget*)> act) {
-        auto poll = std::make_shared<std::function<void()>>();
-        *poll = [poll, act] {
-            if (QWidget* d = QApplication::activeModalWidget())
-                act(d);
-            else
-                QTimer::singleShot(10, *poll);
-        };
-        QTimer::singleShot(0, *poll);
-    };
     const auto press = [](QWidget* d, int move, int key) {
         auto* button = d->findChild<QPushButton*>(QStringLiteral("key%1").arg(move));
         QTest::mouseClick(button, Qt::LeftButton);
@@ -302,7 +304,7 @@ void QtViewTest::theKeysDialogPutsAMoveOnTheKeyPressed() {
     // Red left on Q; then red right on Q, which red left gives up for red right's F; Escape
     // while a row waits keeps its key; F1 is no key for a move.
     QString waitingText;
-    onDialog([&](QWidget* d) {
+    OnDialog([&](QWidget* d) {
         press(d, 4, Qt::Key_Q);
         press(d, 5, Qt::Key_Q);
         auto* white = d->findChild<QPushButton*>(QStringLiteral("key0"));
@@ -319,12 +321,12 @@ void QtViewTest::theKeysDialogPutsAMoveOnTheKeyPressed() {
     QCOMPARE((*b)[qtv::Move::WhiteLeft], int(Qt::Key_Left));
     QVERIFY(!waitingText.isEmpty());
     // Defaults, then Cancel: nothing changes; Defaults, then OK: the design's keys.
-    onDialog([](QWidget* d) {
+    OnDialog([](QWidget* d) {
         d->findChild<QPushButton*>(QStringLiteral("defaults"))->click();
         d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
     });
     QVERIFY(!qtv::AskKeys(&g.view, *b));
-    onDialog([](QWidget* d) {
+    OnDialog([](QWidget* d) {
         d->findChild<QPushButton*>(QStringLiteral("defaults"))->click();
         d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     });
@@ -1717,17 +1719,7 @@ void QtViewTest::networkDialogAndStatusSpeakBothLanguages() {
         // Join an address: pick "join", type it, Enter. (The access keys are the real
         // program's test: this platform gives the dialog no keyboard focus of its own.)
         QString title;
-        auto onDialog = [](std::function<void(QWidget*)> act) {
-            auto poll = std::make_shared<std::function<void()>>();
-            *poll = [poll, act] {
-                if (QWidget* d = QApplication::activeModalWidget())
-                    act(d);
-                else
-                    QTimer::singleShot(10, *poll);
-            };
-            QTimer::singleShot(0, *poll);
-        };
-        onDialog([&](QWidget* d) {
+        OnDialog([&](QWidget* d) {
             title = d->windowTitle();
             // On its mark: the dialog is wider than the button's text.
             auto* join = d->findChild<QRadioButton*>(QStringLiteral("join"));
@@ -1752,7 +1744,7 @@ void QtViewTest::networkDialogAndStatusSpeakBothLanguages() {
         QCOMPARE(c->inputDelay, 3);
         QVERIFY(!c->rollback);
         // Hosting keeps the port offered; Escape gives up.
-        onDialog([&](QWidget* d) {
+        OnDialog([&](QWidget* d) {
             auto* host = d->findChild<QRadioButton*>(QStringLiteral("host"));
             QCOMPARE(host->text(),
                      pick({"相手を待つ・白(&H)", "&Host: wait for the other player (white)"}));
@@ -1768,7 +1760,7 @@ void QtViewTest::networkDialogAndStatusSpeakBothLanguages() {
         // The rendezvous: what is not a broker's address cannot be taken; one that is comes
         // back as typed.
         bool notTaken = false;
-        onDialog([&](QWidget* d) {
+        OnDialog([&](QWidget* d) {
             auto* lobby = d->findChild<QLineEdit*>(QStringLiteral("lobby"));
             auto* ok = d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
             QTest::keyClicks(lobby, QStringLiteral("http://192.0.2.1"));
@@ -1797,7 +1789,7 @@ void QtViewTest::networkDialogAndStatusSpeakBothLanguages() {
         for (const Why& w : whys) {
             QString problem, note, help;
             bool okEnabled = false, problemShown = false;
-            onDialog([&](QWidget* d) {
+            OnDialog([&](QWidget* d) {
                 auto* join = d->findChild<QRadioButton*>(QStringLiteral("join"));
                 QTest::mouseClick(join, Qt::LeftButton, {}, QPoint(6, join->height() / 2));
                 auto* lobby = d->findChild<QLineEdit*>(QStringLiteral("lobby"));
@@ -1839,7 +1831,7 @@ void QtViewTest::networkDialogAndStatusSpeakBothLanguages() {
         // The path's servers: a STUN server by address; a relay only with its password, which
         // is typed where it is not shown.
         bool stunRefused = false, noPasswordRefused = false, passwordHidden = false;
-        onDialog([&](QWidget* d) {
+        OnDialog([&](QWidget* d) {
             auto* stun = d->findChild<QLineEdit*>(QStringLiteral("stun"));
             auto* turn = d->findChild<QLineEdit*>(QStringLiteral("turn"));
             auto* password = d->findChild<QLineEdit*>(QStringLiteral("turnPassword"));
@@ -1862,13 +1854,13 @@ void QtViewTest::networkDialogAndStatusSpeakBothLanguages() {
         QCOMPARE(c->stun, QStringLiteral("192.0.2.3"));
         QCOMPARE(c->turn, QStringLiteral("turn://q2@192.0.2.4:3479"));
         QCOMPARE(c->turnPassword, QStringLiteral("s3cret"));
-        onDialog([](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
+        OnDialog([](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
         QVERIFY(!qtv::AskNetworkMatch(&g.view, offered));
         // The matches heard on this network are listed, live; choosing one joins it.
         qtv::LanFinder lan;
         lan.heard("192.0.2.1", q2::net::EncodeAnnouncement({1, "Court A", 47521, false, "v"}));
         QStringList shown;
-        onDialog([&](QWidget* d) {
+        OnDialog([&](QWidget* d) {
             auto* list = d->findChild<QListWidget*>(QStringLiteral("matches"));
             // A new host changes the list in place: the first row stays the row it was.
             QListWidgetItem* first = list->item(0);
