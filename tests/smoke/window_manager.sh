@@ -83,6 +83,12 @@ xdotool windowactivate --sync "$win" 2>/dev/null || true
 sleep 0.3
 xdotool key alt+c
 sleep 0.5
+# The slow ball (the panel's speed switch): a rally lasts over a second even where nobody moves,
+# however long a loaded machine takes to open the help.
+wh=$(xwininfo -id "$win" | awk '/Height:/ {print $2}')
+xdotool mousemove --window "$win" $((304 * 2)) $((wh - 850 + 156 * 2)) click 1
+xdotool mousemove --window "$win" 10 10
+sleep 0.3
 xdotool key F1 F6
 help=$(window_titled "Quendle 2 Help") || fail "no help window in the game"
 sleep 0.3
