@@ -86,11 +86,16 @@ play() { # out [args...]: the game on the nested compositor, natively
 settle() { sleep "${1:-0.8}"; }
 shot() { screenshot wl-x11 "$1"; }
 # comes_and_goes BEFORE NAME MIN WHAT: a window just asked for shows (the screen differs from
-# BEFORE in more than MIN pixels), and Escape takes it away again.
+# BEFORE in more than MIN pixels; a loaded machine may take a few seconds), and Escape takes
+# it away again.
 comes_and_goes() {
   local before="$1" name="$2" min="$3" what="$4"
   settle 1
-  shot "$name"
+  for _ in $(seq 10); do
+    shot "$name"
+    [ "$(differ "$before" "$name")" -gt "$min" ] && break
+    settle 0.5
+  done
   [ "$(differ "$before" "$name")" -gt "$min" ] || fail "$what did not come up"
   xdotool key Escape
   settle 0.6
