@@ -54,7 +54,7 @@ Hosting::Hosting(quint16 port, const Asked& asked, std::function<void(const NetN
                     n.server = server;
                     tell(n);
                 });
-        // A joiner's word: its path's description; the checks begin (one joiner a room).
+        // A joiner's word: its path's description; the checks begin (one joiner at a time).
         connect(room_.get(), &qtv::Rendezvous::answered, this, [this](const q2::net::RoomWord& w) {
             if (answered_ || !ice_ || w.ice.empty())
                 return;
@@ -63,22 +63,9 @@ Hosting::Hosting(quint16 port, const Asked& asked, std::function<void(const NetN
                 link_->attach(ice_.get());
             ice_->setRemote(w.ice);
         });
-        ice_ = std::make_unique<qtv::IcePath>(false, asked.ice);
-        connect(ice_.get(), &qtv::IcePath::gathered, this, &Hosting::openRoom);
-        connect(ice_.get(), &qtv::IcePath::opened, this,
-                [tell](qtv::IcePath::Kind kind, const QString& pair) {
-                    tell({NetNews::PathOpened, {}, static_cast<int>(kind), pair});
-                });
-        connect(ice_.get(), &qtv::IcePath::failed, this, [tell](const QString& why) {
-            tell({NetNews::NoPath, {}, 0, why});
-        });
-        connect(ice_.get(), &qtv::IcePath::relayRefused, this, [tell](const QString& relay) {
-            tell({NetNews::NoRelay, {}, 0, relay});
-        });
-        connect(ice_.get(), &qtv::IcePath::serverNotFound, this, [tell](const QString& name) {
-            tell({NetNews::CannotFind, {}, 0, name});
-        });
-        ice_->gather();
+        servers_ = asked.ice;
+        tell_ = tell;
+        makePath();
         // The room opens with this side's path, or without it if gathering takes too long.
         QTimer::singleShot(kGatherMs, this, &Hosting::openRoom);
     }
@@ -111,6 +98,45 @@ Hosting::~Hosting() {
     // The path may be what is telling us the match ended: it goes once that has returned.
     if (ice_)
         ice_.release()->deleteLater();
+}
+
+void Hosting::makePath() {
+    ice_ = std::make_unique<qtv::IcePath>(false, servers_);
+    // Gathered: the room opens, or (a path made anew) says where this host is reached now.
+    connect(ice_.get(), &qtv::IcePath::gathered, this, [this] {
+        if (opened_)
+            offer();
+        else
+            openRoom();
+    });
+    connect(ice_.get(), &qtv::IcePath::opened, this,
+            [this](qtv::IcePath::Kind kind, const QString& pair) {
+                tell_({NetNews::PathOpened, {}, static_cast<int>(kind), pair});
+            });
+    connect(ice_.get(), &qtv::IcePath::failed, this, [this](const QString& why) {
+        tell_({NetNews::NoPath, {}, 0, why});
+        // A joiner's attempt that failed, or went quiet during the checks, frees the room for
+        // the next: a fresh agent (fresh credentials) and the room's word anew. The path of a
+        // match under way is the match's: its silence ends it.
+        if (!busy_)
+            QTimer::singleShot(0, this, &Hosting::renewPath); // not under the path's signal
+    });
+    connect(ice_.get(), &qtv::IcePath::relayRefused, this, [this](const QString& relay) {
+        tell_({NetNews::NoRelay, {}, 0, relay});
+    });
+    connect(ice_.get(), &qtv::IcePath::serverNotFound, this, [this](const QString& name) {
+        tell_({NetNews::CannotFind, {}, 0, name});
+    });
+    ice_->gather();
+}
+
+void Hosting::renewPath() {
+    if (busy_ || !room_)
+        return;
+    if (ice_)
+        ice_.release()->deleteLater();
+    answered_ = false;
+    makePath();
 }
 
 void Hosting::openRoom() {

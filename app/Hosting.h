@@ -39,14 +39,18 @@ class Hosting : public QObject {
 
   private:
     void offer();
-    void openRoom(); // once this side's path is gathered (or has waited long enough)
+    void openRoom();  // once this side's path is gathered (or has waited long enough)
+    void makePath();  // this side's path for the next joiner, gathered
+    void renewPath(); // after an attempt that failed or went quiet: a fresh one
+    std::function<void(const NetNews&)> tell_; // say, or hold while a match is on
+    qtv::IceServers servers_;                  // what a room's path may use
     quint16 port_;
     std::unique_ptr<qtv::LanAnnouncer> announcer_;
     std::unique_ptr<qtv::RouterPort> router_;
     std::unique_ptr<qtv::IcePath> ice_; // declared first: the room goes before it
     std::unique_ptr<qtv::Rendezvous> room_;
     qtv::UdpLink* link_ = nullptr;
-    bool answered_ = false; // a joiner's path is being checked (one per room)
+    bool answered_ = false; // a joiner's path is being checked (one at a time)
     bool opened_ = false;   // the room is open
     // How long the room waits for this side's path to be gathered (a STUN server's answer).
     static constexpr int kGatherMs = 3000;

@@ -4,8 +4,8 @@
 # the real MQTT broker (mosquitto) and joins the two players' machines on one link. The host
 # shows its room's code; a player who types it joins and plays; a third player with the same
 # code is told the match is on; a wrong code is told within the deadline; after the match the
-# host waits again under a new code, which the next player joins by (the old one finds no
-# room); nothing the broker carries names an address or the code; the room is cleared from the
+# host waits again under a new code, which the next player joins by after a failed attempt
+# (a joiner whose datagrams go nowhere) has freed the room (the old code finds no room); nothing the broker carries names an address or the code; the room is cleared from the
 # broker when the host ends; with the broker down, the player is told it cannot be reached. With nothing set, the
 # host asks the public rendezvous (over TLS) and STUN server, here names that this test's
 # host namespace resolves to its own lobby; with QUENDLE2_PUBLIC_SERVERS=off, nothing.
@@ -119,6 +119,22 @@ wait_for "the other player left" "$work/host.out" || fail "the host missed the g
 for _ in $(seq 100); do [ "$(grep -c "room code: " "$work/host.out")" -ge 2 ] && break; sleep 0.1; done
 code2=$(grep -oP 'room code: \K[0-9A-Z]{4}-[0-9A-Z]{4}' "$work/host.out" | tail -n 1)
 [ -n "$code2" ] && [ "$code2" != "$code" ] || fail "no new room code after the match: $(cat "$work/host.out")"
+# A joiner whose datagrams never leave its machine (a firewall): the checks fail on both sides,
+# and the failed attempt frees the room for the next player, by the same code.
+ip netns exec "$b" nft -f - <<NFT
+table inet q2block {
+  chain out { type filter hook output priority 0; meta l4proto udp drop; }
+}
+NFT
+start_game "$work/blocked.out" ip netns exec "$b" "$bin" --lang en --join "$code2" --lobby "$broker"
+blocked=$game
+wait_for "no path to the other player" "$work/blocked.out" 150 ||
+  fail "a joiner whose datagrams go nowhere was not told: $(cat "$work/blocked.out")"
+wait_for "no path to the other player" "$work/host.out" 100 ||
+  fail "the host did not see the attempt fail: $(cat "$work/host.out")"
+kill -- "-$blocked" 2>/dev/null || true
+ip netns exec "$b" nft delete table inet q2block
+sleep 1 # the host's path is gathered anew and its word said again
 start_game "$work/join2.out" ip netns exec "$b" "$bin" --lang en --join "$code2" --lobby "$broker"
 wait_for "playing red" "$work/join2.out" || fail "the next player never played: $(cat "$work/join2.out")"
 for _ in $(seq 50); do [ "$(grep -c "playing white" "$work/host.out")" = 2 ] && break; sleep 0.1; done
