@@ -25,8 +25,9 @@ namespaces_or_skip
 home="q2home$$"
 rtr="q2rtr$$"
 outside="q2out$$"
-# Never sent to: only read by the daemon through the shim (just past the shared range
-# 100.64.0.0/10, so the daemon takes it for a public address).
+# Never sent to (counted below, and checked to stay 0): only read by the daemon through the
+# shim. Not a documentation address: the daemon refuses those and the shared range
+# 100.64.0.0/10 as an outside address, so it is the one just past the shared range.
 shown_address=100.128.47.52
 home2="q2hom2$$" # a second machine of the same home
 make_namespaces "$home" "$home2" "$rtr" "$outside"
@@ -82,6 +83,25 @@ table inet filter {
 }
 NFT
 ip netns exec "$rtr" nft -f "$work/router.nft"
+# The address the daemon reports is only shown: every datagram or packet that any machine of
+# the test sends or forwards towards it is counted, and the count must stay 0.
+for ns in "$home" "$home2" "$rtr" "$outside"; do
+  ip netns exec "$ns" nft -f - <<NFT
+table inet q2watch {
+  chain sent { type filter hook output priority -300; ip daddr 100.128.47.0/24 counter; }
+  chain passed { type filter hook forward priority -300; ip daddr 100.128.47.0/24 counter; }
+}
+NFT
+done
+sent_to_shown() {
+  local ns n=0 c
+  for ns in "$home" "$home2" "$rtr" "$outside"; do
+    for c in $(ip netns exec "$ns" nft list table inet q2watch | grep -oP 'packets \K\d+'); do
+      n=$((n + c))
+    done
+  done
+  echo "$n"
+}
 sleep 1
 start_xvfb
 
@@ -264,4 +284,5 @@ forwarded 47534 && fail "the router forwards for nothing"
 kill -0 "$game" 2>/dev/null || fail "the host behind another NAT stopped waiting"
 kill -- "-$game" 2>/dev/null || true
 stop_router
-echo "router: UPnP and NAT-PMP forward and remove the port; a router with neither, or with no outside address, is told in one line"
+[ "$(sent_to_shown)" = 0 ] || fail "$(sent_to_shown) packets went towards the address only shown (100.128.47.0/24)"
+echo "router: UPnP and NAT-PMP forward and remove the port; a router with neither, or with no outside address, is told in one line; nothing was sent towards the address only shown"
