@@ -31,14 +31,6 @@ Hosting::Hosting(quint16 port, const Asked& asked, std::function<void(const NetN
     if (asked.listed)
         announcer_ = std::make_unique<qtv::LanAnnouncer>(
             asked.name.isEmpty() ? qtv::MachineName() : asked.name, port);
-    // The router is asked again while a match is on; what it answers then is said after the
-    // match: the status line is the match's.
-    auto tell = [this](const NetNews& n) {
-        if (busy_)
-            held_ = n;
-        else
-            say_(n);
-    };
     if (asked.lobby) {
         // A code of its own for this room: 40 random bits.
         std::random_device rd;
@@ -47,7 +39,7 @@ Hosting::Hosting(quint16 port, const Asked& asked, std::function<void(const NetN
         link_ = asked.link;
         room_ = std::make_unique<qtv::Rendezvous>(*asked.lobby);
         connect(room_.get(), &qtv::Rendezvous::failed, this,
-                [this, tell, server = QString::fromStdString(qtv::LobbyText(*asked.lobby))](
+                [this, server = QString::fromStdString(qtv::LobbyText(*asked.lobby))](
                     qtv::Rendezvous::Failure, const QString& why) {
                     room_.release()->deleteLater(); // not under its own signal
                     NetNews n{NetNews::LobbyUnreachable, {}, 0, why};
@@ -64,7 +56,6 @@ Hosting::Hosting(quint16 port, const Asked& asked, std::function<void(const NetN
             ice_->setRemote(w.ice);
         });
         servers_ = asked.ice;
-        tell_ = tell;
         makePath();
         // The room opens with this side's path, or without it if gathering takes too long.
         QTimer::singleShot(kGatherMs, this, &Hosting::openRoom);
@@ -74,22 +65,22 @@ Hosting::Hosting(quint16 port, const Asked& asked, std::function<void(const NetN
         return;
     router_ = std::make_unique<qtv::RouterPort>(port);
     connect(router_.get(), &qtv::RouterPort::opened, this,
-            [this, tell, port](const QString& address, const QString&, bool again) {
+            [this, port](const QString& address, const QString&, bool again) {
                 NetNews n{again ? NetNews::RouterAgain : NetNews::RouterOpened, {}, port, address};
                 n.nearby = NearbyAddress(port);
                 outside_ = address;
                 offer();
                 tell(n);
             });
-    connect(router_.get(), &qtv::RouterPort::notOpened, this, [tell](const QString& why) {
+    connect(router_.get(), &qtv::RouterPort::notOpened, this, [this](const QString& why) {
         tell({NetNews::RouterRefused, {}, 0, why});
     });
-    connect(router_.get(), &qtv::RouterPort::lost, this, [this, tell](const QString& why) {
+    connect(router_.get(), &qtv::RouterPort::lost, this, [this](const QString& why) {
         outside_.clear();
         offer();
         tell({NetNews::RouterLost, {}, 0, why});
     });
-    connect(router_.get(), &qtv::RouterPort::behindAnotherNat, this, [tell] {
+    connect(router_.get(), &qtv::RouterPort::behindAnotherNat, this, [this] {
         tell({NetNews::RouterBehindNat, {}, 0, {}});
     });
 }
@@ -98,6 +89,15 @@ Hosting::~Hosting() {
     // The path may be what is telling us the match ended: it goes once that has returned.
     if (ice_)
         ice_.release()->deleteLater();
+}
+
+// The router is asked again while a match is on; what it answers then is said after the
+// match: the status line is the match's.
+void Hosting::tell(const NetNews& n) {
+    if (busy_)
+        held_ = n;
+    else
+        say_(n);
 }
 
 void Hosting::makePath() {
@@ -111,10 +111,10 @@ void Hosting::makePath() {
     });
     connect(ice_.get(), &qtv::IcePath::opened, this,
             [this](qtv::IcePath::Kind kind, const QString& pair) {
-                tell_({NetNews::PathOpened, {}, static_cast<int>(kind), pair});
+                tell({NetNews::PathOpened, {}, static_cast<int>(kind), pair});
             });
     connect(ice_.get(), &qtv::IcePath::failed, this, [this](const QString& why) {
-        tell_({NetNews::NoPath, {}, 0, why});
+        tell({NetNews::NoPath, {}, 0, why});
         // A joiner's attempt that failed, or went quiet during the checks, frees the room for
         // the next: a fresh agent (fresh credentials) and the room's word anew. The path of a
         // match under way is the match's: its silence ends it.
@@ -122,10 +122,10 @@ void Hosting::makePath() {
             QTimer::singleShot(0, this, &Hosting::renewPath); // not under the path's signal
     });
     connect(ice_.get(), &qtv::IcePath::relayRefused, this, [this](const QString& relay) {
-        tell_({NetNews::NoRelay, {}, 0, relay});
+        tell({NetNews::NoRelay, {}, 0, relay});
     });
     connect(ice_.get(), &qtv::IcePath::serverNotFound, this, [this](const QString& name) {
-        tell_({NetNews::CannotFind, {}, 0, name});
+        tell({NetNews::CannotFind, {}, 0, name});
     });
     ice_->gather();
 }

@@ -39,11 +39,11 @@ class Hosting : public QObject {
 
   private:
     void offer();
-    void openRoom();  // once this side's path is gathered (or has waited long enough)
-    void makePath();  // this side's path for the next joiner, gathered
-    void renewPath(); // after an attempt that failed or went quiet: a fresh one
-    std::function<void(const NetNews&)> tell_; // say, or hold while a match is on
-    qtv::IceServers servers_;                  // what a room's path may use
+    void openRoom();             // once this side's path is gathered (or has waited long enough)
+    void makePath();             // this side's path for the next joiner, gathered
+    void renewPath();            // after an attempt that failed or went quiet: a fresh one
+    void tell(const NetNews& n); // said, or held while a match is on
+    qtv::IceServers servers_;    // what a room's path may use
     quint16 port_;
     std::unique_ptr<qtv::LanAnnouncer> announcer_;
     std::unique_ptr<qtv::RouterPort> router_;

@@ -116,8 +116,6 @@ class NetPlay : public QObject {
     // Whether an input of the player's may go into the game: one that ends the match for
     // both (F4, F5, the title button, closing) only once the player says so.
     bool mayEnd(const plat::Control& c, plat::Event e);
-    bool asking_ = false;
-    bool away_ = false; // the player's window is not the active one
     void cancel();
     void status(const QString& text);
     void openLink(quint16 port, bool hosting);
@@ -129,6 +127,8 @@ class NetPlay : public QObject {
     std::function<void()> retireFirst_;
     bool firstRetired_ = false;
     bool leaving_ = false; // the program is ending: nothing is hosted again
+    bool asking_ = false;  // whether to end the match, now
+    bool away_ = false;    // the player's window is not the active one
     QString lastEnd_;      // a host waiting again: what ended its last match
     const q2::net::Build& build();
     std::optional<q2::net::Build> build_;

@@ -316,8 +316,8 @@ void Program::addSettingsMenus() {
         menu->setObjectName(name);
         auto* group = new QActionGroup(menu);
         for (const auto& item : items) {
-            // Named copies: a lambda may not capture a structured binding before C++20's
-            // clang 16 (Debian 12 has clang 14).
+            // Named copies: clang before 16 (Debian 12 has 14) lets no lambda capture a
+            // structured binding.
             const QString& text = item.first;
             const int value = item.second;
             QAction* a = menu->addAction(text);

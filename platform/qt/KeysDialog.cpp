@@ -28,7 +28,7 @@ class KeyButton : public QPushButton {
             grabKeyboard();
         });
     }
-    void show(int key) {
+    void showKey(int key) {
         key_ = key;
         waiting_ = false;
         setText(QKeySequence(key).toString(QKeySequence::NativeText));
@@ -44,12 +44,11 @@ class KeyButton : public QPushButton {
         const int key = e->key();
         if (key == Qt::Key_Escape) {
             releaseKeyboard();
-            show(key_);
+            showKey(key_);
             return;
         }
-        if (!Bindable(key) || (e->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier ||
-            (e->modifiers() & Qt::KeypadModifier))
-            return; // kept for the window or the keypad: wait on for another
+        if (!Bindable(key) || e->modifiers() != Qt::NoModifier)
+            return; // kept for the window, or the keypad's (it plays white): wait for another
         releaseKeyboard();
         waiting_ = false;
         chosen_(key);
@@ -57,7 +56,7 @@ class KeyButton : public QPushButton {
     void focusOutEvent(QFocusEvent* e) override {
         if (waiting_) {
             releaseKeyboard();
-            show(key_);
+            showKey(key_);
         }
         QPushButton::focusOutEvent(e);
     }
@@ -86,7 +85,7 @@ std::optional<KeyBindings> AskKeys(QWidget* parent, const KeyBindings& now) {
     std::array<KeyButton*, kMoves> buttons{};
     const auto showAll = [&] {
         for (int m = 0; m < kMoves; ++m)
-            buttons[static_cast<std::size_t>(m)]->show(b.keys[static_cast<std::size_t>(m)]);
+            buttons[static_cast<std::size_t>(m)]->showKey(b.keys[static_cast<std::size_t>(m)]);
     };
     for (int m = 0; m < kMoves; ++m) {
         auto* button = new KeyButton(&d, [&, m](int key) {

@@ -222,8 +222,14 @@ QAction* GameView::actionFor(const plat::MenuItem& m) const {
     return mt == menus_.end() ? nullptr : mt->second->menuAction();
 }
 
+bool GameView::allowed(const plat::Control& c, plat::Event e) const {
+    // A copy: what it asks may end what set it (a match that ends while it asks).
+    const auto ask = mayFire;
+    return !ask || ask(c, e);
+}
+
 void GameView::fire(plat::Control& c, plat::Event e, plat::EventArgs& a) {
-    if (mayFire && !mayFire(c, e))
+    if (!allowed(c, e))
         return;
     enter([&](q2::replay::Seam& seam) { a = seam.event(c, e, a); });
 }

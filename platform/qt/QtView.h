@@ -119,6 +119,7 @@ class GameView : public QMainWindow {
     void buildMenus();
     void buildMenu(plat::MenuItem& item, QMenu* into);
     void refreshMenuStates(plat::MenuItem& item);
+    bool allowed(const plat::Control& c, plat::Event e) const; // as mayFire says
     void fire(plat::Control& c, plat::Event e, plat::EventArgs& a);
     // One input through the seam, between beforeEvent and afterEvent.
     template <class Input> void enter(Input input) {

@@ -56,7 +56,7 @@ void GameView::releaseHeldKeys() {
 
 void GameView::closeEvent(QCloseEvent* e) {
     if (!closing_ && ss_) {
-        if (mayFire && !mayFire(ss_->ss, plat::Event::Unload)) {
+        if (!allowed(ss_->ss, plat::Event::Unload)) {
             e->ignore(); // the player keeps the window (and the match) after all
             return;
         }
