@@ -26,14 +26,21 @@ transient_for() { # window
   xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p'
 }
 hex() { printf '0x%x' "$1"; }
+# Gives a window the keyboard, as a click on it would; `dismiss` closes one with Escape.
+activate() {
+  xdotool windowactivate --sync "$1" 2>/dev/null || true
+  sleep 0.3
+}
+dismiss() {
+  activate "$1"
+  xdotool key Escape
+  sleep 0.3
+}
 xdotool key F6
 help=$(window_titled "Quendle 2 Help") || fail "no help window"
 [ "$(transient_for "$help")" = "$(hex "$win")" ] || fail "the help is not the game window's: $(xprop -id "$help" WM_TRANSIENT_FOR)"
-xdotool windowactivate --sync "$help" 2>/dev/null || true
-xdotool key Escape
-sleep 0.3
-xdotool windowactivate --sync "$win" 2>/dev/null || true
-sleep 0.3
+dismiss "$help"
+activate "$win"
 xdotool key alt+h
 sleep 0.3
 xdotool key a
@@ -46,16 +53,14 @@ read -r ax ay _ < <(centre "$about")
 read -r _ _ gx gy gw gh < <(centre "$win")
 [ "$ax" -gt "$gx" ] && [ "$ax" -lt $((gx + gw)) ] && [ "$ay" -gt "$gy" ] && [ "$ay" -lt $((gy + gh)) ] ||
   fail "the about window stands at $ax,$ay, outside the game window ($gx,$gy ${gw}x$gh)"
-xdotool windowactivate --sync "$about" 2>/dev/null || true
-xdotool key Escape
-sleep 0.3
+dismiss "$about"
 
 # Where the client area stands (x y) and how high the frame's top is.
 place() { xwininfo -id "$win" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4} END {print x, y}'; }
 top_extent() { xprop -id "$win" _NET_FRAME_EXTENTS | sed -n 's/.*= [0-9]*, [0-9]*, \([0-9]*\), [0-9]*/\1/p'; }
 read -r x0 y0 < <(place)
 for leave in F11 Escape; do
-  xdotool windowactivate --sync "$win" 2>/dev/null || true
+  activate "$win"
   xdotool key F11
   for _ in $(seq 30); do [ "$(place)" = "0 0" ] && break; sleep 0.1; done
   [ "$(place)" = "0 0" ] || fail "F11 did not fill the screen: $(place)"
@@ -79,8 +84,7 @@ moving() { # what
   court_shot b
   [ "$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true)" != 0 ]
 }
-xdotool windowactivate --sync "$win" 2>/dev/null || true
-sleep 0.3
+activate "$win"
 xdotool key alt+c
 sleep 0.5
 # The slow ball (the panel's speed switch): a rally lasts over a second even where nobody moves,
@@ -93,10 +97,8 @@ xdotool key F1 F6
 help=$(window_titled "Quendle 2 Help") || fail "no help window in the game"
 sleep 0.3
 moving && fail "the game went on while the help was open"
-xdotool windowactivate --sync "$help" 2>/dev/null || true
-xdotool key Escape
-xdotool windowactivate --sync "$win" 2>/dev/null || true
-sleep 0.3
+dismiss "$help"
+activate "$win"
 moving && fail "the game went on by itself when the help closed"
 xdotool key F3
 moving || fail "F3 did not resume the game"
@@ -106,13 +108,10 @@ xdotool key a
 about=$(window_titled "About Quendle 2") || fail "no about window in the game"
 sleep 0.3
 moving && fail "the game went on while another window had the keyboard"
-xdotool windowactivate --sync "$about" 2>/dev/null || true
-xdotool key Escape
-sleep 0.3
+dismiss "$about"
 # Settings > Zoom offers only the scales whose window fits this screen (1920 × 1080: up to
 # 2×); the last one the keyboard reaches is 2×, and it is kept for the next start.
-xdotool windowactivate --sync "$win" 2>/dev/null || true
-sleep 0.3
+activate "$win"
 xdotool key alt+t
 sleep 0.3
 xdotool key z
