@@ -3,7 +3,6 @@
 #include "common/Hash.h"
 
 #include <algorithm>
-#include <bit>
 
 namespace q2::replay {
 

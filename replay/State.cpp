@@ -2,7 +2,7 @@
 
 #include "replay/Seam.h"
 
-#include <bit>
+#include <cstring>
 
 namespace q2::replay {
 
@@ -161,9 +161,12 @@ void WalkGame(GameWindow& ss, Seam* seam, plat::StateWalk& w) {
                    &ss.local.endingStarted,
                    &ss.local.endingPage})
         w.num(*v);
-    std::uint32_t factor = std::bit_cast<std::uint32_t>(ss.cpuFactor);
+    // Its bits as they are (memcpy: the browser build's library has no std::bit_cast).
+    std::uint32_t factor = 0;
+    static_assert(sizeof factor == sizeof ss.cpuFactor);
+    std::memcpy(&factor, &ss.cpuFactor, sizeof factor);
     w.num(factor);
-    ss.cpuFactor = std::bit_cast<float>(factor);
+    std::memcpy(&ss.cpuFactor, &factor, sizeof factor);
     w.beginLocal();
     w.text(ss.helpFile);
     w.endLocal();

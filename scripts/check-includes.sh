@@ -2,7 +2,8 @@
 # Checks every #include of the program's sources against the "may touch" table of
 # ARCHITECTURE.md: a folder includes only itself and the folders its row names (in
 # backticks; "the game" is game/ paddles/ rally/ ending/ options/, "each other" the row's own
-# folders, "everything" anything), and Qt, SDL or xcb headers only where its row names them.
+# folders, "everything" anything), and Qt, SDL, xcb or emscripten headers only where its row
+# names them.
 # Prints each include the table does not allow and exits 1 if there is one.
 #   check-includes.sh [SOURCE_DIR]
 set -euo pipefail
@@ -27,6 +28,7 @@ rules=$(awk -F'|' '
     if (may ~ /(^|[^A-Za-z])Qt([^A-Za-z]|$)/) libs = libs " Qt"
     if (may ~ /(^|[^A-Za-z])SDL([^A-Za-z]|$)/) libs = libs " SDL"
     if (may ~ /(^|[^A-Za-z])xcb([^A-Za-z]|$)/) libs = libs " xcb"
+    if (may ~ /emscripten/) libs = libs " emscripten"
     if (may ~ /everything/) libs = libs " Qt SDL xcb"
     while (match(may, /`[^`]*\/`/)) {
       allowed = allowed " " substr(may, RSTART + 1, RLENGTH - 2); may = substr(may, RSTART + RLENGTH)
@@ -79,7 +81,7 @@ bad=0
       print file ": includes \"" path "\" (" target " is not in its row)"; bad = 1
     } else {
       match(inc, /^<[^>]*>/); name = substr(inc, 1, RLENGTH)
-      lib = name ~ /^<Q/ ? "Qt" : name ~ /^<SDL/ ? "SDL" : name ~ /^<xcb\// ? "xcb" : ""
+      lib = name ~ /^<Q/ ? "Qt" : name ~ /^<SDL/ ? "SDL" : name ~ /^<xcb\// ? "xcb" : name ~ /^<emscripten/ ? "emscripten" : ""
       if (lib == "" || index(libs[r], " " lib " ")) next
       print file ": includes " name " (" lib " is not in its row)"; bad = 1
     }

@@ -1,0 +1,2 @@
+#include "game/G.h"
+#include <emscripten.h>
