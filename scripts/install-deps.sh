@@ -11,17 +11,26 @@ build=(build-essential cmake ninja-build pkg-config qt6-base-dev libsdl2-dev
 run=(timgm6mb-soundfont fonts-ipafont-gothic fonts-liberation2 qt6-translations-l10n qt6-qpa-plugins
   qt6-wayland)
 package=(dpkg-dev lintian)
+# The page: Debian's emscripten (it brings node), and a static server for the site.
+web=(emscripten python3)
 tests=(locales xvfb xauth x11-utils imagemagick xdotool time libx11-dev libxtst-dev libxdamage-dev dbus-daemon weston openbox
-  iproute2 nftables miniupnpd-nftables mosquitto mosquitto-clients coturn "${package[@]}")
+  iproute2 nftables miniupnpd-nftables mosquitto mosquitto-clients coturn "${package[@]}"
+  "${web[@]}" chromium)
 
 want=("${build[@]}" "${run[@]}")
 [ "${1:-}" = "--tests" ] && want+=("${tests[@]}")
 [ "${1:-}" = "--package" ] && want+=("${package[@]}")
+[ "${1:-}" = "--web" ] && want=("${web[@]}")
 
 missing=()
 for p in "${want[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# The page's tests drive chromium with npm's playwright-core: npm comes with a node from
+# elsewhere, or as Debian's package.
+if [ "${1:-}" = "--tests" ] && ! command -v npm >/dev/null; then
+  missing+=(npm)
+fi
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO=sudo
 
