@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the game layer, the Qt
 # binding (offscreen), real audio (SDL dummy and disk drivers), game pads, the real program
-# under Xvfb, the Debian package; then a minute of the monkey on the whole program under the
+# under Xvfb, the Debian package, the page (WebAssembly under Node, and in chromium); then a minute of the monkey on the whole program under the
 # sanitizers, with the game-layer tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer beside it.
 set -euo pipefail
@@ -14,6 +14,12 @@ export QUENDLE2_PUBLIC_SERVERS=off
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENDLE2_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure -j "$jobs")
+
+# The page: the headless tests again as WebAssembly under Node, and the page in headless
+# chromium (npm's playwright-core, locked; Debian's chromium, no browser download).
+PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
+bash scripts/web.sh --build
+(cd build-web && ctest --output-on-failure -j "$jobs")
 
 # The sanitizer tree: the whole program, for the monkey to play for a minute, and the game
 # layer's tests, which run beside it (the monkey mostly waits on the window).

@@ -233,6 +233,13 @@ EMSCRIPTEN_KEEPALIVE const std::uint32_t* q2_pixels(int i) {
     page->versions[static_cast<std::size_t>(i)] = box->surface.version();
     return box->surface.pixels().data();
 }
+// The same pixels, leaving them to be drawn (the tests compare them with the canvas).
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* q2_peek(int i) {
+    plat::Control* c = At(i);
+    if (!c || c->kind() != plat::Kind::PictureBox)
+        return nullptr;
+    return static_cast<const plat::PictureBox*>(c)->surface.pixels().data();
+}
 EMSCRIPTEN_KEEPALIVE int q2_surface_width(int i) {
     plat::Control* c = At(i);
     return c && c->kind() == plat::Kind::PictureBox
@@ -361,6 +368,16 @@ EMSCRIPTEN_KEEPALIVE int q2_recording_size() {
 // The game's state hash with pixels (what a recording's hashes compare), for the tests.
 EMSCRIPTEN_KEEPALIVE std::uint32_t q2_state_hash() {
     return page ? q2::replay::RunHash(*page->ss, page->seam, q2::replay::Pixels::Every) : 0;
+}
+
+// A few of the game's variables, for the tests: where the white paddle is, the stage, the points.
+EMSCRIPTEN_KEEPALIVE const char* q2_probe() {
+    if (!page)
+        return "null";
+    const q2::GameWindow& ss = *page->ss;
+    return Give("{\"whiteX\":" + std::to_string(ss.whiteX) + ",\"stage\":" +
+                std::to_string(ss.stage) + ",\"pointsW\":" + std::to_string(ss.pointsW) +
+                ",\"pointsR\":" + std::to_string(ss.pointsR) + "}");
 }
 
 EMSCRIPTEN_KEEPALIVE double q2_now() {

@@ -90,6 +90,7 @@ function tick() {
   paintSoon();
 }
 function afterInput() {
+  if (boxOpen) return; // the game is inside a call until the box is answered
   schedule(sync());
   paintSoon();
   keepSettings();
@@ -244,6 +245,7 @@ function build(i) {
     case 'picture':
       el = document.createElement('div');
       c.canvas = document.createElement('canvas');
+      c.canvas.width = c.canvas.height = 0;
       el.append(c.canvas);
       el.onpointerdown = (e) => {
         if (e.pointerType !== 'mouse') el.setPointerCapture(e.pointerId);
@@ -431,8 +433,11 @@ function paintPicture(c) {
   const i = c.d.i;
   const w = M._q2_surface_width(i), h = M._q2_surface_height(i);
   const p = M._q2_pixels(i);
-  if (!w || !h || !p) return;
   const cv = c.canvas;
+  if (!w || !h || !p) {
+    cv.width = cv.height = 0; // nothing drawn yet: no canvas of the browser's default size
+    return;
+  }
   if (cv.width !== w || cv.height !== h) {
     cv.width = w;
     cv.height = h;
@@ -606,7 +611,7 @@ function setStatus(line) {
 // ---- Kept settings: the game's switches and the page's choices, in the browser's storage ----
 let kept = readSettings(localStorage);
 function keepSettings() {
-  if (!M || replaying) return;
+  if (!M || replaying || boxOpen) return;
   const [music, effects, winPoints, fast] = text('q2_switches').split(' ').map(Number);
   const now = { ...kept, music: !!music, effects: !!effects, winPoints, fast: !!fast };
   if (JSON.stringify(now) !== JSON.stringify(kept)) {
@@ -759,6 +764,15 @@ window.q2 = {
   get replaying() { return replaying; },
   control: (name) => { const c = byName(name); return c ? JSON.parse(text('q2_control', [c.d.i])) : null; },
   stateHash: () => M._q2_state_hash() >>> 0,
+  probe: () => JSON.parse(text('q2_probe')),
+  // A picture's pixels as the game holds them, in the canvas's order (R, G, B, A).
+  surface: (name) => {
+    const c = byName(name);
+    const i = c.d.i, w = M._q2_surface_width(i), h = M._q2_surface_height(i), p = M._q2_peek(i);
+    const src = new Uint8Array(M.HEAPU8.buffer, p, w * h * 4), out = [];
+    for (let k = 0; k < src.length; k += 4) out.push(src[k + 2], src[k + 1], src[k], 255);
+    return { w, h, data: out };
+  },
   now: () => M._q2_now(),
   startReplay,
   sound,
