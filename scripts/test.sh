@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the game layer, the Qt
 # binding (offscreen), real audio (SDL dummy and disk drivers), game pads, the real program
-# under Xvfb, the Debian package, the page (WebAssembly under Node, and in chromium); then a minute of the monkey on the whole program under the
-# sanitizers, with the game-layer tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer beside it.
+# under Xvfb, the Debian package, the page (WebAssembly under Node, and in chromium); then a
+# minute of the monkey on the whole program under the sanitizers, with the game-layer tests
+# again under AddressSanitizer and UndefinedBehaviorSanitizer beside it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --tests
