@@ -12,7 +12,7 @@ run=(timgm6mb-soundfont fonts-ipafont-gothic fonts-liberation2 qt6-translations-
   qt6-wayland)
 package=(dpkg-dev lintian)
 # The page: Debian's emscripten (it brings node), and a static server for the site.
-web=(emscripten python3)
+web=(emscripten python3 timgm6mb-soundfont)
 tests=(locales xvfb xauth x11-utils imagemagick xdotool time libx11-dev libxtst-dev libxdamage-dev dbus-daemon weston openbox
   iproute2 nftables miniupnpd-nftables mosquitto mosquitto-clients coturn "${package[@]}"
   "${web[@]}" chromium)
@@ -26,9 +26,9 @@ missing=()
 for p in "${want[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-# The page's tests drive chromium with npm's playwright-core: npm comes with a node from
+# The page's synthesizer and its tests' driver come from npm: npm comes with a node from
 # elsewhere, or as Debian's package.
-if [ "${1:-}" = "--tests" ] && ! command -v npm >/dev/null; then
+if { [ "${1:-}" = "--tests" ] || [ "${1:-}" = "--web" ]; } && ! command -v npm >/dev/null; then
   missing+=(npm)
 fi
 SUDO=""

@@ -17,7 +17,6 @@ cmake --build build -j "$jobs"
 
 # The page: the headless tests again as WebAssembly under Node, and the page in headless
 # chromium (npm's playwright-core, locked; Debian's chromium, no browser download).
-PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
 bash scripts/web.sh --build
 (cd build-web && ctest --output-on-failure -j "$jobs")
 

@@ -18,6 +18,9 @@ while [ $# -gt 0 ]; do
   shift
 done
 bash scripts/install-deps.sh --web
+# The page's synthesizer (and the tests' driver), as the lock file has them; no browser
+# download.
+PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
 # Debian's emscripten runs its tools on node with Debian's node modules (acorn); a node from
 # elsewhere is told where they are.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}

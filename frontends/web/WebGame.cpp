@@ -81,7 +81,6 @@ struct Page {
           writer(q2::replay::Header{q2::replay::GameVersion(), q2::replay::AssetHash(), seed},
                  [this](std::string_view b) { sink->append(b); }) {
         liveBoxes.seam = &seam;
-        music.onDone = nullptr;
         watch();
         ss->onFormCreated = [this](q2::VersionForm&) { watch(); };
     }

@@ -3,6 +3,7 @@
 import { Sound } from './sound.js';
 import { readSettings, writeSettings } from './settings.js';
 
+const kMusicGain = 0.2; // the desktop synthesizer's gain
 const Event = { Click: 0, MouseDown: 1, MouseMove: 2, KeyDown: 3, KeyUp: 4, KeyPress: 5, Paint: 6, Unload: 7 };
 const $ = (id) => document.getElementById(id);
 
@@ -50,6 +51,14 @@ let heldKeys = new Set();
 let t0 = 0;             // the page's clock starts with its window
 const sound = new Sound();
 
+// A music play's end goes to the game as the desktop's device reports it (outside the seam: it
+// changes no state a recording holds); while a box waits, it waits too.
+const musicDone = [];
+function reportMusic() {
+  while (musicDone.length && M && !boxOpen) call('q2_music_done', [musicDone.shift()]);
+}
+sound.onMusicDone = (code) => { musicDone.push(code); reportMusic(); afterInput(); };
+
 const hooks = {
   wave: (file) => sound.effect(file),
   music: (what, arg) => sound.music(what, arg),
@@ -91,6 +100,7 @@ function tick() {
 }
 function afterInput() {
   if (boxOpen) return; // the game is inside a call until the box is answered
+  reportMusic();
   schedule(sync());
   paintSoon();
   keepSettings();
@@ -402,11 +412,13 @@ function apply(c, d) {
       s.background = cssColour(d.back);
       el.textContent = plain(d.caption);
       el.classList.toggle('clicks', d.click);
+      shrinkToFit(el, d);
       break;
     case 'button':
       el.textContent = plain(d.caption);
       el.disabled = !d.enabled;
       el.classList.toggle('tall', d.h > 40);
+      shrinkToFit(el, d);
       break;
     case 'frame':
       el.firstChild.textContent = plain(d.caption);
@@ -425,6 +437,17 @@ function apply(c, d) {
       el.readOnly = d.name !== 'Text1';
       break;
     }
+  }
+}
+
+// An English caption too long for its box is set a little smaller, down to a floor, until it
+// fits (the Japanese keep their design size), as on the desktop.
+function shrinkToFit(el, d) {
+  if (lang !== 'en' || !d.visible || !el.isConnected) return;
+  let pt = d.font;
+  while (pt > 6.5 && (el.scrollHeight > el.clientHeight + 1 || el.scrollWidth > el.clientWidth + 1)) {
+    pt -= 0.5;
+    el.style.fontSize = pt + 'pt';
   }
 }
 
@@ -791,5 +814,7 @@ async function main() {
   sound.load(fetch);
   startLive();
   document.body.classList.add('ready');
+  // The music's synthesizer and soundfont load behind the first frame.
+  requestAnimationFrame(() => setTimeout(() => sound.loadSynth(kMusicGain), 0));
 }
 main();
