@@ -111,6 +111,9 @@ await check('F1 starts a stage, the keys and a finger move the paddle, sound fol
   // The game plays on and its effects reach the audio graph after the first key.
   await page.waitForFunction(() => window.q2.sound.log.length > 0, null, { timeout: 20000 });
   assert.equal(await page.evaluate(() => window.q2.sound.ctx.state), 'running');
+  // The stage's piece reaches the synthesizer (the title's, asked for before any key, starts
+  // no earlier than the first key either).
+  await page.waitForFunction(() => window.q2.sound.musicLog.some(([piece]) => piece === 'findout.mid'), null, { timeout: 20000 });
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
