@@ -316,6 +316,11 @@ EMSCRIPTEN_KEEPALIVE const char* q2_replay_state() {
     }
 }
 
+// Whether a result's button is on screen (a pad's Start then goes on as Enter does).
+EMSCRIPTEN_KEEPALIVE int q2_result_on_screen() {
+    return page && q2::ResultButtonOnScreen(*page->ss) ? 1 : 0;
+}
+
 // The music device's end report.
 EMSCRIPTEN_KEEPALIVE void q2_music_done(int code) {
     if (page && page->ss->sys.music.onDone)
@@ -376,7 +381,8 @@ EMSCRIPTEN_KEEPALIVE const char* q2_probe() {
     const q2::GameWindow& ss = *page->ss;
     return Give("{\"whiteX\":" + std::to_string(ss.whiteX) + ",\"stage\":" +
                 std::to_string(ss.stage) + ",\"pointsW\":" + std::to_string(ss.pointsW) +
-                ",\"pointsR\":" + std::to_string(ss.pointsR) + "}");
+                ",\"pointsR\":" + std::to_string(ss.pointsR) +
+                ",\"ballMoving\":" + (q2::BallMoving(ss) ? "true" : "false") + "}");
 }
 
 EMSCRIPTEN_KEEPALIVE double q2_now() {

@@ -36,6 +36,8 @@ async function open(options = {}) {
   return page;
 }
 const probe = (page) => page.evaluate(() => window.q2.probe());
+// A move is made while the ball is in play (between points the paddles stand still).
+const inPlay = (page) => page.waitForFunction(() => window.q2.probe().ballMoving, null, { timeout: 15000 });
 const shown = (page, name) => page.evaluate((n) => { const c = window.q2.control(n); return c && c.visible; }, name);
 // The computer's stage from the title, started with F1.
 async function startStage(page) {
@@ -84,15 +86,18 @@ await check('F1 starts a stage, the keys and a finger move the paddle, sound fol
   assert.equal(await page.evaluate(() => window.q2.sound.log.length), 0);
   await startStage(page);
   assert.equal((await probe(page)).stage, 1);
+  await inPlay(page);
   const x0 = (await probe(page)).whiteX;
   await page.keyboard.down('ArrowLeft');
   await page.waitForFunction((x) => window.q2.probe().whiteX < x - 10, x0, { timeout: 10000 });
   await page.keyboard.up('ArrowLeft');
+  await inPlay(page);
   const x1 = (await probe(page)).whiteX;
   await page.keyboard.down('ArrowRight');
   await page.waitForFunction((x) => window.q2.probe().whiteX > x + 10, x1, { timeout: 10000 });
   await page.keyboard.up('ArrowRight');
   // A finger dragged across the court takes the paddle with it.
+  await inPlay(page);
   const court = await page.locator('#client div[data-name="Picture1"]').boundingBox();
   const cdp = await page.context().newCDPSession(page);
   const y = court.y + court.height * 0.8;
@@ -114,6 +119,39 @@ await check('F1 starts a stage, the keys and a finger move the paddle, sound fol
   // The stage's piece reaches the synthesizer (the title's, asked for before any key, starts
   // no earlier than the first key either).
   await page.waitForFunction(() => window.q2.sound.musicLog.some(([piece]) => piece === 'findout.mid'), null, { timeout: 20000 });
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+await check('a game pad plays as the desktop maps it: Start is F1, the stick a held key', async () => {
+  const page = await open({ locale: 'ja-JP' });
+  // The browser's pad, as the Gamepad API gives it (standard mapping), plugged in.
+  await page.evaluate(() => {
+    const pad = { index: 0, connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
+      buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+    window.testPad = pad;
+    navigator.getGamepads = () => [pad];
+    window.dispatchEvent(new Event('gamepadconnected'));
+  });
+  const press = (b, down) => page.evaluate(([b, down]) => { window.testPad.buttons[b].pressed = down; }, [b, down]);
+  const frames = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  await page.click('#client button[data-name="Command6"]');
+  await press(9, true);
+  await frames();
+  await press(9, false);
+  await page.waitForFunction(() => !window.q2.control('STAGE1B').visible);
+  await inPlay(page);
+  const x0 = (await probe(page)).whiteX;
+  await page.evaluate(() => { window.testPad.axes[0] = -1; });
+  await page.waitForFunction((x) => window.q2.probe().whiteX < x - 10, x0, { timeout: 10000 });
+  await page.evaluate(() => { window.testPad.axes[0] = 0; });
+  await frames();
+  const before = await probe(page);
+  await page.waitForTimeout(300);
+  const after = await probe(page);
+  // (Unless a point ended meanwhile, which puts the paddles back.)
+  if (after.pointsW + after.pointsR === before.pointsW + before.pointsR)
+    assert.equal(after.whiteX, before.whiteX, 'the paddle went on after the stick came back');
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });

@@ -2,6 +2,7 @@
 // and hands every key, click and tick back to the game (quendle2.wasm), which holds all state.
 import { Sound } from './sound.js';
 import { readSettings, writeSettings } from './settings.js';
+import { Pads } from './pads.js';
 
 const kMusicGain = 0.2; // the desktop synthesizer's gain
 const Event = { Click: 0, MouseDown: 1, MouseMove: 2, KeyDown: 3, KeyUp: 4, KeyPress: 5, Paint: 6, Unload: 7 };
@@ -209,6 +210,35 @@ addEventListener('keydown', onKeyDown);
 addEventListener('keyup', onKeyUp);
 addEventListener('blur', releaseKeys);
 addEventListener('pointerdown', () => sound.unlock(), true);
+
+// ---- Game pads: polled with the page's frames while any is there ----
+const pads = new Pads((a) => {
+  sound.unlock();
+  if (replaying || ended || document.querySelector('#layer .modal')) return;
+  if (a.kind === 'down' || a.kind === 'up') {
+    fire(windowIndex, a.kind === 'down' ? Event.KeyDown : Event.KeyUp, { keyCode: a.code });
+  } else if (a.kind === 'start') {
+    // After a result Start goes on as Enter does; elsewhere it is F1.
+    if (M._q2_result_on_screen()) {
+      fire(windowIndex, Event.KeyDown, { keyCode: 13 });
+      fire(windowIndex, Event.KeyUp, { keyCode: 13 });
+    } else {
+      runKey('F1');
+    }
+  } else if (a.kind === 'pause') {
+    runKey('F3');
+  }
+});
+let padLoop = false;
+function pollPads() {
+  pads.poll();
+  if (pads.pads.size) requestAnimationFrame(pollPads);
+  else padLoop = false;
+}
+addEventListener('gamepadconnected', () => {
+  if (!padLoop) { padLoop = true; requestAnimationFrame(pollPads); }
+});
+addEventListener('blur', () => pads.releaseAll());
 
 // ---- The view: one element per control ----
 const clientEl = $('client');
