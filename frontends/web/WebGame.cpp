@@ -3,6 +3,7 @@
 // input back here; nothing in the page holds game state.
 #include "frontends/web/ControlJson.h"
 #include "game/Game.h"
+#include "platform/headless/HeadlessRun.h"
 #include "replay/Format.h"
 #include "replay/Player.h"
 #include "replay/Recorder.h"
@@ -387,6 +388,45 @@ EMSCRIPTEN_KEEPALIVE const char* q2_probe() {
 
 EMSCRIPTEN_KEEPALIVE double q2_now() {
     return page ? static_cast<double>(page->timers.now()) : 0;
+}
+
+// Whole games against the computer for `ticks` ticks of 10 ms, the white paddle driven by a
+// fixed pseudo-random input every tick, on a window of its own with silent services: the
+// same run as the desktop's game bench (BM_HeadlessGames), to compare a tick's cost. Returns
+// the milliseconds it took.
+EMSCRIPTEN_KEEPALIVE double q2_bench_games(int ticks) {
+    plat::TimerQueue timers;
+    plat::FixedSeedRandom random(1234);
+    plat::RecordingWavePlayer wave;
+    plat::RecordingMusicDevice music;
+    plat::ScriptedMessageBoxes dialogs;
+    plat::RecordingHelpViewer help;
+    plat::RecordingProcess process;
+    auto ss = q2::LoadGameWindow({timers, random, wave, music, dialogs, help, process});
+    q2::Command6_Click(*ss);
+    q2::STAGE1B_Click(*ss);
+    int seed = 0;
+    const double start = emscripten_get_now();
+    for (int i = 0; i < ticks; ++i) {
+        seed = seed * 1103515245 + 12345;
+        const int k = (seed >> 16) & 15;
+        if (k < 4)
+            q2::Form_KeyDown(*ss, static_cast<q2::i16>(98 + 2 * k), 0);
+        if (k == 9)
+            q2::Form_KeyUp(*ss, 100, 0);
+        timers.advance(10);
+        if (i % 100 == 99) {
+            if (ss->overPicture.visible())
+                q2::Try_Click(*ss);
+            if (ss->stPicture.visible())
+                q2::next_Click(*ss);
+            if (ss->STAGE1B.visible())
+                q2::STAGE1B_Click(*ss);
+            wave.played.clear();
+            music.log.clear();
+        }
+    }
+    return emscripten_get_now() - start;
 }
 
 } // extern "C"

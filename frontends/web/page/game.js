@@ -525,13 +525,15 @@ function paint() {
     const count = M._q2_control_count();
     for (let i = 0; i < count; ++i) if (!controls[i]) build(i);
   }
+  let pictures = 0;
   for (const i of changed) {
     if (i < 0) continue;
     const c = controls[i];
     if (!c) { build(i); continue; }
     apply(c, JSON.parse(text('q2_control', [i])));
-    if (c.d.kind === 'picture') paintPicture(c);
+    if (c.d.kind === 'picture') { paintPicture(c); ++pictures; }
   }
+  if (pictures && window.q2.onPaint) window.q2.onPaint();
   if (replaying) {
     const st = text('q2_replay_state');
     setStatus(st === 'going' ? say('replaying') : st);
@@ -829,21 +831,27 @@ window.q2 = {
   now: () => M._q2_now(),
   startReplay,
   sound,
+  onPaint: null, // told after a frame that drew a picture (the bench's key-to-canvas)
+  firstFrame: 0, // when the page showed its first frame, on its own clock
+  benchGames: (ticks) => M._q2_bench_games(ticks),
 };
 
 async function main() {
   lang = chooseLanguage(kept.language);
   document.documentElement.lang = lang;
-  try {
-    english = await (await fetch('data/en.json')).json();
-  } catch (err) {
+  // The texts and the module at once.
+  const texts = fetch('data/en.json').then((r) => r.json()).catch((err) => {
     console.warn('quendle2: no English texts: ' + err.message);
-  }
+    return {};
+  });
+  const module = Quendle2({ q2page: hooks });
+  english = await texts;
   buildBar();
-  M = await Quendle2({ q2page: hooks });
+  M = await module;
   sound.load(fetch);
   startLive();
   document.body.classList.add('ready');
+  requestAnimationFrame(() => { window.q2.firstFrame = performance.now(); });
   // The music's synthesizer and soundfont load behind the first frame.
   requestAnimationFrame(() => setTimeout(() => sound.loadSynth(kMusicGain), 0));
 }
