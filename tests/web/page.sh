@@ -32,4 +32,6 @@ for _ in $(seq 100); do
 done
 [ -n "$port" ] || { echo "page.sh: the server did not start" >&2; cat "$work/server.log" >&2; exit 1; }
 cd "$root"
-timeout 300 node tests/web/page_test.mjs "http://127.0.0.1:$port/$(basename "$site")/" "$desktop" "$work"
+recorder="$(dirname "$desktop")/tests/native_recording"
+[ -x "$recorder" ] || { echo "page.sh: no $recorder (build it first)" >&2; exit 1; }
+timeout 300 node tests/web/page_test.mjs "http://127.0.0.1:$port/$(basename "$site")/" "$desktop" "$work" "$recorder"

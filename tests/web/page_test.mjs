@@ -6,7 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import assert from 'node:assert/strict';
 
-const [, , base, desktop, work] = process.argv;
+const [, , base, desktop, work, recorder] = process.argv;
 const browserPath = ['/usr/bin/chromium', '/usr/bin/chromium-browser'].find(existsSync);
 assert.ok(browserPath, 'no chromium');
 
@@ -38,6 +38,21 @@ async function open(options = {}) {
 const probe = (page) => page.evaluate(() => window.q2.probe());
 // A move is made while the ball is in play (between points the paddles stand still).
 const inPlay = (page) => page.waitForFunction(() => window.q2.probe().ballMoving, null, { timeout: 15000 });
+// Holds a move until the paddle goes `dir` (-1 left, +1 right) by more than 10 pixels. A point
+// that ends meanwhile puts the paddles back and lets go of what was held, as on the desktop:
+// then the move is made again in the next rally (a few tries).
+async function movesWhileHeld(page, dir, hold, release) {
+  for (let attempt = 0; attempt < 5; ++attempt) {
+    await inPlay(page);
+    const x0 = (await probe(page)).whiteX;
+    await hold();
+    const moved = await page.waitForFunction(([x, d]) => (window.q2.probe().whiteX - x) * d > 10, [x0, dir], { timeout: 2000 })
+      .then(() => true, () => false);
+    await release();
+    if (moved) return;
+  }
+  assert.fail(`the paddle did not go ${dir < 0 ? 'left' : 'right'} in five rallies`);
+}
 const shown = (page, name) => page.evaluate((n) => { const c = window.q2.control(n); return c && c.visible; }, name);
 // The computer's stage from the title, started with F1.
 async function startStage(page) {
@@ -86,16 +101,8 @@ await check('F1 starts a stage, the keys and a finger move the paddle, sound fol
   assert.equal(await page.evaluate(() => window.q2.sound.log.length), 0);
   await startStage(page);
   assert.equal((await probe(page)).stage, 1);
-  await inPlay(page);
-  const x0 = (await probe(page)).whiteX;
-  await page.keyboard.down('ArrowLeft');
-  await page.waitForFunction((x) => window.q2.probe().whiteX < x - 10, x0, { timeout: 10000 });
-  await page.keyboard.up('ArrowLeft');
-  await inPlay(page);
-  const x1 = (await probe(page)).whiteX;
-  await page.keyboard.down('ArrowRight');
-  await page.waitForFunction((x) => window.q2.probe().whiteX > x + 10, x1, { timeout: 10000 });
-  await page.keyboard.up('ArrowRight');
+  await movesWhileHeld(page, -1, () => page.keyboard.down('ArrowLeft'), () => page.keyboard.up('ArrowLeft'));
+  await movesWhileHeld(page, +1, () => page.keyboard.down('ArrowRight'), () => page.keyboard.up('ArrowRight'));
   // A finger dragged across the court takes the paddle with it.
   await inPlay(page);
   const court = await page.locator('#client div[data-name="Picture1"]').boundingBox();
@@ -140,12 +147,8 @@ await check('a game pad plays as the desktop maps it: Start is F1, the stick a h
   await frames();
   await press(9, false);
   await page.waitForFunction(() => !window.q2.control('STAGE1B').visible);
-  await inPlay(page);
-  const x0 = (await probe(page)).whiteX;
-  await page.evaluate(() => { window.testPad.axes[0] = -1; });
-  await page.waitForFunction((x) => window.q2.probe().whiteX < x - 10, x0, { timeout: 10000 });
-  await page.evaluate(() => { window.testPad.axes[0] = 0; });
-  await frames();
+  await movesWhileHeld(page, -1, () => page.evaluate(() => { window.testPad.axes[0] = -1; }),
+    async () => { await page.evaluate(() => { window.testPad.axes[0] = 0; }); await frames(); });
   const before = await probe(page);
   await page.waitForTimeout(300);
   const after = await probe(page);
@@ -179,13 +182,23 @@ await check('a message box waits for its answer, and the recording checks exact 
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
   const file = `${work}/page.q2r`;
   await download.saveAs(file);
-  if (desktop !== '-') {
-    const out = execFileSync(desktop, ['--check-replay', file], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
-    assert.match(out + '', /exact/);
-  }
+  const out = execFileSync(desktop, ['--check-replay', file], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+  assert.match(out, /^exact/);
   // The page replays its own recording exactly too.
   await page.setInputFiles('#file', file);
   await page.waitForFunction(() => window.q2.replaying && /^exact/.test(window.q2replayState || ''), null, { timeout: 20000 });
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+await check('a recording made natively replays exactly in the page', async () => {
+  const file = `${work}/native.q2r`;
+  execFileSync(recorder, [file], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const page = await open({ locale: 'ja-JP' });
+  await page.setInputFiles('#file', file);
+  await page.waitForFunction(() => window.q2.replaying && window.q2replayState && window.q2replayState !== 'going', null, { timeout: 60000 });
+  assert.match(await page.evaluate(() => window.q2replayState), /^exact: 20800 ms, \d+ inputs$/);
+  assert.equal(await page.evaluate(() => window.q2.probe().stage), 2);
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
