@@ -2,9 +2,9 @@
 // saying what it asks for (or printing the help, the version or a usage error).
 #pragma once
 
-#include "platform/qt/IcePath.h"
-#include "platform/qt/Language.h"
-#include "platform/qt/Rendezvous.h"
+#include "adapters/net/IcePath.h"
+#include "adapters/net/Rendezvous.h"
+#include "frontends/qt/Language.h"
 
 #include <QString>
 

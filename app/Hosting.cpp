@@ -1,6 +1,6 @@
 #include "app/Hosting.h"
 
-#include "platform/qt/UdpLink.h"
+#include "adapters/net/UdpLink.h"
 
 #include <QTimer>
 

@@ -3,11 +3,11 @@
 // the rendezvous under a code (when one is set). All end with it.
 #pragma once
 
+#include "adapters/net/LanLink.h"
+#include "adapters/net/Rendezvous.h"
+#include "adapters/net/RouterPort.h"
+#include "adapters/net/UdpLink.h"
 #include "app/NetNews.h"
-#include "platform/qt/LanLink.h"
-#include "platform/qt/Rendezvous.h"
-#include "platform/qt/RouterPort.h"
-#include "platform/qt/UdpLink.h"
 
 #include <QObject>
 

@@ -2,10 +2,10 @@
 // shown in the player's view in place of the window that was there.
 #pragma once
 
+#include "frontends/qt/Pacer.h"
+#include "frontends/qt/QtServices.h"
+#include "frontends/qt/QtView.h"
 #include "net/FrameEffects.h"
-#include "platform/qt/Pacer.h"
-#include "platform/qt/QtServices.h"
-#include "platform/qt/QtView.h"
 #include "replay/FileRecording.h"
 #include "replay/Seam.h"
 

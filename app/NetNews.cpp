@@ -1,6 +1,6 @@
 #include "app/NetNews.h"
 
-#include "platform/qt/Language.h"
+#include "frontends/qt/Language.h"
 
 #include <QRegularExpression>
 

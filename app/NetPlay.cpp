@@ -1,11 +1,11 @@
 #include "app/NetPlay.h"
 
+#include "frontends/qt/Language.h"
+#include "frontends/qt/NetDialog.h"
 #include "game/Game.h"
 #include "net/Address.h"
 #include "net/Fingerprint.h"
 #include "net/Room.h"
-#include "platform/qt/Language.h"
-#include "platform/qt/NetDialog.h"
 #include "wiring/Wiring.h"
 
 #include <QApplication>

@@ -4,19 +4,19 @@
 // window plays on alone, back at its title.
 #pragma once
 
+#include "adapters/net/Rendezvous.h"
+#include "adapters/net/UdpLink.h"
 #include "app/Hosting.h"
 #include "app/MatchWindow.h"
 #include "app/NameLookup.h"
 #include "app/NetNews.h"
 #include "app/Throttle.h"
+#include "frontends/qt/Pacer.h"
+#include "frontends/qt/QtServices.h"
+#include "frontends/qt/QtView.h"
 #include "net/FrameEffects.h"
 #include "net/Runner.h"
 #include "net/Session.h"
-#include "platform/qt/Pacer.h"
-#include "platform/qt/QtServices.h"
-#include "platform/qt/QtView.h"
-#include "platform/qt/Rendezvous.h"
-#include "platform/qt/UdpLink.h"
 #include "replay/Seam.h"
 
 #include <QElapsedTimer>

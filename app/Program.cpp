@@ -1,9 +1,9 @@
 #include "app/Program.h"
 
+#include "frontends/qt/Display.h"
+#include "frontends/qt/KeysDialog.h"
+#include "frontends/qt/Scale.h"
 #include "game/Game.h"
-#include "platform/qt/Display.h"
-#include "platform/qt/KeysDialog.h"
-#include "platform/qt/Scale.h"
 #include "wiring/Wiring.h"
 
 #include <QActionGroup>

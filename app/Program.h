@@ -3,15 +3,15 @@
 // signals. The modes (play, replay, host, join) each make one and add what is theirs.
 #pragma once
 
+#include "adapters/sdl/Gamepads.h"
+#include "adapters/sdl/SdlAudio.h"
 #include "app/CommandLine.h"
 #include "app/NetPlay.h"
 #include "app/Probes.h"
 #include "app/Settings.h"
-#include "platform/qt/Pacer.h"
-#include "platform/qt/QtServices.h"
-#include "platform/qt/QtView.h"
-#include "platform/sdl/Gamepads.h"
-#include "platform/sdl/SdlAudio.h"
+#include "frontends/qt/Pacer.h"
+#include "frontends/qt/QtServices.h"
+#include "frontends/qt/QtView.h"
 #include "replay/FileRecording.h"
 #include "replay/Player.h"
 #include "replay/Seam.h"

@@ -1,7 +1,7 @@
 #include "app/Settings.h"
 
-#include "platform/qt/IcePath.h"
-#include "platform/qt/Rendezvous.h"
+#include "adapters/net/IcePath.h"
+#include "adapters/net/Rendezvous.h"
 
 #include <QDir>
 #include <QFile>

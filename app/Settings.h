@@ -5,8 +5,8 @@
 // holds the game's own inputs, these among them, and a match takes the host's rules.
 #pragma once
 
-#include "platform/qt/KeyBindings.h"
-#include "platform/qt/Language.h"
+#include "frontends/qt/KeyBindings.h"
+#include "frontends/qt/Language.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
 // Quendle 2: the program. Reads the command line and runs the mode it asks for; each mode
 // builds what it needs on the real platform (Qt window, SDL audio).
+#include "adapters/net/LanLink.h"
 #include "app/CheckReplay.h"
 #include "app/CommandLine.h"
 #include "app/Program.h"
 #include "app/Settings.h"
-#include "platform/qt/LanLink.h"
-#include "platform/qt/Language.h"
+#include "frontends/qt/Language.h"
 #include "replay/FileRecording.h"
 #include "replay/Format.h"
 #include "replay/Player.h"

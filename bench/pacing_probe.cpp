@@ -2,8 +2,8 @@
 // same time in the same run: ticks per second against the nominal rate, and how late each
 // tick came (p50, p99, max). The queue runs twice: bare, and with the music device playing
 // and the music switched off and on every second (as Ctrl+B does), all on the one thread.
-#include "platform/qt/Pacer.h"
-#include "platform/sdl/SdlAudio.h"
+#include "adapters/sdl/SdlAudio.h"
+#include "frontends/qt/Pacer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

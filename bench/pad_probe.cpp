@@ -1,6 +1,6 @@
 // The pads' cost on the game's thread: an idle poll and the poll that reads one press, after
 // a session's worth of moves (SDL's queue must not have grown with them).
-#include "platform/sdl/Gamepads.h"
+#include "adapters/sdl/Gamepads.h"
 #include "tests/pads/VirtualPad.h"
 
 #include <SDL.h>

@@ -1,6 +1,6 @@
 // A room on a rendezvous that both players reach: the host opens it under a short code that
 // one player reads to the other, and the two say there where they can be reached. What is
-// said travels sealed with a key only the code gives (see the rendezvous in platform/qt); this
+// said travels sealed with a key only the code gives (see the rendezvous in adapters/net); this
 // is the code and the plain words, both untrusted when read.
 #pragma once
 

@@ -1,5 +1,5 @@
 // The platform services the game calls. Headless versions record calls for tests;
-// platform/sdl and platform/qt provide the real ones.
+// adapters/sdl and frontends/qt provide the real ones (and frontends/web the page's).
 #pragma once
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // queue standing in for the game's thread.
 #pragma once
 
-#include "platform/sdl/SdlAudio.h"
+#include "adapters/sdl/SdlAudio.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Game pads through SDL's virtual joysticks (no hardware): each button and direction gives
 // the key down and up that its key would, the stick has a dead zone, a second pad plays red
 // in a two-player match only, and pads come and go while the game runs.
-#include "platform/sdl/Gamepads.h"
+#include "adapters/sdl/Gamepads.h"
 #include "tests/Fixture.h"
 #include "tests/pads/VirtualPad.h"
 

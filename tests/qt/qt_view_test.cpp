@@ -1,21 +1,21 @@
 // The Qt binding on the offscreen platform: real widgets and shortcuts reach the game's
 // handlers, keys map to the game's codes, and the court shows exactly the court surface.
+#include "adapters/net/LanLink.h"
+#include "adapters/net/RouterPort.h"
+#include "adapters/sdl/Gamepads.h"
 #include "app/NetNews.h"
 #include "app/Settings.h"
 #include "ending/Ending.h"
+#include "frontends/qt/Display.h"
+#include "frontends/qt/KeysDialog.h"
+#include "frontends/qt/Language.h"
+#include "frontends/qt/NetDialog.h"
+#include "frontends/qt/Pacer.h"
+#include "frontends/qt/QtServices.h"
+#include "frontends/qt/QtView.h"
 #include "game/Game.h"
 #include "game/Texts.h"
 #include "platform/headless/HeadlessRun.h"
-#include "platform/qt/Display.h"
-#include "platform/qt/KeysDialog.h"
-#include "platform/qt/LanLink.h"
-#include "platform/qt/Language.h"
-#include "platform/qt/NetDialog.h"
-#include "platform/qt/Pacer.h"
-#include "platform/qt/QtServices.h"
-#include "platform/qt/QtView.h"
-#include "platform/qt/RouterPort.h"
-#include "platform/sdl/Gamepads.h"
 #include "rally/Rally.h"
 #include "replay/Seam.h"
 #include "tests/pads/VirtualPad.h"
@@ -949,8 +949,9 @@ void QtViewTest::everyShownTextHasAFinishedEnglishTranslation() {
         while (it.hasNext())
             files << it.next();
     }
-    // The program's and the front end's own texts (a match's news, the menus, the dialogs).
-    for (const char* dir : {"app", "platform/qt"}) {
+    // The program's, the front end's and the network's own texts (a match's news, the menus,
+    // the dialogs).
+    for (const char* dir : {"app", "frontends/qt", "adapters/net"}) {
         QDirIterator it(src + QLatin1Char('/') + QLatin1String(dir),
                         {QStringLiteral("*.cpp"), QStringLiteral("*.h")});
         while (it.hasNext())

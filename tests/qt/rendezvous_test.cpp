@@ -1,7 +1,7 @@
 // The rendezvous's own pieces: where the broker is, the room's key and topic from its code,
 // and the sealing of every word (what a broker, or anyone on it, could try).
-#include "platform/qt/IcePath.h"
-#include "platform/qt/Rendezvous.h"
+#include "adapters/net/IcePath.h"
+#include "adapters/net/Rendezvous.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // address reached over IPv6 reads as IPv4).
 #pragma once
 
+#include "adapters/net/IcePath.h"
 #include "net/Link.h"
-#include "platform/qt/IcePath.h"
 
 #include <QHostAddress>
 #include <QNetworkDatagram>

@@ -1,6 +1,6 @@
-#include "platform/sdl/SdlAudio.h"
+#include "adapters/sdl/SdlAudio.h"
 
-#include "platform/sdl/Synth.h"
+#include "adapters/sdl/Synth.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

@@ -1,9 +1,9 @@
 // The game's menus as a menu bar: built once from the menu models, enabled and checked as they
 // say, and the access keys that two controls on one screen share.
-#include "platform/qt/QtView.h"
+#include "frontends/qt/QtView.h"
 
-#include "platform/qt/Language.h"
-#include "platform/qt/Widgets.h"
+#include "frontends/qt/Language.h"
+#include "frontends/qt/Widgets.h"
 
 #include <QAbstractButton>
 #include <QApplication>

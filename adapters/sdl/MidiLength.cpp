@@ -1,6 +1,6 @@
 // Reads a standard MIDI file far enough to know how long it plays: every track's events
 // with their delta times, and the tempo changes.
-#include "platform/sdl/SdlAudio.h"
+#include "adapters/sdl/SdlAudio.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,10 +1,10 @@
-#include "platform/qt/NetDialog.h"
+#include "frontends/qt/NetDialog.h"
 
+#include "adapters/net/IcePath.h"
+#include "adapters/net/LanLink.h"
+#include "adapters/net/Rendezvous.h"
+#include "frontends/qt/Language.h"
 #include "net/Room.h"
-#include "platform/qt/IcePath.h"
-#include "platform/qt/LanLink.h"
-#include "platform/qt/Language.h"
-#include "platform/qt/Rendezvous.h"
 
 #include <QCheckBox>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "platform/qt/UdpLink.h"
+#include "adapters/net/UdpLink.h"
 
 #include "net/Wire.h"
 

@@ -1,5 +1,5 @@
 // Qt keys to the platform key codes the game uses.
-#include "platform/qt/QtView.h"
+#include "frontends/qt/QtView.h"
 
 #include <array>
 

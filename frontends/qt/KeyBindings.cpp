@@ -1,6 +1,6 @@
-#include "platform/qt/KeyBindings.h"
+#include "frontends/qt/KeyBindings.h"
 
-#include "platform/qt/Language.h"
+#include "frontends/qt/Language.h"
 
 #include <QKeySequence>
 

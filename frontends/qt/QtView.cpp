@@ -1,8 +1,8 @@
-#include "platform/qt/QtView.h"
+#include "frontends/qt/QtView.h"
 
+#include "frontends/qt/Language.h"
+#include "frontends/qt/Widgets.h"
 #include "game/Game.h"
-#include "platform/qt/Language.h"
-#include "platform/qt/Widgets.h"
 
 #include <QApplication>
 #include <QClipboard>

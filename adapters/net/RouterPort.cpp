@@ -1,4 +1,4 @@
-#include "platform/qt/RouterPort.h"
+#include "adapters/net/RouterPort.h"
 
 #include "net/Address.h"
 

@@ -1,4 +1,4 @@
-#include "platform/qt/Display.h"
+#include "frontends/qt/Display.h"
 
 #include <QDir>
 #include <QLibraryInfo>

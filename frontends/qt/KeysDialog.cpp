@@ -1,6 +1,6 @@
-#include "platform/qt/KeysDialog.h"
+#include "frontends/qt/KeysDialog.h"
 
-#include "platform/qt/Language.h"
+#include "frontends/qt/Language.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

@@ -1,7 +1,7 @@
 // The music device's synthesiser (shared by the device and the level measurement).
 #pragma once
 
-#include "platform/sdl/SdlAudio.h"
+#include "adapters/sdl/SdlAudio.h"
 
 #include <fluidsynth.h>
 

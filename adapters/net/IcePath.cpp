@@ -1,7 +1,7 @@
 // GLib's headers name a member "signals", a word Qt defines: they come before Qt's.
 #include <agent.h>
 
-#include "platform/qt/IcePath.h"
+#include "adapters/net/IcePath.h"
 
 #include "net/Address.h"
 

@@ -2,9 +2,9 @@
 // they show the models and report input back to them as events.
 #pragma once
 
+#include "frontends/qt/KeyBindings.h"
 #include "game/GameWindow.h"
 #include "platform/PadAction.h"
-#include "platform/qt/KeyBindings.h"
 #include "replay/Seam.h"
 
 #include <QEvent>

@@ -1,9 +1,9 @@
 // The about window: a window of its own, built from the version form's controls when the
 // game creates the form, shown and hidden as the form says.
-#include "platform/qt/QtView.h"
+#include "frontends/qt/QtView.h"
 
-#include "platform/qt/Language.h"
-#include "platform/qt/Widgets.h"
+#include "frontends/qt/Language.h"
+#include "frontends/qt/Widgets.h"
 
 #include <QLineEdit>
 #include <QPushButton>

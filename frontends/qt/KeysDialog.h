@@ -1,7 +1,7 @@
 // Settings > Keys...: both players' moves put on the keys the players choose.
 #pragma once
 
-#include "platform/qt/KeyBindings.h"
+#include "frontends/qt/KeyBindings.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "platform/qt/Rendezvous.h"
+#include "adapters/net/Rendezvous.h"
 
 #include "net/Address.h"
 

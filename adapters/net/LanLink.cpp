@@ -1,6 +1,6 @@
-#include "platform/qt/LanLink.h"
+#include "adapters/net/LanLink.h"
 
-#include "platform/qt/UdpLink.h"
+#include "adapters/net/UdpLink.h"
 
 #include "replay/Format.h"
 

@@ -1,4 +1,4 @@
-#include "platform/qt/Scale.h"
+#include "frontends/qt/Scale.h"
 
 #include <QGuiApplication>
 #include <QScreen>

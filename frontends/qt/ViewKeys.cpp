@@ -1,6 +1,6 @@
 // The keyboard and the pads: the window's key preview, the keys it holds down and lets go of
 // when the keyboard goes elsewhere, a pad's actions run as their keys, and closing.
-#include "platform/qt/QtView.h"
+#include "frontends/qt/QtView.h"
 
 #include "game/Game.h"
 

@@ -1,8 +1,8 @@
 // The MIDI music device: the game's commands queued to the audio thread, the synthesiser
 // loaded on a thread of its own, the music rendered into the mixer.
-#include "platform/sdl/SdlAudio.h"
+#include "adapters/sdl/SdlAudio.h"
 
-#include "platform/sdl/Synth.h"
+#include "adapters/sdl/Synth.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

@@ -1,4 +1,4 @@
-#include "platform/qt/Pacer.h"
+#include "frontends/qt/Pacer.h"
 
 #include <QSocketNotifier>
 

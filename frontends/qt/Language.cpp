@@ -1,4 +1,4 @@
-#include "platform/qt/Language.h"
+#include "frontends/qt/Language.h"
 
 #include <QCoreApplication>
 

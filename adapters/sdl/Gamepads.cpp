@@ -1,4 +1,4 @@
-#include "platform/sdl/Gamepads.h"
+#include "adapters/sdl/Gamepads.h"
 
 #include <SDL.h>
 

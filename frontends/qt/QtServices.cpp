@@ -1,7 +1,7 @@
-#include "platform/qt/QtServices.h"
+#include "frontends/qt/QtServices.h"
 
-#include "platform/qt/Language.h"
-#include "platform/qt/Widgets.h"
+#include "frontends/qt/Language.h"
+#include "frontends/qt/Widgets.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "platform/qt/Widgets.h"
+#include "frontends/qt/Widgets.h"
 
-#include "platform/qt/Language.h"
+#include "frontends/qt/Language.h"
 
 #include <QCoreApplication>
 #include <QImage>
