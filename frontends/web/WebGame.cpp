@@ -211,7 +211,8 @@ EMSCRIPTEN_KEEPALIVE const char* q2_changes() {
         bool pixels = false;
         if (list[i]->kind() == plat::Kind::PictureBox) {
             const auto* box = static_cast<const plat::PictureBox*>(list[i]);
-            pixels = box->surface.version() != page->versions[i];
+            // A hidden picture is drawn when it is shown (a change of its own).
+            pixels = box->visible() && box->surface.version() != page->versions[i];
         }
         if (page->changed[i] || pixels) {
             page->changed[i] = 0;

@@ -471,13 +471,22 @@ function apply(c, d) {
 }
 
 // An English caption too long for its box is set a little smaller, down to a floor, until it
-// fits (the Japanese keep their design size), as on the desktop.
+// fits (the Japanese keep their design size), as on the desktop. The captions that changed are
+// measured together after the page caught up (one layout for all, not one for each).
+const toFit = new Set();
 function shrinkToFit(el, d) {
-  if (lang !== 'en' || !d.visible || !el.isConnected) return;
-  let pt = d.font;
-  while (pt > 6.5 && (el.scrollHeight > el.clientHeight + 1 || el.scrollWidth > el.clientWidth + 1)) {
-    pt -= 0.5;
-    el.style.fontSize = pt + 'pt';
+  if (lang === 'en' && d.visible) toFit.add(el);
+}
+function fitCaptions() {
+  const overflowing = [...toFit].filter((el) => el.isConnected &&
+    (el.scrollHeight > el.clientHeight + 1 || el.scrollWidth > el.clientWidth + 1));
+  toFit.clear();
+  for (const el of overflowing) {
+    let pt = parseFloat(el.style.fontSize) || 9;
+    while (pt > 6.5 && (el.scrollHeight > el.clientHeight + 1 || el.scrollWidth > el.clientWidth + 1)) {
+      pt -= 0.5;
+      el.style.fontSize = pt + 'pt';
+    }
   }
 }
 
@@ -499,13 +508,12 @@ function paintPicture(c) {
     c.image = null;
   }
   if (!c.image) c.image = cv.getContext('2d').createImageData(w, h);
-  const src = new Uint8Array(M.HEAPU8.buffer, p, w * h * 4);
-  const dst = c.image.data;
-  for (let k = 0; k < dst.length; k += 4) {
-    dst[k] = src[k + 2];
-    dst[k + 1] = src[k + 1];
-    dst[k + 2] = src[k];
-    dst[k + 3] = 255;
+  // A word at a time: 0xFFRRGGBB to the canvas's R, G, B, A bytes (0xAABBGGRR as a word).
+  const src = new Uint32Array(M.HEAPU8.buffer, p, w * h);
+  const dst = new Uint32Array(c.image.data.buffer);
+  for (let k = 0; k < dst.length; ++k) {
+    const v = src[k];
+    dst[k] = 0xff000000 | (v & 0x00ff00) | ((v >>> 16) & 0xff) | ((v & 0xff) << 16);
   }
   cv.getContext('2d').putImageData(c.image, 0, 0);
 }
@@ -531,8 +539,11 @@ function paint() {
     const c = controls[i];
     if (!c) { build(i); continue; }
     apply(c, JSON.parse(text('q2_control', [i])));
-    if (c.d.kind === 'picture') { paintPicture(c); ++pictures; }
+    // A hidden picture (a sprite the game draws from) is drawn when it is shown: showing it
+    // is a change too.
+    if (c.d.kind === 'picture' && c.d.visible) { paintPicture(c); ++pictures; }
   }
+  if (toFit.size) fitCaptions();
   if (pictures && window.q2.onPaint) window.q2.onPaint();
   if (replaying) {
     const st = text('q2_replay_state');
@@ -797,6 +808,7 @@ $('lang').onchange = async () => {
   document.documentElement.lang = lang;
   buildBar();
   for (const c of controls) if (c) apply(c, c.d);
+  fitCaptions();
 };
 
 // Touch: a finger on the court moves the paddle (the court takes pointer moves); two buttons
