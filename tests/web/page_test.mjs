@@ -203,6 +203,25 @@ await check('a recording made natively replays exactly in the page', async () =>
   await page.context().close();
 });
 
+await check('the help (F6) and the about window (Enter closes it) open over the game', async () => {
+  const page = await open({ locale: 'en-US' });
+  await page.keyboard.press('F6');
+  await page.waitForFunction(() => {
+    const f = document.querySelector('.help iframe');
+    return f && !document.querySelector('.help').hidden && /Quendle 2 Help/.test(f.srcdoc);
+  });
+  await page.click('.help .caption button');
+  await page.click('#menubar .item[data-name="HELP"]');
+  await page.click('#menubar .item[data-name="VER"]');
+  await page.waitForFunction(() => window.q2.control('version') && window.q2.control('version').visible);
+  assert.equal(await page.locator('#layer .dialog').isVisible(), true);
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => !window.q2.control('version').visible);
+  assert.equal(await page.locator('#layer .dialog').isVisible(), false);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
 await check('a file that is no recording is refused with one line, and the game goes on', async () => {
   const page = await open({ locale: 'en-US' });
   await page.setInputFiles('#file', { name: 'junk.q2r', mimeType: 'application/octet-stream', buffer: Buffer.from('not a recording at all') });

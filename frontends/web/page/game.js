@@ -163,6 +163,16 @@ function runKey(key) {
 
 function onKeyDown(e) {
   sound.unlock();
+  // The about window: OK is its default button (Enter), and Escape closes it as OK does.
+  const about = byName('version');
+  if (about && about.d.visible && !document.querySelector('#layer .box')) {
+    if (e.key === 'Enter' || e.key === 'Escape') {
+      e.preventDefault();
+      const ok = byName('version.Command1');
+      if (ok && !e.repeat) fire(ok.d.i, Event.Click);
+    }
+    return;
+  }
   if (document.querySelector('#layer .modal')) return; // a box or dialog has the keys
   if (e.key === 'F11') { e.preventDefault(); toggleFullScreen(); return; }
   if (replaying || ended) return;
