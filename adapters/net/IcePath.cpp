@@ -20,17 +20,6 @@ constexpr const char* kNoPath = "no direct path between the two routers; a TURN 
 // its router lets nothing in).
 constexpr const char* kNoPathWithRelay = "no path, not even through the relay";
 
-// A name or an address and a port, as a player types them anywhere.
-bool AddressAndPort(std::string_view text, std::string& host, int& port) {
-    q2::net::HostPort hp;
-    std::string why;
-    if (!q2::net::ParseHostPort(std::string(text), static_cast<std::uint16_t>(port), hp, why))
-        return false;
-    host = hp.host;
-    port = hp.port;
-    return true;
-}
-
 bool IsAddress(const std::string& host) {
     NiceAddress a;
     nice_address_init(&a);
@@ -38,62 +27,6 @@ bool IsAddress(const std::string& host) {
 }
 
 } // namespace
-
-std::optional<IceServers> ParseStun(std::string_view text) {
-    IceServers s;
-    if (text.rfind("stun:", 0) == 0)
-        text.remove_prefix(5);
-    if (!AddressAndPort(text, s.stunHost, s.stunPort))
-        return std::nullopt;
-    return s;
-}
-
-std::optional<IceServers> ParseTurn(std::string_view text, std::string_view password) {
-    constexpr std::string_view kScheme = "turn://";
-    if (text.rfind(kScheme, 0) != 0)
-        return std::nullopt;
-    text.remove_prefix(kScheme.size());
-    const std::size_t at = text.rfind('@');
-    if (at == std::string_view::npos || at == 0)
-        return std::nullopt;
-    std::string_view user = text.substr(0, at);
-    std::string_view pass = password;
-    if (const std::size_t colon = user.find(':'); colon != std::string_view::npos) {
-        pass = user.substr(colon + 1);
-        user = user.substr(0, colon);
-    }
-    // What a relay's user and password may hold here: printable, no spaces (they go into
-    // STUN attributes, and a player types them).
-    auto plain = [](std::string_view t) {
-        if (t.empty() || t.size() > 128)
-            return false;
-        for (const char c : t)
-            if (c <= ' ' || c > '~')
-                return false;
-        return true;
-    };
-    if (!plain(user) || !plain(pass))
-        return std::nullopt;
-    IceServers s;
-    if (!AddressAndPort(text.substr(at + 1), s.turnHost, s.turnPort))
-        return std::nullopt;
-    s.turnUser = std::string(user);
-    s.turnPassword = std::string(pass);
-    return s;
-}
-
-std::string TurnText(const IceServers& servers) {
-    if (!servers.relay())
-        return {};
-    return "turn://" + servers.turnUser + "@" +
-           q2::net::HostPortText(servers.turnHost, servers.turnPort);
-}
-
-std::string StunText(const IceServers& servers) {
-    if (servers.stunHost.empty())
-        return {};
-    return q2::net::HostPortText(servers.stunHost, servers.stunPort);
-}
 
 IcePath::IcePath(bool controlling, const IceServers& servers, QObject* parent)
     : QObject(parent), servers_(servers) {

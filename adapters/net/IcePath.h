@@ -5,6 +5,8 @@
 // context that Qt's event loop turns on Linux. What arrives is untrusted, as any datagram is.
 #pragma once
 
+#include "net/Servers.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -18,42 +20,13 @@ typedef struct _NiceAgent NiceAgent;
 
 namespace qtv {
 
-// The servers a path may use, by name or address: a STUN server ("stun.example.org:3478",
-// "192.0.2.1"), and a TURN relay that carries the match when no direct path works.
-struct IceServers {
-    std::string stunHost;
-    int stunPort = 3478;
-    std::string turnHost{};
-    int turnPort = 3478;
-    std::string turnUser{};
-    std::string turnPassword{};
-    bool relay() const { return !turnHost.empty(); }
-    // This one's STUN server, or its relay, taken from another (the rest stays).
-    void takeStun(const IceServers& from) {
-        stunHost = from.stunHost;
-        stunPort = from.stunPort;
-    }
-    void takeRelay(const IceServers& from) {
-        turnHost = from.turnHost;
-        turnPort = from.turnPort;
-        turnUser = from.turnUser;
-        turnPassword = from.turnPassword;
-    }
-    bool operator==(const IceServers&) const = default;
-};
-// Nothing when the text is none.
-std::optional<IceServers> ParseStun(std::string_view text);
-// The STUN server a player has without choosing one: public and free.
-constexpr const char* kPublicStun = "stun.l.google.com:19302";
-// A relay: "turn://USER:PASSWORD@ADDRESS[:PORT]", or "turn://USER@ADDRESS[:PORT]" with the
-// password given apart (so that it need not stand where other users of the machine read a
-// program's arguments). Only the relay's fields are set. Nothing when the text is none or
-// there is no password.
-std::optional<IceServers> ParseTurn(std::string_view text, std::string_view password = {});
-// The relay as a player may see it: the password is never shown.
-std::string TurnText(const IceServers& servers);
-// The STUN server as ParseStun reads it; empty when none.
-std::string StunText(const IceServers& servers);
+// The servers' texts are the core's; the desktop's adapters use them by these names.
+using q2::net::IceServers;
+using q2::net::kPublicStun;
+using q2::net::ParseStun;
+using q2::net::ParseTurn;
+using q2::net::StunText;
+using q2::net::TurnText;
 
 class IcePath : public QObject {
     Q_OBJECT

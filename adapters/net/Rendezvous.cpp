@@ -33,38 +33,6 @@ bool LibrariesReady() {
 
 } // namespace
 
-std::optional<LobbyUrl> ParseLobbyUrl(std::string_view text) {
-    LobbyUrl u;
-    if (text.rfind("mqtt://", 0) == 0) {
-        text.remove_prefix(7);
-    } else if (text.rfind("mqtts://", 0) == 0) {
-        text.remove_prefix(8);
-        u.tls = true;
-        u.port = 8883;
-    } else {
-        return std::nullopt;
-    }
-    if (!text.empty() && text.back() == '/')
-        text.remove_suffix(1);
-    // The host and port as a player types them anywhere else.
-    q2::net::HostPort hp;
-    std::string why;
-    if (!q2::net::ParseHostPort(std::string(text), static_cast<std::uint16_t>(u.port), hp, why))
-        return std::nullopt;
-    u.host = hp.host;
-    u.port = hp.port;
-    return u;
-}
-
-std::string LobbyText(const LobbyUrl& u) {
-    const bool v6 = u.host.find(':') != std::string::npos;
-    std::string s = u.tls ? "mqtts://" : "mqtt://";
-    s += v6 ? "[" + u.host + "]" : u.host;
-    if (u.port != (u.tls ? 8883 : 1883))
-        s += ":" + std::to_string(u.port);
-    return s;
-}
-
 std::optional<RoomKey> DeriveRoomKey(const std::string& code) {
     if (!LibrariesReady())
         return std::nullopt;

@@ -7,6 +7,8 @@
 // back on the game's thread. Every step has a deadline.
 #pragma once
 
+#include "net/Servers.h"
+
 #include "net/Room.h"
 
 #include <QObject>
@@ -22,19 +24,11 @@
 
 namespace qtv {
 
-// Where the broker is: "mqtt://HOST[:PORT]" (1883 unless said) or "mqtts://HOST[:PORT]" (TLS,
-// 8883, checked against the system's certificates).
-struct LobbyUrl {
-    std::string host;
-    int port = 1883;
-    bool tls = false;
-    bool operator==(const LobbyUrl&) const = default;
-};
-std::optional<LobbyUrl> ParseLobbyUrl(std::string_view text);
-// The rendezvous a player has without choosing one: a public, free broker, over TLS.
-constexpr const char* kPublicLobby = "mqtts://broker.emqx.io:8883";
-// The same as text again ("mqtts://broker.example.org:8884").
-std::string LobbyText(const LobbyUrl& u);
+// The servers' texts are the core's; the desktop's adapters use them by these names.
+using q2::net::kPublicLobby;
+using q2::net::LobbyText;
+using q2::net::LobbyUrl;
+using q2::net::ParseLobbyUrl;
 
 // A room's secrets, all from its code: the key that seals every word and the topic the two
 // sides meet on (no code can be read back from it).
