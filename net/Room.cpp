@@ -84,7 +84,7 @@ std::optional<RoomWord> DecodeRoomWord(std::string_view bytes) {
     std::uint8_t version = 0, kind = 0, n = 0;
     RoomWord w;
     if (!r.u8(version) || version != kRoomVersion || !r.u8(kind) || kind < RoomWord::Offer ||
-        kind > RoomWord::Taken || !r.little(w.room, 8) || !r.u8(n) || n > kMaxRoomAddresses)
+        kind > RoomWord::Ask || !r.little(w.room, 8) || !r.u8(n) || n > kMaxRoomAddresses)
         return std::nullopt;
     w.kind = static_cast<RoomWord::Kind>(kind);
     for (std::uint8_t i = 0; i < n; ++i) {

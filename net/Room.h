@@ -30,6 +30,7 @@ struct RoomWord {
         Offer = 1,  // the host: here is where I wait
         Answer = 2, // a joiner: I am coming (and where I am)
         Taken = 3,  // the host: the room's match is on; anyone else is turned away
+        Ask = 4,    // a joiner who heard no word it can open: say your word again
     } kind = Offer;
     std::uint64_t room = 0; // the host's number for this opening of the room
     std::vector<std::string> addresses;

@@ -1300,6 +1300,8 @@ TEST(NetRoom, WordsReadBackAndBadOnesAreTurnedAway) {
     EXPECT_EQ(net::DecodeRoomWord(net::EncodeRoomWord(offer)), offer);
     const net::RoomWord taken{net::RoomWord::Taken, 9, {}, {}};
     EXPECT_EQ(net::DecodeRoomWord(net::EncodeRoomWord(taken)), taken);
+    const net::RoomWord ask{net::RoomWord::Ask, 0, {}, {}};
+    EXPECT_EQ(net::DecodeRoomWord(net::EncodeRoomWord(ask)), ask);
     const std::string good = net::EncodeRoomWord(offer);
     struct {
         const char* what;
@@ -1311,7 +1313,7 @@ TEST(NetRoom, WordsReadBackAndBadOnesAreTurnedAway) {
         {"another magic", "X" + good.substr(1)},
         {"another version", good.substr(0, 4) + '\x02' + good.substr(5)},
         {"kind 0", good.substr(0, 5) + '\x00' + good.substr(6)},
-        {"kind 4", good.substr(0, 5) + '\x04' + good.substr(6)},
+        {"kind 5", good.substr(0, 5) + '\x05' + good.substr(6)},
         {"nine addresses", good.substr(0, 14) + '\x09' + good.substr(15)},
         {"a control character",
          [&] {

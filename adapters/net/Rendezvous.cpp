@@ -141,8 +141,15 @@ Rendezvous::Rendezvous(LobbyUrl url, QObject* parent) : QObject(parent), url_(st
         if (!connected_)
             fail(Failure::Unreachable,
                  QStringLiteral("no answer within %1 s").arg(kDeadlineMs / 1000));
+        else if (!hosting_ && !asked_)
+            ask(); // no word that opens: someone may have put another in its place
         else if (!hosting_)
             fail(Failure::NoRoom, {});
+    });
+    restore_.setSingleShot(true);
+    connect(&restore_, &QTimer::timeout, this, [this] {
+        if (restoreDue_)
+            publishOffer();
     });
 }
 
@@ -239,6 +246,9 @@ void Rendezvous::connected(int rc) {
     connected_ = true;
     const std::string listen = key_->topic + (hosting_ ? "/join" : "/host");
     mosquitto_subscribe(client_->m, nullptr, listen.c_str(), 1);
+    // The host listens to its own word too: one that anyone else put in its place is put back.
+    if (hosting_)
+        mosquitto_subscribe(client_->m, nullptr, (key_->topic + "/host").c_str(), 1);
     if (hosting_) {
         deadline_.stop();
         publishOffer();
@@ -262,15 +272,45 @@ void Rendezvous::publishOffer() {
         return;
     q2::net::RoomWord w = word_;
     w.kind = taken_ ? q2::net::RoomWord::Taken : q2::net::RoomWord::Offer;
-    const std::string sealed = SealWord(*key_, q2::net::EncodeRoomWord(w));
+    lastSealed_ = SealWord(*key_, q2::net::EncodeRoomWord(w));
     const std::string topic = key_->topic + "/host";
-    mosquitto_publish(client_->m, nullptr, topic.c_str(), static_cast<int>(sealed.size()),
-                      sealed.data(), 1, true);
+    mosquitto_publish(client_->m, nullptr, topic.c_str(), static_cast<int>(lastSealed_.size()),
+                      lastSealed_.data(), 1, true);
+    restore_.start(kRestoreMs); // nothing said again before this
+    restoreDue_ = false;
+}
+
+void Rendezvous::restoreSoon() {
+    // At once, unless the word was said within kRestoreMs: then when that time is up.
+    if (restore_.isActive())
+        restoreDue_ = true;
+    else
+        publishOffer();
+}
+
+void Rendezvous::ask() {
+    if (!client_ || !client_->m || !key_)
+        return;
+    asked_ = true;
+    q2::net::RoomWord a;
+    a.kind = q2::net::RoomWord::Ask;
+    const std::string sealed = SealWord(*key_, q2::net::EncodeRoomWord(a));
+    const std::string to = key_->topic + "/join";
+    mosquitto_publish(client_->m, nullptr, to.c_str(), static_cast<int>(sealed.size()),
+                      sealed.data(), 1, false);
+    deadline_.start(kAskMs);
 }
 
 void Rendezvous::heard(const std::string& topic, const std::string& payload) {
     if (!key_ || done_)
         return;
+    // The host's own word, as the broker keeps it: anything else there was put by someone
+    // else (junk, nothing, an old word) and is replaced with the word again.
+    if (hosting_ && topic == key_->topic + "/host") {
+        if (payload != lastSealed_ && !lastSealed_.empty())
+            restoreSoon();
+        return;
+    }
     // Whatever the broker hands us: opened with the key, or dropped.
     std::optional<std::string> plain = OpenWord(*key_, payload);
     std::optional<q2::net::RoomWord> w = plain ? q2::net::DecodeRoomWord(*plain) : std::nullopt;
@@ -280,6 +320,8 @@ void Rendezvous::heard(const std::string& topic, const std::string& payload) {
         if (topic == key_->topic + "/join" && w->kind == q2::net::RoomWord::Answer &&
             w->room == word_.room)
             emit answered(*w);
+        else if (topic == key_->topic + "/join" && w->kind == q2::net::RoomWord::Ask)
+            publishOffer(); // a joiner (who has the code) heard no word it could open
         return;
     }
     if (topic != key_->topic + "/host")

@@ -53,8 +53,11 @@ class Rendezvous : public QObject {
     // How long a joiner looks for the room, and anyone for the broker.
     static constexpr int kDeadlineMs = 5000;
     // How long a joiner waits for the room's word once subscribed (the broker keeps it, and
-    // sends it at once).
+    // sends it at once), and then, having asked the room for it, for the host's answer.
     static constexpr int kRetainedMs = 1500;
+    static constexpr int kAskMs = 1000;
+    // A host says its word again at most this often (when asked, or when another's replaced it).
+    static constexpr int kRestoreMs = 1000;
 
     explicit Rendezvous(LobbyUrl url, QObject* parent = nullptr);
     ~Rendezvous() override; // a host's room is cleared from the broker
@@ -85,17 +88,23 @@ class Rendezvous : public QObject {
     void heard(const std::string& topic, const std::string& payload);
     void fail(Failure why, const QString& detail);
     void publishOffer();
+    void ask();
+    void restoreSoon();
     LobbyUrl url_;
     bool hosting_ = false;
     bool taken_ = false;
     bool connected_ = false;
-    bool done_ = false; // a joiner's look ended (found, or failed)
+    bool done_ = false;  // a joiner's look ended (found, or failed)
+    bool asked_ = false; // a joiner asked the room for its word
     std::string code_;
     std::uint64_t room_ = 0; // a joiner: the room's number, from its host's word
     q2::net::RoomWord word_; // what this side says
     std::optional<RoomKey> key_;
     std::shared_ptr<Client> client_;
     QTimer deadline_;
+    QTimer restore_;          // the host: its word said again, not more often than kRestoreMs
+    std::string lastSealed_;  // the host: its word as last said
+    bool restoreDue_ = false; // the host: its word is to be said again when restore_ ends
 };
 
 } // namespace qtv

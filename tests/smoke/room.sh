@@ -84,6 +84,25 @@ wait_for "room code: " "$work/host.out" || fail "no room code: $(cat "$work/host
 code=$(grep -oP 'room code: \K[0-9A-Z]{4}-[0-9A-Z]{4}' "$work/host.out")
 [ -n "$code" ] || fail "the code is not XXXX-XXXX: $(cat "$work/host.out")"
 
+# A stranger on the broker sees the room's topic and puts its own in place of the host's word
+# (junk, nothing, a megabyte), again and again: the host puts its word back, and a joiner who
+# hears nothing it can open asks the room, which only a holder of the code can do.
+for _ in $(seq 50); do grep -qaP '^quendle2/[0-9a-f]{32}/host ' "$work/spy.out" && break; sleep 0.1; done
+topic=$(grep -aoP '^quendle2/[0-9a-f]{32}(?=/host )' "$work/spy.out" | head -n 1)
+[ -n "$topic" ] || fail "the spy saw no room's word: $(cat "$work/spy.out")"
+head -c 1048576 /dev/zero | tr '\0' x >"$work/megabyte"
+ip netns exec "$lobby" bash -c "for i in \$(seq 40); do
+  case \$((i % 3)) in
+  0) mosquitto_pub -h 192.0.2.100 -r -t '$topic/host' -m junk ;;
+  1) mosquitto_pub -h 192.0.2.100 -r -t '$topic/host' -n ;;
+  2) mosquitto_pub -h 192.0.2.100 -r -t '$topic/host' -f '$work/megabyte' ;;
+  esac
+  sleep 0.15
+done" >/dev/null 2>&1 &
+stranger=$!
+pids+=("$stranger")
+sleep 0.5
+
 # The player who has the code joins by it, in lower case as it may be typed.
 t0=$(date +%s%3N)
 start_game "$work/join.out" ip netns exec "$b" "$bin" --lang en --join "${code,,}" --lobby "$broker"
@@ -92,6 +111,8 @@ for out in host join; do
   wait_for "playing" "$work/$out.out" || fail "the $out never played: $(cat "$work/$out.out")"
 done
 joined_ms=$(($(date +%s%3N) - t0))
+kill "$stranger" 2>/dev/null || true
+wait "$stranger" 2>/dev/null || true
 # One link between them: the path the two find is direct (over IPv4 or IPv6 link-local).
 grep -q "the path to the other player: direct (" "$work/join.out" ||
   fail "not a direct path: $(cat "$work/join.out")"
