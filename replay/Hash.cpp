@@ -4,7 +4,6 @@
 #include "replay/Seam.h"
 #include "replay/State.h"
 
-
 namespace q2::replay {
 
 namespace {
