@@ -12,7 +12,7 @@ run=(timgm6mb-soundfont fonts-ipafont-gothic fonts-liberation2 qt6-translations-
   qt6-wayland)
 package=(dpkg-dev lintian)
 # The page: Debian's emscripten (it brings node), and a static server for the site.
-web=(emscripten python3 timgm6mb-soundfont)
+web=(emscripten cmake ninja-build python3 timgm6mb-soundfont)
 tests=(locales xvfb xauth x11-utils imagemagick xdotool time libx11-dev libxtst-dev libxdamage-dev dbus-daemon weston openbox
   iproute2 nftables miniupnpd-nftables mosquitto mosquitto-clients coturn "${package[@]}"
   "${web[@]}" chromium)
