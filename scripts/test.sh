@@ -17,7 +17,7 @@ cmake --build build -j "$jobs"
 
 # The page: the headless tests again as WebAssembly under Node, and the page in headless
 # chromium (npm's playwright-core, locked; Debian's chromium, no browser download).
-bash scripts/web.sh --build
+bash scripts/web.sh --build --tests
 (cd build-web && ctest --output-on-failure -j "$jobs")
 
 # The sanitizer tree: the whole program, for the monkey to play for a minute, and the game

@@ -2,16 +2,19 @@
 # Installs what is missing, builds the page (the game built with Debian's emscripten) into
 # build-web/site/ and serves it on http://127.0.0.1:8047/ (any static server serves the site,
 # also under a sub-path).
-#   web.sh            build and serve
-#   web.sh --build    build only (the tests do this)
-#   web.sh --port N   serve on another port
+#   web.sh                  build and serve
+#   web.sh --build          build only
+#   web.sh --build --tests  build the headless tests as WebAssembly too (the test command)
+#   web.sh --port N         serve on another port
 set -euo pipefail
 cd "$(dirname "$0")/.."
 serve=1
 port=8047
+tests=OFF
 while [ $# -gt 0 ]; do
   case "$1" in
   --build) serve=0 ;;
+  --tests) tests=ON ;;
   --port) port="$2"; shift ;;
   *) echo "web.sh: unknown option $1" >&2; exit 2 ;;
   esac
@@ -34,7 +37,10 @@ fi
 # The toolchain by hand rather than through emcmake: the headless tests run on this
 # machine's node as it is (emcmake would add an option newer nodes refuse).
 root=$(em-config EMSCRIPTEN_ROOT)
-cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENDLE2_WERROR=ON \
+# Warnings stop the test command's build only, never a player's (another emscripten brings
+# warnings of its own).
+cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENDLE2_WERROR="$tests" \
+  -DQUENDLE2_TESTS="$tests" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/Modules/Platform/Emscripten.cmake" \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node || command -v nodejs)" >/dev/null
 cmake --build build-web -j "$(nproc)"
