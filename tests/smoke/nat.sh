@@ -210,8 +210,13 @@ match_by_code() { # name [options of both...]
 }
 end_match() {
   for g in "${groups[@]}"; do kill -- "-$g" 2>/dev/null || true; done
+  # Each program ends its recording as it ends: wait until both are gone (a loaded machine
+  # takes its time), not a fixed moment.
+  local g _
+  for g in "${groups[@]}"; do
+    for _ in $(seq 100); do kill -0 -- "-$g" 2>/dev/null || break; sleep 0.1; done
+  done
   groups=()
-  sleep 0.5
 }
 # A match that played: on both sides, over the path said, for a moment; then both
 # recordings replay exactly.
