@@ -13,11 +13,19 @@ export QUENDLE2_PUBLIC_SERVERS=off
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENDLE2_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
-(cd build && ctest --output-on-failure -j "$jobs")
+# The page builds while the desktop's tests run (those mostly wait on their windows and
+# networks), at a lower priority so that their timing is theirs.
+nice -n 10 bash scripts/web.sh --build --tests >build/web-build.log 2>&1 &
+web=$!
+desktop_rc=0
+(cd build && ctest --output-on-failure -j "$jobs") || desktop_rc=$?
+web_rc=0
+wait "$web" || web_rc=$?
+[ "$web_rc" -eq 0 ] || { cat build/web-build.log; exit "$web_rc"; }
+[ "$desktop_rc" -eq 0 ] || exit "$desktop_rc"
 
 # The page: the headless tests again as WebAssembly under Node, and the page in headless
 # chromium (npm's playwright-core, locked; Debian's chromium, no browser download).
-bash scripts/web.sh --build --tests
 (cd build-web && ctest --output-on-failure -j "$jobs")
 
 # The sanitizer tree: the whole program, for the monkey to play for a minute, and the game

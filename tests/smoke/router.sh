@@ -83,13 +83,15 @@ table inet filter {
 }
 NFT
 ip netns exec "$rtr" nft -f "$work/router.nft"
-# The address the daemon reports is only shown: every datagram or packet that any machine of
-# the test sends or forwards towards it is counted, and the count must stay 0.
+# The address the daemon reports is only shown: it is on no interface, and no namespace of the
+# test has a way out of the test's namespaces. Still, every datagram or packet that any machine
+# of the test sends or forwards towards it is counted and dropped there, and the count must
+# stay 0.
 for ns in "$home" "$home2" "$rtr" "$outside"; do
   ip netns exec "$ns" nft -f - <<NFT
 table inet q2watch {
-  chain sent { type filter hook output priority -300; ip daddr 100.128.47.0/24 counter; }
-  chain passed { type filter hook forward priority -300; ip daddr 100.128.47.0/24 counter; }
+  chain sent { type filter hook output priority -300; ip daddr 100.128.47.0/24 counter drop; }
+  chain passed { type filter hook forward priority -300; ip daddr 100.128.47.0/24 counter drop; }
 }
 NFT
 done
