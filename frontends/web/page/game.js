@@ -73,7 +73,7 @@ function call(name, args = [], types = null) {
   const r = M.ccall(name, 'number', types || args.map(() => 'number'), args);
   if (r instanceof Promise) {
     // A message box is open: the game continues when it is answered.
-    r.then(() => { boxOpen = false; afterInput(); });
+    r.then(() => { boxOpen = false; deliverReleases(); afterInput(); });
     return 0;
   }
   return r;
@@ -637,8 +637,17 @@ function messageBox(textIn, title, buttons) {
     ok.focus();
   });
 }
-// A box takes the keyboard: what was held is let go, as the game hears from the desktop.
-function releaseKeysQuietly() { heldKeys.clear(); }
+// A box takes the keyboard: what was held is let go. The game is inside a call until the box
+// is answered, so the releases reach it then, before anything else.
+let releasesAfterBox = [];
+function releaseKeysQuietly() {
+  releasesAfterBox.push(...heldKeys);
+  heldKeys.clear();
+}
+function deliverReleases() {
+  // A box opened by one of them keeps the rest for its own answer.
+  while (releasesAfterBox.length && !boxOpen) fire(windowIndex, Event.KeyUp, { keyCode: releasesAfterBox.shift() });
+}
 
 let helpEl = null;
 async function showHelp(command) {
@@ -703,6 +712,7 @@ function resetView() {
   menubarEl.replaceChildren();
   for (const el of [...$('layer').children]) el.remove();
   heldKeys.clear();
+  releasesAfterBox = [];
   ended = false;
   boxOpen = false;
   sound.stopAll();
