@@ -321,7 +321,7 @@ void Rendezvous::heard(const std::string& topic, const std::string& payload) {
             w->room == word_.room)
             emit answered(*w);
         else if (topic == key_->topic + "/join" && w->kind == q2::net::RoomWord::Ask)
-            publishOffer(); // a joiner (who has the code) heard no word it could open
+            restoreSoon(); // a joiner heard no word it could open (or asks are replayed)
         return;
     }
     if (topic != key_->topic + "/host")

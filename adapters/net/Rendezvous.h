@@ -53,11 +53,14 @@ class Rendezvous : public QObject {
     // How long a joiner looks for the room, and anyone for the broker.
     static constexpr int kDeadlineMs = 5000;
     // How long a joiner waits for the room's word once subscribed (the broker keeps it, and
-    // sends it at once), and then, having asked the room for it, for the host's answer.
+    // sends it at once), and then, having asked the room for it, for the host's answer (which
+    // may wait out kRestoreMs).
     static constexpr int kRetainedMs = 1500;
-    static constexpr int kAskMs = 1000;
-    // A host says its word again at most this often (when asked, or when another's replaced it).
+    static constexpr int kAskMs = 1500;
+    // A host says its word again at most this often (when asked, or when another's replaced it),
+    // so that asks replayed by anyone on the broker cost the room one word a second.
     static constexpr int kRestoreMs = 1000;
+    static_assert(kAskMs > kRestoreMs);
 
     explicit Rendezvous(LobbyUrl url, QObject* parent = nullptr);
     ~Rendezvous() override; // a host's room is cleared from the broker
