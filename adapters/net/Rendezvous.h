@@ -55,7 +55,7 @@ class Rendezvous : public QObject {
     // How long a joiner waits for the room's word once subscribed (the broker keeps it, and
     // sends it at once), and then, having asked the room for it, for the host's answer (which
     // may wait out kRestoreMs).
-    static constexpr int kRetainedMs = 1500;
+    static constexpr int kRetainedMs = 1000;
     static constexpr int kAskMs = 1500;
     // A host says its word again at most this often (when asked, or when another's replaced it),
     // so that asks replayed by anyone on the broker cost the room one word a second.
