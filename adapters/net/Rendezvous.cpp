@@ -187,6 +187,11 @@ void Rendezvous::open(const std::string& code, const q2::net::RoomWord& offer) {
 void Rendezvous::take() {
     taken_ = true;
     publishOffer();
+    // Nobody's answer or ask can change anything now: the broker stops sending them (a flood of
+    // them would cost the match time). The room's word, which now says the match is on, is still
+    // watched and put back if replaced, so that it stays.
+    if (client_ && client_->m && key_)
+        mosquitto_unsubscribe(client_->m, nullptr, (key_->topic + "/join").c_str());
 }
 
 void Rendezvous::join(const std::string& code) {
@@ -317,6 +322,8 @@ void Rendezvous::heard(const std::string& topic, const std::string& payload) {
     if (!w)
         return;
     if (hosting_) {
+        if (taken_)
+            return; // anything on the room that came before the broker stopped sending it
         if (topic == key_->topic + "/join" && w->kind == q2::net::RoomWord::Answer &&
             w->room == word_.room)
             emit answered(*w);

@@ -118,6 +118,28 @@ grep -q "the path to the other player: direct (" "$work/join.out" ||
   fail "not a direct path: $(cat "$work/join.out")"
 grep -qE "playing red against \S+ direct \(round trip [0-9]+ ms\)" "$work/join.out" || fail "not over the path: $(cat "$work/join.out")"
 
+# A flood of words on the room during the match: the host no longer listens to the room, so
+# the broker sends it nothing of them (the spy, who listens to everything, gets them all).
+if command -v nft >/dev/null; then
+  ip netns exec "$a" nft -f - <<NFT
+table inet count {
+  chain input {
+    type filter hook input priority 0; policy accept;
+    ip saddr 192.0.2.100 tcp sport 1883 counter
+  }
+}
+NFT
+  from_broker() { ip netns exec "$a" nft list chain inet count input | grep -oP 'bytes \K\d+'; }
+  before=$(from_broker)
+  ip netns exec "$lobby" timeout 60 bash -c "yes junk | head -n 100000 |
+    mosquitto_pub -h 192.0.2.100 -t '$topic/join' -l" || fail "the flood did not run"
+  sleep 0.5
+  flooded=$(($(from_broker) - before))
+  # 100000 words are over 5 MB; what stays is the broker's keep-alive answers.
+  [ "$flooded" -lt 20000 ] || fail "the host was sent $flooded bytes of a flood on its room during the match"
+  grep -q "the other player left\|no answer" "$work/host.out" && fail "the flood ended the match: $(cat "$work/host.out")"
+fi
+
 # A third player with the same code: the room's match is on.
 start_game "$work/third.out" ip netns exec "$b" "$bin" --lang en --join "$code" --lobby "$broker"
 wait_for "that player is already in a match" "$work/third.out" 100 ||
@@ -224,4 +246,4 @@ sleep 2
 grep -q "rendezvous\|room code" "$work/none.out" && fail "a room was opened: $(cat "$work/none.out")"
 [ "$(grep -c "New connection" "$work/plain.log")" -eq 1 ] || fail "the rendezvous was asked with the public servers off"
 [ "$(stun_packets)" -eq "$before" ] || fail "the STUN server was asked with the public servers off"
-echo "room: joined by code in $joined_ms ms; busy, wrong code ($wrong_ms ms) and broker down ($down_ms ms) told; nothing in the clear on the broker; the room cleared; the host sent the broker $host_bytes bytes (IP) for the match"
+echo "room: joined by code in $joined_ms ms; a flood on the room during the match sent the host ${flooded:-?} bytes; busy, wrong code ($wrong_ms ms) and broker down ($down_ms ms) told; nothing in the clear on the broker; the room cleared; the host sent the broker $host_bytes bytes (IP) for the match"
