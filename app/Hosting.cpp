@@ -46,6 +46,21 @@ Hosting::Hosting(quint16 port, const Asked& asked, std::function<void(const NetN
                     n.server = server;
                     tell(n);
                 });
+        // A broker that restarts or a network that blinks: the room waits for it and reopens
+        // under its code. A match under way does not need the room, and says nothing of it.
+        connect(room_.get(), &qtv::Rendezvous::lost, this,
+                [this, server = QString::fromStdString(qtv::LobbyText(*asked.lobby))](
+                    const QString& why) {
+                    if (busy_)
+                        return;
+                    NetNews n{NetNews::LobbyLost, {}, 0, why};
+                    n.server = server;
+                    say_(n);
+                });
+        connect(room_.get(), &qtv::Rendezvous::reopened, this, [this] {
+            if (!busy_)
+                say_({NetNews::RoomReopened, {}, 0, QString::fromStdString(code_)});
+        });
         // A joiner's word: its path's description; the checks begin (one joiner at a time).
         connect(room_.get(), &qtv::Rendezvous::answered, this, [this](const q2::net::RoomWord& w) {
             if (answered_ || !ice_ || w.ice.empty())

@@ -224,6 +224,12 @@ QString ScreenTextAlone(const NetNews& n) {
                 .arg(n.number)
                 .arg(n.nearby);
         return qtv::Tr("ランデブー %1 に接続できません: %2").arg(n.server, Reason(n.text));
+    case NetNews::LobbyLost:
+        return qtv::
+            Tr("ランデブー %1 との接続が切れました: %2 — 戻り次第、同じ部屋コードで開き直します")
+                .arg(n.server, Reason(n.text));
+    case NetNews::RoomReopened:
+        return qtv::Tr("部屋を開き直しました: 上の部屋コードはそのまま使えます");
     case NetNews::NoSuchRoom:
         return qtv::Tr("部屋 %1 はありません (コードの間違いか、使用済みです)").arg(n.text);
     case NetNews::NoLobby:
@@ -288,6 +294,11 @@ std::string OutputLine(const NetNews& n) {
             return "cannot reach the rendezvous " + n.server.toStdString() + ": " + text +
                    " (no room code; still waiting on port " + number + ")";
         return "cannot reach the rendezvous " + n.server.toStdString() + ": " + text;
+    case NetNews::LobbyLost:
+        return "lost the rendezvous " + n.server.toStdString() + ": " + text +
+               "; the room reopens under the same code when it is back";
+    case NetNews::RoomReopened:
+        return "the room " + text + " is open again";
     case NetNews::NoSuchRoom:
         return "there is no room " + text + " (a wrong code, or one already used)";
     case NetNews::NoLobby:

@@ -50,6 +50,8 @@ struct NetNews {
         RoomOpened,       // text: the room's code, to give the other player (shown above)
         LobbyUnreachable, // the rendezvous cannot be reached; text: why; number: a waiting
                           // host's port (0: a joiner), nearby: its addresses
+        LobbyLost,        // a waiting host's rendezvous went; it is tried again; text: why
+        RoomReopened,     // ... and is back, the room open again; text: the room's code
         NoSuchRoom,       // text: the code
         NoLobby,          // a code was typed, and no rendezvous is set
         PathOpened,       // number: 0 direct, 1 through NAT, 2 relayed; text: the pair
@@ -68,7 +70,7 @@ struct NetNews {
     int pathKind = -1;
     int roundTripMs = 0;
     QString room{};   // a waiting host's: its room's code (the view shows it on its own)
-    QString server{}; // LobbyUnreachable: the rendezvous tried, as the player gave it
+    QString server{}; // LobbyUnreachable, LobbyLost: the rendezvous, as the player gave it
     QString before{}; // a host waiting again: what ended its last match, as the screen said it
     bool operator==(const NetNews&) const = default;
 };

@@ -164,6 +164,14 @@
         <translation>Players can join by the room code. (The router's forwarding, for a player who joins by address, could not be made: %1)</translation>
     </message>
     <message>
+        <source>ランデブー %1 との接続が切れました: %2 — 戻り次第、同じ部屋コードで開き直します</source>
+        <translation>Lost the rendezvous %1: %2 — the room reopens under the same code when it is back</translation>
+    </message>
+    <message>
+        <source>部屋を開き直しました: 上の部屋コードはそのまま使えます</source>
+        <translation>The room is open again: the room code above still works</translation>
+    </message>
+    <message>
         <source>部屋を開きました: 上の部屋コードを相手に伝えてください</source>
         <translation>The room is open: give the other player the room code above</translation>
     </message>

@@ -84,6 +84,7 @@ struct Rendezvous::Client {
     std::thread worker;
     std::atomic<int> clearMid{-1};    // the host's clearing word
     std::atomic<bool> cleared{false}; // ... acknowledged by the broker
+    bool host = false;                // a host connects again when the broker is lost
 
     ~Client() {
         if (worker.joinable())
@@ -95,8 +96,13 @@ struct Rendezvous::Client {
         }
     }
 
-    static void onConnect(mosquitto*, void* self, int rc) {
-        Rendezvous* r = static_cast<Client*>(self)->owner;
+    static void onConnect(mosquitto* m, void* self, int rc) {
+        auto* c = static_cast<Client*>(self);
+        Rendezvous* r = c->owner;
+        // Connected once, a host's client connects again by itself when the broker is lost
+        // (set here, on the client's thread, where it is read).
+        if (rc == 0 && c->host)
+            mosquitto_reconnect_delay_set(m, 1, 3, false);
         QMetaObject::invokeMethod(
             r, [r, rc] { r->connected(rc); }, Qt::QueuedConnection);
     }
@@ -118,9 +124,11 @@ struct Rendezvous::Client {
         Rendezvous* r = static_cast<Client*>(self)->owner;
         if (rc == 0)
             return;
-        const QString why = rc != MOSQ_ERR_ERRNO ? QString::fromUtf8(mosquitto_strerror(rc))
-                            : e == ECONNREFUSED  ? QStringLiteral("connection refused")
-                            : e == ETIMEDOUT     ? QStringLiteral("timed out")
+        const QString why = rc == MOSQ_ERR_CONN_LOST   ? QStringLiteral("the connection was lost")
+                            : rc == MOSQ_ERR_KEEPALIVE ? QStringLiteral("timed out")
+                            : rc != MOSQ_ERR_ERRNO     ? QString::fromUtf8(mosquitto_strerror(rc))
+                            : e == ECONNREFUSED        ? QStringLiteral("connection refused")
+                            : e == ETIMEDOUT           ? QStringLiteral("timed out")
                             : e == EHOSTUNREACH || e == ENETUNREACH
                                 ? QStringLiteral("no route to it")
                                 : QStringLiteral("the connection failed (error %1)").arg(e);
@@ -145,6 +153,11 @@ Rendezvous::Rendezvous(LobbyUrl url, QObject* parent) : QObject(parent), url_(st
             ask(); // no word that opens: someone may have put another in its place
         else if (!hosting_)
             fail(Failure::NoRoom, {});
+    });
+    reconnect_.setSingleShot(true);
+    connect(&reconnect_, &QTimer::timeout, this, [this] {
+        if (!connected_)
+            fail(Failure::Unreachable, QStringLiteral("the connection was lost"));
     });
     restore_.setSingleShot(true);
     connect(&restore_, &QTimer::timeout, this, [this] {
@@ -204,6 +217,7 @@ void Rendezvous::start() {
     deadline_.start(kDeadlineMs);
     client_ = std::make_shared<Client>();
     client_->owner = this;
+    client_->host = hosting_;
     Client* c = client_.get();
     c->worker = std::thread([this, c, code = code_, url = url_] {
         std::optional<RoomKey> key = DeriveRoomKey(code);
@@ -249,14 +263,23 @@ void Rendezvous::connected(int rc) {
         return;
     }
     connected_ = true;
-    const std::string listen = key_->topic + (hosting_ ? "/join" : "/host");
-    mosquitto_subscribe(client_->m, nullptr, listen.c_str(), 1);
+    // A room whose match is on listens to no one on it (see take()).
+    if (!taken_) {
+        const std::string listen = key_->topic + (hosting_ ? "/join" : "/host");
+        mosquitto_subscribe(client_->m, nullptr, listen.c_str(), 1);
+    }
     // The host listens to its own word too: one that anyone else put in its place is put back.
     if (hosting_)
         mosquitto_subscribe(client_->m, nullptr, (key_->topic + "/host").c_str(), 1);
     if (hosting_) {
         deadline_.stop();
+        reconnect_.stop();
+        // Said again: a broker that restarted has forgotten it.
         publishOffer();
+        if (reconnecting_) {
+            reconnecting_ = false;
+            emit reopened();
+        }
     }
 }
 
@@ -268,7 +291,16 @@ void Rendezvous::subscribed() {
 }
 
 void Rendezvous::dropped(const QString& why) {
-    // Never reached, or lost: either way the room cannot be found or answered any more.
+    // A host's broker that was reached and is lost: the client tries again (backing off) and
+    // the room reopens under its code when the broker is back.
+    if (hosting_ && connected_ && !done_) {
+        connected_ = false;
+        reconnecting_ = true;
+        reconnect_.start(kReconnectMs);
+        emit lost(why);
+        return;
+    }
+    // Never reached, or a joiner's lost: either way the room cannot be found any more.
     fail(Failure::Unreachable, connected_ ? QStringLiteral("the connection was lost") : why);
 }
 

@@ -57,6 +57,9 @@ class Rendezvous : public QObject {
     // may wait out kRestoreMs).
     static constexpr int kRetainedMs = 1000;
     static constexpr int kAskMs = 1500;
+    // A host whose broker connection is lost tries again, one second later, then two, ... at
+    // most three apart, for this long before it gives the room up.
+    static constexpr int kReconnectMs = 60000;
     // A host says its word again at most this often (when asked, or when another's replaced it),
     // so that asks replayed by anyone on the broker cost the room one word a second.
     static constexpr int kRestoreMs = 1000;
@@ -80,6 +83,8 @@ class Rendezvous : public QObject {
     void answered(const q2::net::RoomWord& joiner); // the host: a joiner is coming
     void offered(const q2::net::RoomWord& host);    // a joiner: the host's word
     void failed(qtv::Rendezvous::Failure why, const QString& detail);
+    void lost(const QString& why); // the host: the broker is gone; the room reopens when it is back
+    void reopened();               // the host: ... and it is back, the room's word said again
 
   private:
     struct Client;
@@ -97,14 +102,16 @@ class Rendezvous : public QObject {
     bool hosting_ = false;
     bool taken_ = false;
     bool connected_ = false;
-    bool done_ = false;  // a joiner's look ended (found, or failed)
-    bool asked_ = false; // a joiner asked the room for its word
+    bool reconnecting_ = false; // the host: the broker was lost, and is tried again
+    bool done_ = false;         // a joiner's look ended (found, or failed)
+    bool asked_ = false;        // a joiner asked the room for its word
     std::string code_;
     std::uint64_t room_ = 0; // a joiner: the room's number, from its host's word
     q2::net::RoomWord word_; // what this side says
     std::optional<RoomKey> key_;
     std::shared_ptr<Client> client_;
     QTimer deadline_;
+    QTimer reconnect_;        // the host: how long the broker is tried again
     QTimer restore_;          // the host: its word said again, not more often than kRestoreMs
     std::string lastSealed_;  // the host: its word as last said
     bool restoreDue_ = false; // the host: its word is to be said again when restore_ ends

@@ -677,6 +677,8 @@ void QtViewTest::aMatchsNewsIsSaidWholeInThePlayersLanguage() {
     roomRefused.room = QStringLiteral("GJS4-M8D1");
     NetNews down{NetNews::LobbyUnreachable, {}, 0, QStringLiteral("connection refused")};
     down.server = QStringLiteral("mqtt://10.99.0.1");
+    NetNews lost{NetNews::LobbyLost, {}, 0, QStringLiteral("the connection was lost")};
+    lost.server = down.server;
     NetNews playing{NetNews::Playing, q2::net::Side::White, 0, QStringLiteral("[fd00::2]:47521")};
     playing.pathKind = 0;
     NetNews failed{
@@ -695,6 +697,10 @@ void QtViewTest::aMatchsNewsIsSaidWholeInThePlayersLanguage() {
          "Cannot reach the rendezvous mqtt://10.99.0.1: connection refused",
          "cannot reach the rendezvous mqtt://10.99.0.1: connection refused"},
         {failed, "接続できませんでした (エラー 113)", "the connection failed (error 113)", ""},
+        {lost, "ランデブー mqtt://10.99.0.1 との接続が切れました: 接続が切れました — 戻り次第",
+         "Lost the rendezvous mqtt://10.99.0.1: the connection was lost — the room reopens",
+         "lost the rendezvous mqtt://10.99.0.1: the connection was lost; the room reopens under "
+         "the same code when it is back"},
         {{NetNews::LookingForRoom, {}, 0, QStringLiteral("ABCD-EFGH")},
          "部屋 ABCD-EFGH を探しています",
          "Looking for room ABCD-EFGH",

@@ -57,7 +57,7 @@ allow_anonymous true
 persistence false
 CONF
 start_broker() {
-  ip netns exec "$lobby" mosquitto -c "$work/mosquitto.conf" >"$work/broker.log" 2>&1 &
+  ip netns exec "$lobby" mosquitto -c "$work/mosquitto.conf" >>"$work/broker.log" 2>&1 &
   broker_pid=$!
   pids+=($broker_pid)
   for _ in $(seq 50); do
@@ -140,6 +140,16 @@ NFT
   grep -q "the other player left\|no answer" "$work/host.out" && fail "the flood ended the match: $(cat "$work/host.out")"
 fi
 
+# The broker restarts during the match (it keeps nothing): the match goes on, and the host
+# says its room's word again, so a third player is still told the match is on.
+kill "$broker_pid"
+wait "$broker_pid" 2>/dev/null || true
+sleep 3
+start_broker
+sleep 1
+grep -q "the other player left\|no answer\|rendezvous" "$work/host.out" &&
+  fail "a broker's restart during the match was felt: $(cat "$work/host.out")"
+
 # A third player with the same code: the room's match is on.
 start_game "$work/third.out" ip netns exec "$b" "$bin" --lang en --join "$code" --lobby "$broker"
 wait_for "that player is already in a match" "$work/third.out" 100 ||
@@ -178,6 +188,18 @@ wait_for "no path to the other player" "$work/host.out" 100 ||
 kill -- "-$blocked" 2>/dev/null || true
 ip netns exec "$b" nft delete table inet q2block
 sleep 1 # the host's path is gathered anew and its word said again
+# The broker is down for three seconds while the host waits: the host says so, reconnects and
+# reopens the room under the same code, and the next player joins by it.
+kill "$broker_pid"
+wait "$broker_pid" 2>/dev/null || true
+wait_for "lost the rendezvous mqtt://192.0.2.100: the connection was lost" "$work/host.out" 50 ||
+  fail "the host did not say the rendezvous was lost: $(cat "$work/host.out")"
+sleep 3
+t0=$(date +%s%3N)
+start_broker
+wait_for "the room $code2 is open again" "$work/host.out" 100 ||
+  fail "the host did not reopen its room: $(cat "$work/host.out")"
+reopened_ms=$(($(date +%s%3N) - t0))
 start_game "$work/join2.out" ip netns exec "$b" "$bin" --lang en --join "$code2" --lobby "$broker"
 wait_for "playing red" "$work/join2.out" || fail "the next player never played: $(cat "$work/join2.out")"
 for _ in $(seq 50); do [ "$(grep -c "playing white" "$work/host.out")" = 2 ] && break; sleep 0.1; done
@@ -246,4 +268,4 @@ sleep 2
 grep -q "rendezvous\|room code" "$work/none.out" && fail "a room was opened: $(cat "$work/none.out")"
 [ "$(grep -c "New connection" "$work/plain.log")" -eq 1 ] || fail "the rendezvous was asked with the public servers off"
 [ "$(stun_packets)" -eq "$before" ] || fail "the STUN server was asked with the public servers off"
-echo "room: joined by code in $joined_ms ms; a flood on the room during the match sent the host ${flooded:-?} bytes; busy, wrong code ($wrong_ms ms) and broker down ($down_ms ms) told; nothing in the clear on the broker; the room cleared; the host sent the broker $host_bytes bytes (IP) for the match"
+echo "room: joined by code in $joined_ms ms; a flood on the room during the match sent the host ${flooded:-?} bytes; reopened $reopened_ms ms after the broker came back; busy, wrong code ($wrong_ms ms) and broker down ($down_ms ms) told; nothing in the clear on the broker; the room cleared; the host sent the broker $host_bytes bytes (IP) for the match"
