@@ -30,9 +30,12 @@ bool IsAddress(const std::string& host) {
 
 IcePath::IcePath(bool controlling, const IceServers& servers, QObject* parent)
     : QObject(parent), servers_(servers) {
-    // Consent freshness: a path the other side stopped answering is dropped, not written to.
+    // No consent checks of the agent's own: one that goes unanswered for a few seconds fails
+    // the pair, and a network that blinks for three seconds would end a match that its own
+    // silence limit lets live. That limit is the match's consent: it stops writing to a side
+    // that has not answered for five seconds. The agent keeps the pair's mappings alive.
     agent_ = nice_agent_new_full(g_main_context_default(), NICE_COMPATIBILITY_RFC5245,
-                                 NICE_AGENT_OPTION_CONSENT_FRESHNESS);
+                                 NICE_AGENT_OPTION_NONE);
     g_object_set(agent_, "controlling-mode", controlling ? TRUE : FALSE, "upnp", FALSE,
                  // The match's datagrams go over UDP alone: TCP candidates would only
                  // double the pairs to check.

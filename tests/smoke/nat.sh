@@ -8,7 +8,8 @@
 # player is told a relay is needed; a relay that refuses the password is said. A home behind
 # its provider's NAT too (a carrier NAT in 100.64.0.0/10) plays through both; homes with IPv6
 # alone, behind firewalls that let nothing new in, play directly. Both sides' recordings of
-# every match that plays replay exactly.
+# every match that plays replay exactly. A match through NAT outlives its network going for
+# three seconds.
 set -euo pipefail
 bin="$1"
 for tool in mosquitto turnserver nft; do
@@ -241,6 +242,21 @@ played() { # name kind
   done
 }
 
+# Home 1's router passes nothing for $2 seconds, then all again, while a match is on.
+outage() { # name seconds
+  local name=$1
+  wait_for "playing white" "$work/$name.host.out" ||
+    fail "$name: the host never played: $(cat "$work/$name.host.out")"
+  sleep 3.5 # into the match, where the path's keep-alive is due
+  ip netns exec "q2r1$$" nft -f - <<NFT
+table inet outage {
+  chain forward { type filter hook forward priority -10; policy drop; }
+}
+NFT
+  sleep "$2"
+  ip netns exec "q2r1$$" nft delete table inet outage
+}
+
 # NAT_REPEAT=N (the bench): the direct and the relayed match N times each, for their medians.
 repeat=${NAT_REPEAT:-1}
 median() { printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
@@ -250,6 +266,19 @@ cone_all=()
 for i in $(seq "$repeat"); do
   match_by_code "cone$i" || fail "cone: no match: $(cat "$work/cone$i.join.out") / $(cat "$work/cone$i.host.out")"
   cone_all+=("$joined_ms")
+  if [ "$i" = 1 ]; then
+    # The network goes for three seconds during the match: both sides wait, and play on when
+    # it is back, for good (the match's own silence limit is five seconds).
+    outage cone1 3
+    sleep 12
+    for side in host join; do
+      grep -E "no answer|left|stopped working|ended" "$work/cone1.$side.out" &&
+        fail "the $side's match did not survive a 3 s outage: $(cat "$work/cone1.$side.out")"
+      # It waited, and went on (in a window in the background, said so).
+      sed -n '/waiting for /,$p' "$work/cone1.$side.out" | grep -qE "playing on as|the match goes on" ||
+        fail "the $side did not play on after the outage: $(cat "$work/cone1.$side.out")"
+    done
+  fi
   played "cone$i" "through NAT"
 done
 cone_ms=$(median "${cone_all[@]}")
@@ -309,4 +338,4 @@ match_by_code ipv6 || fail "ipv6: no match: $(cat "$work/ipv6.join.out") / $(cat
 ipv6_ms=$joined_ms
 played ipv6 direct
 [ "$repeat" -gt 1 ] && echo "nat: join by code to playing, median of $repeat: through NAT $cone_ms ms (${cone_all[*]}), relayed $relayed_ms ms (${relayed_all[*]})"
-echo "nat: by code through two home NATs in $cone_ms ms, relayed in $relayed_ms ms, behind a carrier NAT in $carrier_ms ms, IPv6 alone in $ipv6_ms ms; without a relay told one is needed; a refused password told; every recording replays"
+echo "nat: by code through two home NATs in $cone_ms ms (outliving a 3 s outage), relayed in $relayed_ms ms, behind a carrier NAT in $carrier_ms ms, IPv6 alone in $ipv6_ms ms; without a relay told one is needed; a refused password told; every recording replays"
