@@ -29,23 +29,8 @@ bool IsAddress(const std::string& host) {
 } // namespace
 
 IcePath::IcePath(bool controlling, const IceServers& servers, QObject* parent)
-    : QObject(parent), servers_(servers) {
-    // No consent checks of the agent's own: one that goes unanswered for a few seconds fails
-    // the pair, and a network that blinks for three seconds would end a match that its own
-    // silence limit lets live. That limit is the match's consent: it stops writing to a side
-    // that has not answered for five seconds. The agent keeps the pair's mappings alive.
-    agent_ = nice_agent_new_full(g_main_context_default(), NICE_COMPATIBILITY_RFC5245,
-                                 NICE_AGENT_OPTION_NONE);
-    g_object_set(agent_, "controlling-mode", controlling ? TRUE : FALSE, "upnp", FALSE,
-                 // The match's datagrams go over UDP alone: TCP candidates would only
-                 // double the pairs to check.
-                 "ice-tcp", FALSE, nullptr);
-    stream_ = nice_agent_add_stream(agent_, 1);
-    g_signal_connect(agent_, "candidate-gathering-done", G_CALLBACK(&IcePath::onGatheringDone),
-                     this);
-    g_signal_connect(agent_, "component-state-changed", G_CALLBACK(&IcePath::onStateChanged), this);
-    nice_agent_attach_recv(agent_, stream_, 1, g_main_context_default(), &IcePath::onReceived,
-                           this);
+    : QObject(parent), servers_(servers), controlling_(controlling), relayAsked_(servers.relay()) {
+    makeAgent();
     deadline_.setSingleShot(true);
     connect(&deadline_, &QTimer::timeout, this, [this] {
         if (!ready_)
@@ -54,12 +39,40 @@ IcePath::IcePath(bool controlling, const IceServers& servers, QObject* parent)
 }
 
 IcePath::~IcePath() {
+    dropAgent();
+}
+
+void IcePath::makeAgent() {
+    // No consent checks of the agent's own: one that goes unanswered for a few seconds fails
+    // the pair, and a network that blinks for three seconds would end a match that its own
+    // silence limit lets live. That limit is the match's consent: it stops writing to a side
+    // that has not answered for five seconds. The agent keeps the pair's mappings alive.
+    agent_ = nice_agent_new_full(g_main_context_default(), NICE_COMPATIBILITY_RFC5245,
+                                 NICE_AGENT_OPTION_NONE);
+    g_object_set(agent_, "controlling-mode", controlling_ ? TRUE : FALSE, "upnp", FALSE,
+                 // The match's datagrams go over UDP alone: TCP candidates would only
+                 // double the pairs to check.
+                 "ice-tcp", FALSE, nullptr);
+    if (!agent_)
+        return; // told when gathering
+    stream_ = nice_agent_add_stream(agent_, 1);
+    g_signal_connect(agent_, "candidate-gathering-done", G_CALLBACK(&IcePath::onGatheringDone),
+                     this);
+    g_signal_connect(agent_, "component-state-changed", G_CALLBACK(&IcePath::onStateChanged), this);
+    nice_agent_attach_recv(agent_, stream_, 1, g_main_context_default(), &IcePath::onReceived,
+                           this);
+}
+
+void IcePath::dropAgent() {
     if (!agent_)
         return;
     g_signal_handlers_disconnect_by_data(agent_, this);
-    nice_agent_attach_recv(agent_, stream_, 1, g_main_context_default(), nullptr, nullptr);
-    nice_agent_remove_stream(agent_, stream_);
+    if (stream_ != 0) {
+        nice_agent_attach_recv(agent_, stream_, 1, g_main_context_default(), nullptr, nullptr);
+        nice_agent_remove_stream(agent_, stream_);
+    }
     g_object_unref(agent_);
+    agent_ = nullptr;
 }
 
 void IcePath::gather() {
@@ -87,6 +100,10 @@ void IcePath::gather() {
 void IcePath::startGathering() {
     if (over_)
         return;
+    if (!agent_ || stream_ == 0) {
+        fail(QStringLiteral("cannot gather this machine's addresses"));
+        return;
+    }
     if (!servers_.stunHost.empty())
         g_object_set(agent_, "stun-server", servers_.stunHost.c_str(), "stun-server-port",
                      static_cast<guint>(servers_.stunPort), nullptr);
@@ -105,14 +122,30 @@ void IcePath::onGatheringDone(NiceAgent* agent, unsigned, void* self) {
     g_free(sdp);
     // The relay answers an allocation with an address or not at all: none means it refused
     // the user and password, or could not be reached.
-    if (p->servers_.relay() && p->local_.find(" typ relay") == std::string::npos)
+    if (p->servers_.relay() && p->local_.find(" typ relay") == std::string::npos) {
         emit p->relayRefused(QString::fromStdString(
             q2::net::HostPortText(p->servers_.turnHost, p->servers_.turnPort)));
+        // A relay that failed takes the STUN server's address with it: gathered again without
+        // the relay, so that what the routers allow without one still works.
+        if (!p->servers_.stunHost.empty() && p->local_.find(" typ srflx") == std::string::npos) {
+            QTimer::singleShot(0, p, &IcePath::gatherWithoutRelay); // not under the agent's signal
+            return;
+        }
+    }
     emit p->gathered();
 }
 
-bool IcePath::setRemote(const std::string& description) {
+void IcePath::gatherWithoutRelay() {
     if (over_)
+        return;
+    servers_.turnHost.clear();
+    dropAgent();
+    makeAgent();
+    startGathering();
+}
+
+bool IcePath::setRemote(const std::string& description) {
+    if (over_ || !agent_)
         return false;
     // The other side's words, however they came: the agent reads them and takes what is a
     // candidate; nothing else is done with them.
@@ -170,7 +203,7 @@ void IcePath::onReceived(NiceAgent*, unsigned, unsigned, unsigned len, char* buf
 }
 
 void IcePath::send(std::string_view bytes) {
-    if (ready_ && !over_)
+    if (ready_ && !over_ && agent_)
         nice_agent_send(agent_, stream_, 1, static_cast<guint>(bytes.size()), bytes.data());
 }
 
@@ -183,7 +216,7 @@ std::optional<std::string> IcePath::receive() {
 }
 
 QString IcePath::noPath() const {
-    return QString::fromLatin1(servers_.relay() ? kNoPathWithRelay : kNoPath);
+    return QString::fromLatin1(relayAsked_ ? kNoPathWithRelay : kNoPath);
 }
 
 void IcePath::fail(const QString& why) {

@@ -70,10 +70,15 @@ class IcePath : public QObject {
     static void onStateChanged(NiceAgent*, unsigned stream, unsigned component, unsigned state,
                                void* self);
     void fail(const QString& why);
+    void makeAgent();
+    void dropAgent();
     void startGathering();
+    void gatherWithoutRelay();
     QString noPath() const;
     int lookups_ = 0;
     IceServers servers_;
+    bool controlling_ = false;
+    bool relayAsked_ = false; // a relay was given (it may have been left out since)
     NiceAgent* agent_ = nullptr;
     unsigned stream_ = 0;
     bool ready_ = false;

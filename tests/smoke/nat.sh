@@ -5,7 +5,8 @@
 # (coturn), and homes, each behind a router of its own that lets no new packet in. With the
 # usual home NAT each side finds its path through its router; behind routers that map every
 # destination to another port (symmetric NATs) only the relay joins them, and without one the
-# player is told a relay is needed; a relay that refuses the password is said. A home behind
+# player is told a relay is needed; a relay that refuses the password is said (and costs no
+# path that works without it). A home behind
 # its provider's NAT too (a carrier NAT in 100.64.0.0/10) plays through both; homes with IPv6
 # alone, behind firewalls that let nothing new in, play directly. Both sides' recordings of
 # every match that plays replay exactly. A match through NAT outlives its network going for
@@ -282,6 +283,16 @@ for i in $(seq "$repeat"); do
   played "cone$i" "through NAT"
 done
 cone_ms=$(median "${cone_all[@]}")
+# A relay that refuses the password, and one that is not there: said, and the path through the
+# two NATs, which needs no relay, still plays.
+for relay in refused:q2:wrong@203.0.113.1 down:q2:wrong@203.0.113.99; do
+  join_opts=(--turn "turn://${relay#*:}")
+  match_by_code "relay${relay%%:*}" || fail "${relay%%:*} relay: no match: $(cat "$work/relay${relay%%:*}.join.out")"
+  grep -q "gave no address" "$work/relay${relay%%:*}.join.out" ||
+    fail "${relay%%:*} relay: not told: $(cat "$work/relay${relay%%:*}.join.out")"
+  played "relay${relay%%:*}" "through NAT"
+done
+join_opts=()
 
 router_nat 1 symmetric
 router_nat 2 symmetric
