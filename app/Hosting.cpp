@@ -57,6 +57,11 @@ Hosting::Hosting(quint16 port, const Asked& asked, std::function<void(const NetN
                     n.server = server;
                     say_(n);
                 });
+        // The code is shown once the room can be found by it, not before.
+        connect(room_.get(), &qtv::Rendezvous::opened, this, [this] {
+            shown_ = true;
+            say_({NetNews::RoomOpened, {}, 0, QString::fromStdString(code_)});
+        });
         connect(room_.get(), &qtv::Rendezvous::reopened, this, [this] {
             if (!busy_)
                 say_({NetNews::RoomReopened, {}, 0, QString::fromStdString(code_)});
@@ -159,7 +164,6 @@ void Hosting::openRoom() {
         return;
     opened_ = true;
     offer();
-    say_({NetNews::RoomOpened, {}, 0, QString::fromStdString(code_)});
 }
 
 // What the room says of where this host is reached: the router's outside address first, then

@@ -35,7 +35,7 @@ class Hosting : public QObject {
     // A match is on (the announcement and the room say so) or not.
     void setBusy(bool busy);
     // The room's code while its room is open ("K3VQ-7HXM"), else empty.
-    QString roomCode() const { return room_ ? QString::fromStdString(code_) : QString(); }
+    QString roomCode() const { return room_ && shown_ ? QString::fromStdString(code_) : QString(); }
 
   private:
     void offer();
@@ -51,7 +51,8 @@ class Hosting : public QObject {
     std::unique_ptr<qtv::Rendezvous> room_;
     qtv::UdpLink* link_ = nullptr;
     bool answered_ = false; // a joiner's path is being checked (one at a time)
-    bool opened_ = false;   // the room is open
+    bool opened_ = false;   // the room is asked to open
+    bool shown_ = false;    // ... and its word is on the rendezvous: its code is shown
     // How long the room waits for this side's path to be gathered (a STUN server's answer).
     static constexpr int kGatherMs = 3000;
     std::string code_;

@@ -8,6 +8,9 @@
 #include <QHostAddress>
 #include <QHostInfo>
 
+#include <net/if.h>
+#include <netinet/in.h>
+
 namespace qtv {
 
 namespace {
@@ -24,6 +27,22 @@ bool IsAddress(const std::string& host) {
     NiceAddress a;
     nice_address_init(&a);
     return nice_address_set_from_string(&a, host.c_str());
+}
+
+// An address and port as every one is written; a link-local one with its link's name (the
+// zone: "[fe80::1%eth0]:40000"), without which it names no machine. The pair's two ends share
+// one link: the local end's zone is both's.
+std::string PathEnd(const NiceAddress& a, const NiceAddress& local) {
+    char text[NICE_ADDRESS_STRING_LEN];
+    nice_address_to_string(&a, text);
+    std::string host = text;
+    if (nice_address_ip_version(&a) == 6 && IN6_IS_ADDR_LINKLOCAL(&a.s.ip6.sin6_addr) &&
+        host.find('%') == std::string::npos) {
+        char zone[IF_NAMESIZE];
+        if (local.s.ip6.sin6_scope_id != 0 && if_indextoname(local.s.ip6.sin6_scope_id, zone))
+            host += std::string("%") + zone;
+    }
+    return q2::net::HostPortText(host, static_cast<int>(nice_address_get_port(&a)));
 }
 
 } // namespace
@@ -181,15 +200,9 @@ void IcePath::onStateChanged(NiceAgent* agent, unsigned stream, unsigned compone
         local->type == NICE_CANDIDATE_TYPE_HOST && remote->type == NICE_CANDIDATE_TYPE_HOST;
     const Kind kind = relayed ? Kind::Relayed : hosts ? Kind::Direct : Kind::ThroughNat;
     p->kind_ = kind;
-    char a[NICE_ADDRESS_STRING_LEN], b[NICE_ADDRESS_STRING_LEN];
-    nice_address_to_string(&local->addr, a);
-    nice_address_to_string(&remote->addr, b);
-    // Written as every host and port is (an IPv6 address in brackets).
-    const QString pair = QString::fromStdString(
-        q2::net::HostPortText(a, static_cast<int>(nice_address_get_port(&local->addr))) + " - " +
-        q2::net::HostPortText(b, static_cast<int>(nice_address_get_port(&remote->addr))));
-    p->remote_ = QString::fromStdString(
-        q2::net::HostPortText(b, static_cast<int>(nice_address_get_port(&remote->addr))));
+    const std::string there = PathEnd(remote->addr, local->addr);
+    const QString pair = QString::fromStdString(PathEnd(local->addr, local->addr) + " - " + there);
+    p->remote_ = QString::fromStdString(there);
     emit p->opened(kind, pair);
 }
 

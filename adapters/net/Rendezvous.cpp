@@ -214,7 +214,6 @@ void Rendezvous::join(const std::string& code) {
 }
 
 void Rendezvous::start() {
-    deadline_.start(kDeadlineMs);
     client_ = std::make_shared<Client>();
     client_->owner = this;
     client_->host = hosting_;
@@ -252,6 +251,9 @@ void Rendezvous::keyed(std::optional<RoomKey> k) {
         return;
     }
     key_ = std::move(k);
+    // The deadline is the broker's: the key's making (slow on purpose, slower on a loaded
+    // machine) is not counted.
+    deadline_.start(kDeadlineMs);
 }
 
 void Rendezvous::connected(int rc) {
@@ -276,10 +278,13 @@ void Rendezvous::connected(int rc) {
         reconnect_.stop();
         // Said again: a broker that restarted has forgotten it.
         publishOffer();
-        if (reconnecting_) {
-            reconnecting_ = false;
+        if (!announced_) {
+            announced_ = true;
+            emit opened();
+        } else if (reconnecting_) {
             emit reopened();
         }
+        reconnecting_ = false;
     }
 }
 

@@ -83,6 +83,7 @@ class Rendezvous : public QObject {
     void answered(const q2::net::RoomWord& joiner); // the host: a joiner is coming
     void offered(const q2::net::RoomWord& host);    // a joiner: the host's word
     void failed(qtv::Rendezvous::Failure why, const QString& detail);
+    void opened();                 // the host: the room's word is on the broker, to be found
     void lost(const QString& why); // the host: the broker is gone; the room reopens when it is back
     void reopened();               // the host: ... and it is back, the room's word said again
 
@@ -103,6 +104,7 @@ class Rendezvous : public QObject {
     bool taken_ = false;
     bool connected_ = false;
     bool reconnecting_ = false; // the host: the broker was lost, and is tried again
+    bool announced_ = false;    // the host: opened() was said
     bool done_ = false;         // a joiner's look ended (found, or failed)
     bool asked_ = false;        // a joiner asked the room for its word
     std::string code_;

@@ -117,6 +117,11 @@ wait "$stranger" 2>/dev/null || true
 grep -q "the path to the other player: direct (" "$work/join.out" ||
   fail "not a direct path: $(cat "$work/join.out")"
 grep -qE "playing red against \S+ direct \(round trip [0-9]+ ms\)" "$work/join.out" || fail "not over the path: $(cat "$work/join.out")"
+# A link-local end names its link (the zone), without which it names no machine.
+if grep -q "the path to the other player: direct (.*fe80:" "$work/join.out"; then
+  grep -qE "the path to the other player: direct \(\[fe80:[0-9a-f:]+%qb$$\]:[0-9]+ - \[fe80:[0-9a-f:]+%qb$$\]:[0-9]+\)" "$work/join.out" ||
+    fail "a link-local path without its zone: $(cat "$work/join.out")"
+fi
 
 # A flood of words on the room during the match: the host no longer listens to the room, so
 # the broker sends it nothing of them (the spy, who listens to everything, gets them all).
@@ -256,6 +261,8 @@ wait_for "cannot reach the rendezvous mqtts://broker.emqx.io: " "$work/public.ou
   fail "the public rendezvous was not asked: $(cat "$work/public.out")"
 grep -q "no room code; still waiting on port 47521" "$work/public.out" ||
   fail "the host without its room did not wait on: $(cat "$work/public.out")"
+# It never showed a code that nobody could have found.
+grep -q "room code: " "$work/public.out" && fail "a room code that cannot be served was shown: $(cat "$work/public.out")"
 grep -q "New connection from 192.0.2.1:[0-9]* on port 8883" "$work/plain.log" ||
   fail "the public rendezvous's port was not reached: $(cat "$work/plain.log")"
 [ "$(stun_packets)" -gt 0 ] || fail "the public STUN server was not asked"
@@ -268,4 +275,4 @@ sleep 2
 grep -q "rendezvous\|room code" "$work/none.out" && fail "a room was opened: $(cat "$work/none.out")"
 [ "$(grep -c "New connection" "$work/plain.log")" -eq 1 ] || fail "the rendezvous was asked with the public servers off"
 [ "$(stun_packets)" -eq "$before" ] || fail "the STUN server was asked with the public servers off"
-echo "room: joined by code in $joined_ms ms; a flood on the room during the match sent the host ${flooded:-?} bytes; reopened $reopened_ms ms after the broker came back; busy, wrong code ($wrong_ms ms) and broker down ($down_ms ms) told; nothing in the clear on the broker; the room cleared; the host sent the broker $host_bytes bytes (IP) for the match"
+echo "room: joined by code in $joined_ms ms ($(grep -o "the path to the other player: .*" "$work/join.out")); a flood on the room during the match sent the host ${flooded:-?} bytes; reopened $reopened_ms ms after the broker came back; busy, wrong code ($wrong_ms ms) and broker down ($down_ms ms) told; nothing in the clear on the broker; the room cleared; the host sent the broker $host_bytes bytes (IP) for the match"
