@@ -1,5 +1,6 @@
 // Quendle 2: the program. Reads the command line and runs the mode it asks for; each mode
 // builds what it needs on the real platform (Qt window, SDL audio).
+#include "adapters/net/Background.h"
 #include "adapters/net/LanLink.h"
 #include "app/CheckReplay.h"
 #include "app/CommandLine.h"
@@ -15,6 +16,7 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -266,19 +268,29 @@ int main(int argc, char** argv) {
     const app::CommandLine& line = std::get<app::CommandLine>(read);
     // The language is chosen: Qt may now be given a UTF-8 locale without changing it.
     qtv::UseUtf8Locale();
+    int rc = 2;
     switch (line.mode) {
     case app::Mode::Play:
-        return PlayMode(argc, argv, line);
+        rc = PlayMode(argc, argv, line);
+        break;
     case app::Mode::Replay:
-        return ReplayMode(argc, argv, line);
+        rc = ReplayMode(argc, argv, line);
+        break;
     case app::Mode::Check:
-        return CheckMode(line);
+        rc = CheckMode(line);
+        break;
     case app::Mode::Host:
-        return HostMode(argc, argv, line);
+        rc = HostMode(argc, argv, line);
+        break;
     case app::Mode::Join:
-        return JoinMode(argc, argv, line);
+        rc = JoinMode(argc, argv, line);
+        break;
     case app::Mode::Find:
-        return FindMode(argc, argv, line);
+        rc = FindMode(argc, argv, line);
+        break;
     }
-    return 2;
+    // What the network left behind (a room cleared from the rendezvous, a router's forwarding
+    // removed) is given a few seconds to finish; a router that never answers is not waited for.
+    qtv::FinishBackground(std::chrono::seconds(3));
+    return rc;
 }

@@ -1,5 +1,7 @@
 #include "adapters/net/Rendezvous.h"
 
+#include "adapters/net/Background.h"
+
 #include "net/Address.h"
 
 #include <QMetaObject>
@@ -11,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 namespace qtv {
@@ -77,8 +80,10 @@ std::optional<std::string> OpenWord(const RoomKey& k, std::string_view sealed) {
 
 // The broker's client and the thread that derives the key and connects (a name's lookup may
 // take a while): the game's thread never waits for either. The client's callbacks run on
-// libmosquitto's thread and hand what they hear to the owner's thread.
+// libmosquitto's thread and hand what they hear to the owner's thread, while there is one:
+// the client outlives its owner to clear the room (see ~Rendezvous).
 struct Rendezvous::Client {
+    std::mutex ownerLock;
     Rendezvous* owner = nullptr;
     mosquitto* m = nullptr;
     std::thread worker;
@@ -96,32 +101,38 @@ struct Rendezvous::Client {
         }
     }
 
+    // `f` runs on the owner's thread, with the owner, unless the owner has gone.
+    template <class F> void post(F f) {
+        std::lock_guard<std::mutex> lock(ownerLock);
+        if (Rendezvous* r = owner)
+            QMetaObject::invokeMethod(
+                r, [r, f] { f(r); }, Qt::QueuedConnection);
+    }
+    void leave() {
+        std::lock_guard<std::mutex> lock(ownerLock);
+        owner = nullptr;
+    }
+
     static void onConnect(mosquitto* m, void* self, int rc) {
         auto* c = static_cast<Client*>(self);
-        Rendezvous* r = c->owner;
         // Connected once, a host's client connects again by itself when the broker is lost
         // (set here, on the client's thread, where it is read).
         if (rc == 0 && c->host)
             mosquitto_reconnect_delay_set(m, 1, 3, false);
-        QMetaObject::invokeMethod(
-            r, [r, rc] { r->connected(rc); }, Qt::QueuedConnection);
+        c->post([rc](Rendezvous* r) { r->connected(rc); });
     }
     static void onMessage(mosquitto*, void* self, const mosquitto_message* msg) {
-        Rendezvous* r = static_cast<Client*>(self)->owner;
         std::string topic = msg->topic ? msg->topic : "";
         std::string payload(static_cast<const char*>(msg->payload),
                             static_cast<std::size_t>(std::max(0, msg->payloadlen)));
-        QMetaObject::invokeMethod(
-            r, [r, topic, payload] { r->heard(topic, payload); }, Qt::QueuedConnection);
+        static_cast<Client*>(self)->post(
+            [topic, payload](Rendezvous* r) { r->heard(topic, payload); });
     }
     static void onSubscribe(mosquitto*, void* self, int, int, const int*) {
-        Rendezvous* r = static_cast<Client*>(self)->owner;
-        QMetaObject::invokeMethod(
-            r, [r] { r->subscribed(); }, Qt::QueuedConnection);
+        static_cast<Client*>(self)->post([](Rendezvous* r) { r->subscribed(); });
     }
     static void onDisconnect(mosquitto*, void* self, int rc) {
         const int e = errno; // the socket's, on this thread
-        Rendezvous* r = static_cast<Client*>(self)->owner;
         if (rc == 0)
             return;
         const QString why = rc == MOSQ_ERR_CONN_LOST   ? QStringLiteral("the connection was lost")
@@ -132,8 +143,7 @@ struct Rendezvous::Client {
                             : e == EHOSTUNREACH || e == ENETUNREACH
                                 ? QStringLiteral("no route to it")
                                 : QStringLiteral("the connection failed (error %1)").arg(e);
-        QMetaObject::invokeMethod(
-            r, [r, why] { r->dropped(why); }, Qt::QueuedConnection);
+        static_cast<Client*>(self)->post([why](Rendezvous* r) { r->dropped(why); });
     }
     static void onPublish(mosquitto*, void* self, int mid) {
         auto* c = static_cast<Client*>(self);
@@ -169,21 +179,24 @@ Rendezvous::Rendezvous(LobbyUrl url, QObject* parent) : QObject(parent), url_(st
 Rendezvous::~Rendezvous() {
     if (!client_)
         return;
-    if (client_->worker.joinable())
-        client_->worker.join();
-    if (hosting_ && connected_ && client_->m && key_) {
-        // An empty retained word clears the room; waited for a moment, so it goes first.
-        const std::string topic = key_->topic + "/host";
+    client_->leave(); // nothing more is told to this object
+    // A host's room is cleared from the broker by an empty retained word, waited for a moment
+    // so that it goes before the connection does; the worker is joined, the client closed:
+    // all of it after this object has gone, off the game's thread.
+    std::string clear;
+    if (hosting_ && connected_ && key_)
+        clear = key_->topic + "/host";
+    FinishInBackground([c = std::move(client_), clear] {
+        if (c->worker.joinable())
+            c->worker.join();
         int mid = -1;
-        client_->cleared = false;
-        if (mosquitto_publish(client_->m, &mid, topic.c_str(), 0, nullptr, 1, true) ==
-            MOSQ_ERR_SUCCESS) {
-            client_->clearMid = mid;
-            for (int i = 0; i < 100 && !client_->cleared; ++i)
+        if (!clear.empty() && c->m &&
+            mosquitto_publish(c->m, &mid, clear.c_str(), 0, nullptr, 1, true) == MOSQ_ERR_SUCCESS) {
+            c->clearMid = mid;
+            for (int i = 0; i < 100 && !c->cleared; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-    }
-    client_.reset();
+    });
 }
 
 void Rendezvous::open(const std::string& code, const q2::net::RoomWord& offer) {
@@ -218,7 +231,7 @@ void Rendezvous::start() {
     client_->owner = this;
     client_->host = hosting_;
     Client* c = client_.get();
-    c->worker = std::thread([this, c, code = code_, url = url_] {
+    c->worker = std::thread([c, code = code_, url = url_] {
         std::optional<RoomKey> key = DeriveRoomKey(code);
         mosquitto* m = key ? mosquitto_new(nullptr, true, c) : nullptr;
         if (m) {
@@ -235,13 +248,11 @@ void Rendezvous::start() {
         }
         c->m = m;
         // The key first: the connection's news comes after it.
-        QMetaObject::invokeMethod(
-            this, [this, key] { keyed(key); }, Qt::QueuedConnection);
+        c->post([key](Rendezvous* r) { r->keyed(key); });
         if (m && (mosquitto_loop_start(m) != MOSQ_ERR_SUCCESS ||
                   mosquitto_connect_async(m, url.host.c_str(), url.port, kKeepAliveS) !=
                       MOSQ_ERR_SUCCESS))
-            QMetaObject::invokeMethod(
-                this, [this] { connected(-1); }, Qt::QueuedConnection);
+            c->post([](Rendezvous* r) { r->connected(-1); });
     });
 }
 

@@ -1,5 +1,7 @@
 #include "adapters/net/RouterPort.h"
 
+#include "adapters/net/Background.h"
+
 #include "net/Address.h"
 
 #include <QMetaObject>
@@ -387,7 +389,9 @@ struct RouterPort::Router {
 
 RouterPort::RouterPort(quint16 port, QObject* parent)
     : QObject(parent), router_(std::make_shared<Router>()),
-      asking_(std::make_shared<std::atomic<bool>>(false)), port_(port) {
+      asking_(std::make_shared<std::atomic<bool>>(false)), mailbox_(std::make_shared<Mailbox>()),
+      port_(port) {
+    mailbox_->to = this;
     bool set = false;
     const int every = qEnvironmentVariableIntValue("QUENDLE2_ROUTER_CHECK_MS", &set);
     check_.setInterval(set && every >= 200 ? every : kCheckMs);
@@ -398,9 +402,18 @@ RouterPort::RouterPort(quint16 port, QObject* parent)
 
 RouterPort::~RouterPort() {
     check_.stop();
-    if (worker_.joinable())
-        worker_.join();
-    router_->remove(port_);
+    {
+        std::lock_guard<std::mutex> lock(mailbox_->m);
+        mailbox_->to = nullptr;
+    }
+    // The router may take seconds to answer: the last asking is waited for, and the
+    // forwarding removed, after this object has gone, off the game's thread.
+    auto worker = std::make_shared<std::thread>(std::move(worker_));
+    FinishInBackground([worker, router = router_, port = port_] {
+        if (worker->joinable())
+            worker->join();
+        router->remove(port);
+    });
 }
 
 void RouterPort::ask() {
@@ -409,11 +422,14 @@ void RouterPort::ask() {
     if (worker_.joinable())
         worker_.join();
     asking_->store(true);
-    worker_ = std::thread([this, router = router_, asking = asking_, port = port_] {
+    worker_ = std::thread([router = router_, asking = asking_, port = port_, box = mailbox_] {
         const Outcome o = router->ensure(port);
-        // Joined before `this` goes: safe to call back.
-        QMetaObject::invokeMethod(
-            this, [this, o] { told(o); }, Qt::QueuedConnection);
+        {
+            std::lock_guard<std::mutex> lock(box->m);
+            if (RouterPort* to = box->to)
+                QMetaObject::invokeMethod(
+                    to, [to, o] { to->told(o); }, Qt::QueuedConnection);
+        }
         asking->store(false);
     });
 }

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -57,6 +58,12 @@ class RouterPort : public QObject {
     bool everOpened_ = false;
     std::thread worker_;
     std::shared_ptr<std::atomic<bool>> asking_;
+    // Where the worker's answers go: this object, or none once it has gone.
+    struct Mailbox {
+        std::mutex m;
+        RouterPort* to = nullptr;
+    };
+    std::shared_ptr<Mailbox> mailbox_;
     QTimer check_;
     quint16 port_;
 };

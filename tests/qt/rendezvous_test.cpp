@@ -1,7 +1,14 @@
 // The rendezvous's own pieces: where the broker is, the room's key and topic from its code,
 // and the sealing of every word (what a broker, or anyone on it, could try).
+#include "adapters/net/Background.h"
 #include "adapters/net/IcePath.h"
 #include "adapters/net/Rendezvous.h"
+
+#include <QCoreApplication>
+#include <QTcpServer>
+
+#include <chrono>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -130,3 +137,26 @@ TEST(Rendezvous, WordsOpenWithTheirKeyOnly) {
 }
 
 } // namespace
+
+// A host's room goes with its match: what is left to do (the worker still making the key,
+// the broker's goodbye) is finished off the game's thread, and the program's end waits for it.
+TEST(Rendezvous, ARoomThatGoesLeavesItsEndingToTheBackground) {
+    int argc = 1;
+    char name[] = "rendezvous_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    // A broker that takes the connection and never says a word.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    auto room = std::make_unique<qtv::Rendezvous>(
+        qtv::LobbyUrl{"127.0.0.1", static_cast<int>(silent.serverPort()), false});
+    q2::net::RoomWord word;
+    word.room = 7;
+    room->open("K3VQ-7HXM", word);
+    room.reset(); // the key takes a tenth of a second or more to make: still being made
+    EXPECT_EQ(qtv::BackgroundPending(), 1u);
+    EXPECT_TRUE(qtv::FinishBackground(std::chrono::seconds(10)));
+    EXPECT_EQ(qtv::BackgroundPending(), 0u);
+    // Nothing it left behind reaches for the room that went.
+    QCoreApplication::processEvents();
+}
