@@ -1,10 +1,9 @@
 #include "app/Hosting.h"
 
+#include "adapters/net/Entropy.h"
 #include "adapters/net/UdpLink.h"
 
 #include <QTimer>
-
-#include <random>
 
 namespace app {
 
@@ -33,9 +32,8 @@ Hosting::Hosting(quint16 port, const Asked& asked, std::function<void(const NetN
             asked.name.isEmpty() ? qtv::MachineName() : asked.name, port);
     if (asked.lobby) {
         // A code of its own for this room: 40 random bits.
-        std::random_device rd;
-        code_ = q2::net::RoomCodeOf((std::uint64_t(rd()) << 32) ^ rd());
-        word_.room = (std::uint64_t(rd()) << 32) ^ rd();
+        code_ = q2::net::RoomCodeOf(qtv::Entropy64());
+        word_.room = qtv::Entropy64();
         link_ = asked.link;
         room_ = std::make_unique<qtv::Rendezvous>(*asked.lobby);
         connect(room_.get(), &qtv::Rendezvous::failed, this,

@@ -1,5 +1,7 @@
 #include "app/NetPlay.h"
 
+#include "adapters/net/Entropy.h"
+
 #include "frontends/qt/Language.h"
 #include "frontends/qt/NetDialog.h"
 #include "game/Game.h"
@@ -19,7 +21,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
-#include <random>
 
 namespace app {
 
@@ -35,11 +36,6 @@ constexpr std::int64_t kStatusEveryMs = 250;
 bool ChangesWhilePlaying(NetNews::Kind k) {
     return k == NetNews::Late || k == NetNews::PausedBy || k == NetNews::PlayingOn ||
            k == NetNews::Away;
-}
-
-std::uint64_t Entropy() {
-    std::random_device rd;
-    return (std::uint64_t(rd()) << 32) ^ rd();
 }
 
 q2::net::Side Other(q2::net::Side s) {
@@ -268,11 +264,11 @@ bool NetPlay::host(quint16 port) {
 void NetPlay::hostOn() {
     q2::GameWindow& ss = window();
     q2::net::MatchOptions o;
-    o.seed = static_cast<std::uint32_t>(Entropy());
+    o.seed = static_cast<std::uint32_t>(qtv::Entropy64());
     o.winPoints =
         static_cast<std::uint8_t>(ss.winPoints >= 1 && ss.winPoints <= 5 ? ss.winPoints : 3);
     o.speedSwitch = ss.local.speedSwitch ? 1 : 0;
-    session_.emplace(Session::Host(*link_, build(), Entropy(), o, wishes));
+    session_.emplace(Session::Host(*link_, build(), qtv::Entropy64(), o, wishes));
     hosting_ = std::make_unique<Hosting>(
         link_->port(), Hosting::Asked{listed, lanName, useRouter, lobby, ice, link_.get()},
         [this](const NetNews& n) { say(n); });
@@ -413,7 +409,8 @@ void NetPlay::joinPath() {
     if (!link_)
         return;
     link_->attach(path_.get());
-    session_.emplace(Session::Join(*link_, qtv::UdpLink::kIceAddress, build(), Entropy(), wishes));
+    session_.emplace(
+        Session::Join(*link_, qtv::UdpLink::kIceAddress, build(), qtv::Entropy64(), wishes));
     qApp->installEventFilter(this);
     sessionMade();
 }
@@ -431,7 +428,7 @@ void NetPlay::joinAt(const QString& address, quint16 port, const QString& name) 
     if (!link_)
         return;
     session_.emplace(
-        Session::Join(*link_, qtv::UdpLink::addressOf(a, port), build(), Entropy(), wishes));
+        Session::Join(*link_, qtv::UdpLink::addressOf(a, port), build(), qtv::Entropy64(), wishes));
     qApp->installEventFilter(this);
     sessionMade();
 }

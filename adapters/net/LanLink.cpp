@@ -1,5 +1,6 @@
 #include "adapters/net/LanLink.h"
 
+#include "adapters/net/Entropy.h"
 #include "adapters/net/UdpLink.h"
 
 #include "replay/Format.h"
@@ -9,7 +10,6 @@
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QVariant>
-#include <random>
 
 namespace qtv {
 
@@ -46,8 +46,7 @@ QString MachineName() {
 
 LanAnnouncer::LanAnnouncer(const QString& name, quint16 port, QObject* parent) : QObject(parent) {
     a_.name = name.toStdString();
-    std::random_device rd;
-    a_.id = (std::uint64_t(rd()) << 32) ^ rd();
+    a_.id = Entropy64();
     a_.port = port;
     a_.gameVersion = q2::replay::GameVersion();
     v4_.bind(QHostAddress::AnyIPv4, 0);
