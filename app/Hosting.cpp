@@ -2,6 +2,7 @@
 
 #include "adapters/net/Entropy.h"
 #include "adapters/net/UdpLink.h"
+#include "net/Address.h"
 
 #include <QTimer>
 
@@ -10,10 +11,7 @@ namespace app {
 namespace {
 
 QString WithPort(const QString& address, quint16 port) {
-    return (address.contains(QLatin1Char(':')) ? QStringLiteral("[%1]:%2")
-                                               : QStringLiteral("%1:%2"))
-        .arg(address)
-        .arg(port);
+    return QString::fromStdString(q2::net::HostPortText(address.toStdString(), port));
 }
 
 // Where a player of this machine's own network reaches it: a router seldom answers its own

@@ -1,5 +1,6 @@
 #include "adapters/net/UdpLink.h"
 
+#include "net/Address.h"
 #include "net/Wire.h"
 
 #include <QNetworkDatagram>
@@ -48,17 +49,7 @@ q2::net::Address UdpLink::addressOf(const QHostAddress& host, quint16 port) {
     quint32 ip4 = h.toIPv4Address(&v4);
     if (v4)
         h = QHostAddress(ip4);
-    // Built by appending: GCC 12 at -O3 warns falsely on "[" + std::string.
-    const bool v6 = h.protocol() == QAbstractSocket::IPv6Protocol;
-    std::string name;
-    if (v6)
-        name += '[';
-    name += h.toString().toStdString();
-    if (v6)
-        name += ']';
-    name += ':';
-    name += std::to_string(port);
-    return name;
+    return q2::net::HostPortText(h.toString().toStdString(), port);
 }
 
 void UdpLink::attach(IcePath* path) {
@@ -75,21 +66,16 @@ void UdpLink::send(const q2::net::Address& to, std::string_view bytes) {
             ice_->send(bytes);
         return;
     }
-    // The address back from its own text (only ever one this link wrote).
-    const QString text = QString::fromStdString(to);
-    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
-    if (colon <= 0)
+    // The address back from its own text (only ever one this link wrote), with the one parser
+    // of host and port; a port is always written.
+    q2::net::HostPort hp;
+    std::string why;
+    if (!q2::net::ParseHostPort(to, 0, hp, why) || hp.port == 0)
         return;
-    QString host = text.left(colon);
-    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
-        host = host.mid(1, host.size() - 2);
-    bool ok = false;
-    const uint port = text.mid(colon + 1).toUInt(&ok);
-    QHostAddress address(host);
-    if (!ok || port == 0 || port > 65535 || address.isNull())
+    const QHostAddress address(QString::fromStdString(hp.host));
+    if (address.isNull())
         return;
-    socket_.writeDatagram(bytes.data(), static_cast<qint64>(bytes.size()), address,
-                          static_cast<quint16>(port));
+    socket_.writeDatagram(bytes.data(), static_cast<qint64>(bytes.size()), address, hp.port);
 }
 
 std::optional<q2::net::Datagram> UdpLink::receive() {
