@@ -57,6 +57,8 @@ Hosting::Hosting(quint16 port, const Asked& asked, std::function<void(const NetN
         connect(room_.get(), &qtv::Rendezvous::opened, this, [this] {
             shown_ = true;
             say_({NetNews::RoomOpened, {}, 0, QString::fromStdString(code_)});
+            if (gatherFailed_)
+                tell({NetNews::NoPath, {}, 0, *gatherFailed_});
         });
         connect(room_.get(), &qtv::Rendezvous::reopened, this, [this] {
             if (!busy_)
@@ -130,6 +132,15 @@ void Hosting::makePath() {
                 tell({NetNews::PathOpened, {}, static_cast<int>(kind), pair});
             });
     connect(ice_.get(), &qtv::IcePath::failed, this, [this](const QString& why) {
+        // This side's addresses could not be gathered (no joiner yet): the room opens without
+        // a path, offering the addresses alone, and says so once it is open; gathering again
+        // would fail again.
+        if (!answered_) {
+            gatherFailed_ = why;
+            if (shown_)
+                tell({NetNews::NoPath, {}, 0, why});
+            return;
+        }
         tell({NetNews::NoPath, {}, 0, why});
         // A joiner's attempt that failed, or went quiet during the checks, frees the room for
         // the next: a fresh agent (fresh credentials) and the room's word anew. The path of a

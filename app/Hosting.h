@@ -52,7 +52,9 @@ class Hosting : public QObject {
     qtv::UdpLink* link_ = nullptr;
     bool answered_ = false; // a joiner's path is being checked (one at a time)
     bool opened_ = false;   // the room is asked to open
-    bool shown_ = false;    // ... and its word is on the rendezvous: its code is shown
+    bool shown_ = false;
+    std::optional<QString> gatherFailed_; // this side's path could not be gathered: why    // ...
+                                          // and its word is on the rendezvous: its code is shown
     // How long the room waits for this side's path to be gathered (a STUN server's answer).
     static constexpr int kGatherMs = 3000;
     std::string code_;

@@ -339,6 +339,7 @@ void NetPlay::joinRoom(const std::string& code) {
     say({NetNews::LookingForRoom, {}, 0, QString::fromStdString(code)});
     qApp->installEventFilter(this); // Escape and F4 give up
     hostWord_.reset();
+    pathFailed_.reset();
     room_ = std::make_unique<qtv::Rendezvous>(*lobby);
     // This side's path is gathered while the room is looked for.
     path_ = std::make_unique<qtv::IcePath>(true, ice);
@@ -351,8 +352,9 @@ void NetPlay::joinRoom(const std::string& code) {
     connect(path_.get(), &qtv::IcePath::failed, this, [this](const QString& why) {
         if (session_)
             return; // the match's path: its silence ends the match
-        stopLookup();
-        say({NetNews::NoPath, {}, 0, why});
+        pathFailed_ = why;
+        if (hostWord_ && room_)
+            answerRoom();
     });
     connect(path_.get(), &qtv::IcePath::relayRefused, this, [this](const QString& relay) {
         say({NetNews::NoRelay, {}, 0, relay});
@@ -383,9 +385,17 @@ void NetPlay::joinRoom(const std::string& code) {
 }
 
 void NetPlay::answerRoom() {
-    if (!hostWord_ || !room_ || !path_ || path_->local().empty())
+    // A path that failed matters only to a host that offers one (else its addresses serve).
+    if (pathFailed_ && (!hostWord_ || !hostWord_->ice.empty())) {
+        const QString why = *pathFailed_;
+        stopLookup();
+        say({NetNews::NoPath, {}, 0, why});
         return;
-    room_->answer({q2::net::RoomWord::Answer, 0, {}, path_->local()});
+    }
+    if (!hostWord_ || !room_ || !path_ || (path_->local().empty() && !pathFailed_))
+        return;
+    if (!pathFailed_)
+        room_->answer({q2::net::RoomWord::Answer, 0, {}, path_->local()});
     if (!hostWord_->ice.empty()) {
         path_->setRemote(hostWord_->ice); // the checks begin; opened() or failed() ends them
         return;

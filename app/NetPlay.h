@@ -153,6 +153,9 @@ class NetPlay : public QObject {
     std::unique_ptr<qtv::Rendezvous> room_; // the room looked for, for a joiner
     std::unique_ptr<qtv::IcePath> path_;    // a joiner's path to the room's host
     std::optional<q2::net::RoomWord> hostWord_;
+    // This side's path failed before the room was found: said once the room has answered (an
+    // offline player hears first that the rendezvous cannot be reached).
+    std::optional<QString> pathFailed_;
 };
 
 } // namespace app

@@ -34,6 +34,19 @@ bool LibrariesReady() {
     return ready;
 }
 
+// Why a connection to the broker failed or ended, from libmosquitto's code and the socket's
+// errno, in the words the status line knows.
+QString ConnectionFailure(int rc, int e) {
+    return rc == MOSQ_ERR_CONN_LOST   ? QStringLiteral("the connection was lost")
+           : rc == MOSQ_ERR_KEEPALIVE ? QStringLiteral("timed out")
+           : rc != MOSQ_ERR_ERRNO     ? QString::fromUtf8(mosquitto_strerror(rc))
+           : e == ECONNREFUSED        ? QStringLiteral("connection refused")
+           : e == ETIMEDOUT           ? QStringLiteral("timed out")
+           : e == EHOSTUNREACH || e == ENETUNREACH
+               ? QStringLiteral("no route to it")
+               : QStringLiteral("the connection failed (error %1)").arg(e);
+}
+
 } // namespace
 
 std::optional<RoomKey> DeriveRoomKey(const std::string& code) {
@@ -135,14 +148,7 @@ struct Rendezvous::Client {
         const int e = errno; // the socket's, on this thread
         if (rc == 0)
             return;
-        const QString why = rc == MOSQ_ERR_CONN_LOST   ? QStringLiteral("the connection was lost")
-                            : rc == MOSQ_ERR_KEEPALIVE ? QStringLiteral("timed out")
-                            : rc != MOSQ_ERR_ERRNO     ? QString::fromUtf8(mosquitto_strerror(rc))
-                            : e == ECONNREFUSED        ? QStringLiteral("connection refused")
-                            : e == ETIMEDOUT           ? QStringLiteral("timed out")
-                            : e == EHOSTUNREACH || e == ENETUNREACH
-                                ? QStringLiteral("no route to it")
-                                : QStringLiteral("the connection failed (error %1)").arg(e);
+        const QString why = ConnectionFailure(rc, e);
         static_cast<Client*>(self)->post([why](Rendezvous* r) { r->dropped(why); });
     }
     static void onPublish(mosquitto*, void* self, int mid) {
@@ -249,10 +255,19 @@ void Rendezvous::start() {
         c->m = m;
         // The key first: the connection's news comes after it.
         c->post([key](Rendezvous* r) { r->keyed(key); });
-        if (m && (mosquitto_loop_start(m) != MOSQ_ERR_SUCCESS ||
-                  mosquitto_connect_async(m, url.host.c_str(), url.port, kKeepAliveS) !=
-                      MOSQ_ERR_SUCCESS))
+        if (!m)
+            return;
+        if (mosquitto_loop_start(m) != MOSQ_ERR_SUCCESS) {
             c->post([](Rendezvous* r) { r->connected(-1); });
+            return;
+        }
+        // A connection that fails at once (no network at all) says why.
+        const int rc = mosquitto_connect_async(m, url.host.c_str(), url.port, kKeepAliveS);
+        const int e = errno;
+        if (rc != MOSQ_ERR_SUCCESS) {
+            const QString why = ConnectionFailure(rc, e);
+            c->post([why](Rendezvous* r) { r->dropped(why); });
+        }
     });
 }
 

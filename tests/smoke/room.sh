@@ -227,6 +227,15 @@ for secret in 192.0.2.1 192.0.2.2 "$code" "${code,,}" "$code2" 47521; do
   grep -aqF -- "$secret" "$work/spy.out" && fail "the broker carried '$secret' in the clear"
 done
 
+# A player with no network at all: told the rendezvous cannot be reached (not that this
+# machine's addresses cannot be gathered, which follows from it).
+offline="q2roO$$"
+make_namespaces "$offline"
+start_game "$work/offline.out" ip netns exec "$offline" "$bin" --lang en --join "$code" --lobby "$broker"
+wait_for "cannot reach the rendezvous mqtt://192.0.2.100: no route to it" "$work/offline.out" 100 ||
+  fail "an offline player was not told the rendezvous cannot be reached: $(cat "$work/offline.out")"
+grep -q "cannot gather" "$work/offline.out" && fail "an offline player was told of addresses first: $(cat "$work/offline.out")"
+
 # The broker is down: told at once, the program waits for nothing.
 kill "$broker_pid"
 wait "$broker_pid" 2>/dev/null || true
