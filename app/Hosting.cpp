@@ -1,5 +1,7 @@
 #include "app/Hosting.h"
 
+#include "app/DeleteLater.h"
+
 #include "adapters/net/Entropy.h"
 #include "adapters/net/UdpLink.h"
 #include "net/Address.h"
@@ -37,7 +39,7 @@ Hosting::Hosting(quint16 port, const Asked& asked, std::function<void(const NetN
         connect(room_.get(), &qtv::Rendezvous::failed, this,
                 [this, server = QString::fromStdString(qtv::LobbyText(*asked.lobby))](
                     qtv::Rendezvous::Failure, const QString& why) {
-                    room_.release()->deleteLater(); // not under its own signal
+                    DeleteLater(room_); // not under its own signal
                     NetNews n{NetNews::LobbyUnreachable, {}, 0, why};
                     n.server = server;
                     tell(n);
@@ -105,8 +107,7 @@ Hosting::Hosting(quint16 port, const Asked& asked, std::function<void(const NetN
 
 Hosting::~Hosting() {
     // The path may be what is telling us the match ended: it goes once that has returned.
-    if (ice_)
-        ice_.release()->deleteLater();
+    DeleteLater(ice_);
 }
 
 // The router is asked again while a match is on; what it answers then is said after the
@@ -160,8 +161,7 @@ void Hosting::makePath() {
 void Hosting::renewPath() {
     if (busy_ || !room_)
         return;
-    if (ice_)
-        ice_.release()->deleteLater();
+    DeleteLater(ice_);
     answered_ = false;
     makePath();
 }

@@ -1,5 +1,7 @@
 #include "app/NetPlay.h"
 
+#include "app/DeleteLater.h"
+
 #include "adapters/net/Entropy.h"
 
 #include "frontends/qt/Language.h"
@@ -327,10 +329,9 @@ void NetPlay::lookUp(const QString& name, quint16 port) {
 
 void NetPlay::stopLookup() {
     lookup_.stop();
-    if (room_)
-        room_.release()->deleteLater(); // perhaps under its own signal
+    DeleteLater(room_); // perhaps under its own signal
     if (path_ && !path_->ready())
-        path_.release()->deleteLater(); // a path that carries nothing yet goes with its room
+        DeleteLater(path_); // a path that carries nothing yet goes with its room
     if (!session_)
         qApp->removeEventFilter(this);
 }
@@ -560,7 +561,7 @@ void NetPlay::finish() {
     session_.reset();
     hosting_.reset(); // the announcement, the router's forwarding and the room go with it
     if (path_)
-        path_.release()->deleteLater(); // perhaps under its own signal
+        DeleteLater(path_); // perhaps under its own signal
     timer_.stop();
     qApp->removeEventFilter(this);
     say(news);
@@ -572,7 +573,7 @@ void NetPlay::finish() {
     // The session often ends inside the socket's own arrival signal: the socket goes once
     // that has returned, never under it.
     link_->disconnect(this);
-    link_.release()->deleteLater();
+    DeleteLater(link_);
     if (news.kind == NetNews::GaveUp)
         view().setStatus({});
     else

@@ -59,7 +59,7 @@ class NetPlay : public QObject {
     // The rendezvous of room codes: a host opens a room there, a code joins one (none: codes
     // are not used).
     std::optional<qtv::LobbyUrl> lobby;
-    // The STUN server a room's path may use.
+    // The servers a room's path may use: a STUN server, and a TURN relay.
     qtv::IceServers ice;
     QString turnKept; // the relay as kept, without its password (known or not)
     // What the dialog offers next: the port last hosted on, the address last joined.
@@ -117,7 +117,6 @@ class NetPlay : public QObject {
     // both (F4, F5, the title button, closing) only once the player says so.
     bool mayEnd(const plat::Control& c, plat::Event e);
     void cancel();
-    void status(const QString& text);
     void openLink(quint16 port, bool hosting);
     std::int64_t now() const { return clock_.elapsed(); }
 

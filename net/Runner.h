@@ -60,7 +60,7 @@ class Runner {
     // Who changed the pause last (the status line says who paused).
     Side pausedBy() const { return pausedBy_; }
     // The next moment `advance` has something to do if nothing arrives: the next frame's end
-    // when it may run, otherwise what the session has due or the end of the longest wait.
+    // when it may run, or sooner what the session has due (a packet to send, a silence's limit).
     std::int64_t nextDueMs() const;
 
     struct Stats {

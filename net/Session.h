@@ -214,8 +214,8 @@ class Session {
     void sendTo(const Address& to, const Packet& p);
     void send(const Packet& p); // to the peer
     void goodbye(ByeReason reason, std::int64_t frame);
-    void apartAt(std::int64_t frame);
-    void keepPace(std::int64_t nowMs);              // the states differ there: both sides stop
+    void apartAt(std::int64_t frame); // the states differ there: both sides stop
+    void keepPace(std::int64_t nowMs);
     void answer(PacketType type, std::uint8_t seq); // a Pong or StartAck
     void sendFrame(std::int64_t nowMs);
     void finish(End e);
