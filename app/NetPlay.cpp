@@ -17,7 +17,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
-#include <QNetworkInterface>
 #include <QPushButton>
 
 #include <algorithm>
@@ -42,29 +41,6 @@ bool ChangesWhilePlaying(NetNews::Kind k) {
 
 q2::net::Side Other(q2::net::Side s) {
     return s == q2::net::Side::White ? q2::net::Side::Red : q2::net::Side::White;
-}
-
-// Of the addresses a host's room gives, the one to join: one of this machine's own networks
-// first (a router seldom answers its own outside address from inside), else the first (the
-// router's outside address, when it forwards). Nothing when none reads as an address.
-std::optional<std::pair<QString, quint16>> ChooseAddress(const std::vector<std::string>& given) {
-    std::optional<std::pair<QString, quint16>> first;
-    for (const std::string& text : given) {
-        q2::net::HostPort hp;
-        std::string why;
-        QHostAddress a;
-        if (!q2::net::ParseHostPort(text, q2::net::kDefaultPort, hp, why) ||
-            !a.setAddress(QString::fromStdString(hp.host)))
-            continue; // a name is never looked up for a room: only addresses count
-        const std::pair<QString, quint16> at{a.toString(), hp.port};
-        if (!first)
-            first = at;
-        for (const QNetworkInterface& i : QNetworkInterface::allInterfaces())
-            for (const QNetworkAddressEntry& e : i.addressEntries())
-                if (!e.ip().isLoopback() && a.isInSubnet(e.ip(), e.prefixLength()))
-                    return at;
-    }
-    return first;
 }
 
 // What a waiting host gives out: a few of this machine's addresses.
@@ -284,7 +260,7 @@ void NetPlay::sessionMade() {
 }
 
 bool NetPlay::join(const QString& text) {
-    if (active() || lookup_.active() || room_)
+    if (active() || lookup_.active() || roomJoin_)
         return false;
     if (std::optional<std::string> code = q2::net::ParseRoomCode(text.toStdString())) {
         // A code serves one match: the dialog offers the last address, not it.
@@ -329,9 +305,7 @@ void NetPlay::lookUp(const QString& name, quint16 port) {
 
 void NetPlay::stopLookup() {
     lookup_.stop();
-    DeleteLater(room_); // perhaps under its own signal
-    if (path_ && !path_->ready())
-        DeleteLater(path_); // a path that carries nothing yet goes with its room
+    DeleteLater(roomJoin_); // perhaps under its own signal
     if (!session_)
         qApp->removeEventFilter(this);
 }
@@ -339,77 +313,19 @@ void NetPlay::stopLookup() {
 void NetPlay::joinRoom(const std::string& code) {
     say({NetNews::LookingForRoom, {}, 0, QString::fromStdString(code)});
     qApp->installEventFilter(this); // Escape and F4 give up
-    hostWord_.reset();
-    pathFailed_.reset();
-    room_ = std::make_unique<qtv::Rendezvous>(*lobby);
-    // This side's path is gathered while the room is looked for.
-    path_ = std::make_unique<qtv::IcePath>(true, ice);
-    connect(path_.get(), &qtv::IcePath::gathered, this, &NetPlay::answerRoom);
-    connect(path_.get(), &qtv::IcePath::opened, this,
-            [this](qtv::IcePath::Kind kind, const QString& pair) {
-                say({NetNews::PathOpened, {}, static_cast<int>(kind), pair});
-                joinPath();
-            });
-    connect(path_.get(), &qtv::IcePath::failed, this, [this](const QString& why) {
-        if (session_)
-            return; // the match's path: its silence ends the match
-        pathFailed_ = why;
-        if (hostWord_ && room_)
-            answerRoom();
+    roomJoin_ = std::make_unique<RoomJoin>(*lobby, ice, peerText_);
+    connect(roomJoin_.get(), &RoomJoin::said, this, &NetPlay::say);
+    connect(roomJoin_.get(), &RoomJoin::pathReady, this, [this] {
+        path_ = roomJoin_->takePath();
+        joinPath();
     });
-    connect(path_.get(), &qtv::IcePath::relayRefused, this, [this](const QString& relay) {
-        say({NetNews::NoRelay, {}, 0, relay});
-    });
-    connect(path_.get(), &qtv::IcePath::serverNotFound, this, [this](const QString& name) {
-        say({NetNews::CannotFind, {}, 0, name});
-    });
-    connect(room_.get(), &qtv::Rendezvous::offered, this, [this](const q2::net::RoomWord& w) {
-        hostWord_ = w;
-        answerRoom();
-    });
-    connect(room_.get(), &qtv::Rendezvous::failed, this,
-            [this](qtv::Rendezvous::Failure why, const QString& detail) {
-                const QString typed = peerText_;
-                stopLookup();
-                if (why == qtv::Rendezvous::Failure::NoRoom)
-                    say({NetNews::NoSuchRoom, {}, 0, typed});
-                else if (why == qtv::Rendezvous::Failure::Busy)
-                    say({NetNews::Busy, {}, 0, {}});
-                else {
-                    NetNews n{NetNews::LobbyUnreachable, {}, 0, detail};
-                    n.server = QString::fromStdString(qtv::LobbyText(*lobby));
-                    say(n);
-                }
-            });
-    room_->join(code);
-    path_->gather();
-}
-
-void NetPlay::answerRoom() {
-    // A path that failed matters only to a host that offers one (else its addresses serve).
-    if (pathFailed_ && (!hostWord_ || !hostWord_->ice.empty())) {
-        const QString why = *pathFailed_;
+    connect(roomJoin_.get(), &RoomJoin::atAddress, this,
+            [this](const QString& address, quint16 port) { joinAt(address, port, peerText_); });
+    connect(roomJoin_.get(), &RoomJoin::failed, this, [this](const NetNews& why) {
         stopLookup();
-        say({NetNews::NoPath, {}, 0, why});
-        return;
-    }
-    if (!hostWord_ || !room_ || !path_ || (path_->local().empty() && !pathFailed_))
-        return;
-    if (!pathFailed_)
-        room_->answer({q2::net::RoomWord::Answer, 0, {}, path_->local()});
-    if (!hostWord_->ice.empty()) {
-        path_->setRemote(hostWord_->ice); // the checks begin; opened() or failed() ends them
-        return;
-    }
-    // A host with no path of its own: one of the addresses it gives.
-    const std::optional<std::pair<QString, quint16>> at = ChooseAddress(hostWord_->addresses);
-    const QString typed = peerText_;
-    stopLookup();
-    if (!at) {
-        say({NetNews::NoSuchRoom, {}, 0, typed});
-        return;
-    }
-    joinAt(at->first, at->second, typed);
+        say(why);
+    });
+    roomJoin_->start(code);
 }
 
 void NetPlay::joinPath() {
@@ -445,7 +361,7 @@ void NetPlay::joinAt(const QString& address, quint16 port, const QString& name) 
 }
 
 void NetPlay::cancel() {
-    if (lookup_.active() || room_) {
+    if (lookup_.active() || roomJoin_) {
         stopLookup();
         say({NetNews::GaveUp, {}, 0, {}});
         view().setStatus({});
@@ -458,7 +374,8 @@ void NetPlay::cancel() {
 
 bool NetPlay::eventFilter(QObject* watched, QEvent* e) {
     // While looking up, waiting or connecting, Escape or F4 gives up and stays at the title.
-    if (e->type() == QEvent::KeyPress && (lookup_.active() || room_ || (session_ && !runner_))) {
+    if (e->type() == QEvent::KeyPress &&
+        (lookup_.active() || roomJoin_ || (session_ && !runner_))) {
         int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Escape || key == Qt::Key_F4) {
             cancel();
@@ -559,9 +476,8 @@ void NetPlay::finish() {
     const bool again = hosting_ && played && !leaving_ && firstView_.isVisible() &&
                        (hostsUntilClosed || end != Session::End::Cancelled);
     session_.reset();
-    hosting_.reset(); // the announcement, the router's forwarding and the room go with it
-    if (path_)
-        DeleteLater(path_); // perhaps under its own signal
+    hosting_.reset();   // the announcement, the router's forwarding and the room go with it
+    DeleteLater(path_); // perhaps under its own signal
     timer_.stop();
     qApp->removeEventFilter(this);
     say(news);

@@ -10,6 +10,7 @@
 #include "app/MatchWindow.h"
 #include "app/NameLookup.h"
 #include "app/NetNews.h"
+#include "app/RoomJoin.h"
 #include "app/Throttle.h"
 #include "frontends/qt/Pacer.h"
 #include "frontends/qt/QtServices.h"
@@ -104,9 +105,8 @@ class NetPlay : public QObject {
     void joinAt(const QString& address, quint16 port, const QString& name);
     void stopLookup();
     // A room code typed: its room is looked for on the rendezvous; the host's word gives the
-    // address to join.
+    // path, or the address, to join.
     void joinRoom(const std::string& code);
-    void answerRoom();  // the host's word and this side's path both at hand: answer, check
     void joinPath();    // the path works: the match's session goes over it
     void hostOn();      // a session and what a host does besides, on the open link
     void sessionMade(); // a session exists: show its state from scratch
@@ -148,13 +148,9 @@ class NetPlay : public QObject {
     // most, whatever the other side does.
     Throttle<NetNews> pace_;
     QTimer paceTimer_;
-    NameLookup lookup_;                     // the host's name, for a joiner
-    std::unique_ptr<qtv::Rendezvous> room_; // the room looked for, for a joiner
-    std::unique_ptr<qtv::IcePath> path_;    // a joiner's path to the room's host
-    std::optional<q2::net::RoomWord> hostWord_;
-    // This side's path failed before the room was found: said once the room has answered (an
-    // offline player hears first that the rendezvous cannot be reached).
-    std::optional<QString> pathFailed_;
+    NameLookup lookup_;                  // the host's name, for a joiner
+    std::unique_ptr<RoomJoin> roomJoin_; // the room looked for, for a joiner
+    std::unique_ptr<qtv::IcePath> path_; // a joiner's path to the room's host, once it works
 };
 
 } // namespace app

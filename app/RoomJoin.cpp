@@ -1,0 +1,124 @@
+#include "app/RoomJoin.h"
+
+#include "app/DeleteLater.h"
+#include "net/Address.h"
+#include "net/Wire.h"
+
+#include <QHostAddress>
+#include <QNetworkInterface>
+
+namespace app {
+
+// Nothing when none reads as an address; the router's outside address is first among those
+// a host gives, when its router forwards.
+std::optional<std::pair<QString, quint16>> ChooseAddress(const std::vector<std::string>& given) {
+    std::optional<std::pair<QString, quint16>> first;
+    for (const std::string& text : given) {
+        q2::net::HostPort hp;
+        std::string why;
+        QHostAddress a;
+        if (!q2::net::ParseHostPort(text, q2::net::kDefaultPort, hp, why) ||
+            !a.setAddress(QString::fromStdString(hp.host)))
+            continue; // a name is never looked up for a room: only addresses count
+        const std::pair<QString, quint16> at{a.toString(), hp.port};
+        if (!first)
+            first = at;
+        for (const QNetworkInterface& i : QNetworkInterface::allInterfaces())
+            for (const QNetworkAddressEntry& e : i.addressEntries())
+                if (!e.ip().isLoopback() && a.isInSubnet(e.ip(), e.prefixLength()))
+                    return at;
+    }
+    return first;
+}
+
+RoomJoin::RoomJoin(const qtv::LobbyUrl& lobby, const qtv::IceServers& ice, QString typed)
+    : lobby_(lobby), typed_(std::move(typed)), room_(std::make_unique<qtv::Rendezvous>(lobby)),
+      path_(std::make_unique<qtv::IcePath>(true, ice)) {
+    connect(path_.get(), &qtv::IcePath::gathered, this, &RoomJoin::answer);
+    connect(path_.get(), &qtv::IcePath::opened, this,
+            [this](qtv::IcePath::Kind kind, const QString& pair) {
+                if (over_)
+                    return;
+                over_ = true;
+                emit said({NetNews::PathOpened, {}, static_cast<int>(kind), pair});
+                emit pathReady();
+            });
+    connect(path_.get(), &qtv::IcePath::failed, this, [this](const QString& why) {
+        pathFailed_ = why;
+        if (hostWord_)
+            answer();
+    });
+    connect(path_.get(), &qtv::IcePath::relayRefused, this, [this](const QString& relay) {
+        emit said({NetNews::NoRelay, {}, 0, relay});
+    });
+    connect(path_.get(), &qtv::IcePath::serverNotFound, this, [this](const QString& name) {
+        emit said({NetNews::CannotFind, {}, 0, name});
+    });
+    connect(room_.get(), &qtv::Rendezvous::offered, this, [this](const q2::net::RoomWord& w) {
+        hostWord_ = w;
+        answer();
+    });
+    connect(room_.get(), &qtv::Rendezvous::failed, this,
+            [this](qtv::Rendezvous::Failure why, const QString& detail) {
+                if (why == qtv::Rendezvous::Failure::NoRoom) {
+                    fail({NetNews::NoSuchRoom, {}, 0, typed_});
+                } else if (why == qtv::Rendezvous::Failure::Busy) {
+                    fail({NetNews::Busy, {}, 0, {}});
+                } else {
+                    NetNews n{NetNews::LobbyUnreachable, {}, 0, detail};
+                    n.server = QString::fromStdString(qtv::LobbyText(lobby_));
+                    fail(n);
+                }
+            });
+}
+
+RoomJoin::~RoomJoin() {
+    // Either may be what is telling us something now.
+    DeleteLater(room_);
+    DeleteLater(path_);
+}
+
+std::unique_ptr<qtv::IcePath> RoomJoin::takePath() {
+    if (path_)
+        path_->disconnect(this);
+    return std::move(path_);
+}
+
+void RoomJoin::start(const std::string& code) {
+    room_->join(code);
+    path_->gather();
+}
+
+void RoomJoin::fail(const NetNews& why) {
+    if (over_)
+        return;
+    over_ = true;
+    emit failed(why);
+}
+
+void RoomJoin::answer() {
+    if (over_)
+        return;
+    // A path that failed matters only to a host that offers one (else its addresses serve).
+    if (pathFailed_ && hostWord_ && !hostWord_->ice.empty()) {
+        fail({NetNews::NoPath, {}, 0, *pathFailed_});
+        return;
+    }
+    if (!hostWord_ || (path_->local().empty() && !pathFailed_))
+        return;
+    if (!pathFailed_)
+        room_->answer({q2::net::RoomWord::Answer, 0, {}, path_->local()});
+    if (!hostWord_->ice.empty()) {
+        path_->setRemote(hostWord_->ice); // the checks begin; opened() or failed() ends them
+        return;
+    }
+    // A host with no path of its own: one of the addresses it gives.
+    if (const std::optional<std::pair<QString, quint16>> at = ChooseAddress(hostWord_->addresses)) {
+        over_ = true;
+        emit atAddress(at->first, at->second);
+    } else {
+        fail({NetNews::NoSuchRoom, {}, 0, typed_});
+    }
+}
+
+} // namespace app

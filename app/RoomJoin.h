@@ -1,0 +1,53 @@
+// A joiner's way into a room by its code: the room is looked for on the rendezvous while this
+// side's path is gathered; the host's word and the path together give the way in. It ends once,
+// with a path that works, an address to join at (a host with no path of its own), or the news
+// of why not.
+#pragma once
+
+#include "adapters/net/IcePath.h"
+#include "adapters/net/Rendezvous.h"
+#include "app/NetNews.h"
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace app {
+
+class RoomJoin : public QObject {
+    Q_OBJECT
+  public:
+    // `typed`: the code as the news says it.
+    RoomJoin(const qtv::LobbyUrl& lobby, const qtv::IceServers& ice, QString typed);
+    ~RoomJoin() override;
+    void start(const std::string& code);
+    // After pathReady(): the path, the match's now.
+    std::unique_ptr<qtv::IcePath> takePath();
+
+  signals:
+    void said(const app::NetNews& n); // on the way: the path's kind, a relay refused, …
+    void pathReady();
+    void atAddress(const QString& address, quint16 port);
+    void failed(const app::NetNews& why);
+
+  private:
+    void answer(); // the host's word and this side's path both at hand: answer, check
+    void fail(const NetNews& why);
+    qtv::LobbyUrl lobby_;
+    QString typed_;
+    bool over_ = false;
+    std::unique_ptr<qtv::Rendezvous> room_;
+    std::unique_ptr<qtv::IcePath> path_;
+    std::optional<q2::net::RoomWord> hostWord_;
+    // This side's path failed before the room was found: said once the room has answered (an
+    // offline player hears first that the rendezvous cannot be reached).
+    std::optional<QString> pathFailed_;
+};
+
+// Of the addresses a host's room gives, the one to join: one of this machine's own networks
+// first (a router seldom answers its own outside address from inside), else the first.
+std::optional<std::pair<QString, quint16>> ChooseAddress(const std::vector<std::string>& given);
+
+} // namespace app
