@@ -31,14 +31,6 @@ namespace {
 
 // How long the other side's input may be late before the window says it waits.
 constexpr std::int64_t kSayWaitingMs = 100;
-// The status line's changes while playing, at most one in this long.
-constexpr std::int64_t kStatusEveryMs = 250;
-
-bool ChangesWhilePlaying(NetNews::Kind k) {
-    return k == NetNews::Late || k == NetNews::PausedBy || k == NetNews::PlayingOn ||
-           k == NetNews::Away;
-}
-
 q2::net::Side Other(q2::net::Side s) {
     return s == q2::net::Side::White ? q2::net::Side::Red : q2::net::Side::White;
 }
@@ -63,20 +55,12 @@ NetPlay::NetPlay(WindowServices machine, qtv::GameView& firstView, q2::GameWindo
                  std::function<void()> retireFirst)
     : m_(std::move(machine)), firstView_(firstView), firstWindow_(firstWindow),
       retireFirst_(std::move(retireFirst)), lastPort_(q2::net::kDefaultPort),
-      pace_(kStatusEveryMs) {
+      status_(firstView, [this] { return now(); }) {
     clock_.start();
     // One deadline at a time, for the session's next due moment; arrivals wake it too.
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &NetPlay::tick);
-    paceTimer_.setTimerType(Qt::PreciseTimer);
-    paceTimer_.setSingleShot(true);
-    connect(&paceTimer_, &QTimer::timeout, this, [this] {
-        if (std::optional<NetNews> n = pace_.due(now()))
-            show(*n);
-        else if (pace_.dueMs() >= 0)
-            paceTimer_.start(static_cast<int>(std::max<std::int64_t>(pace_.dueMs() - now(), 1)));
-    });
     static const bool registered = std::atexit(GoodbyeAtExit) == 0;
     (void)registered;
     gLive = this;
@@ -133,29 +117,7 @@ void NetPlay::say(const NetNews& given) {
         n.number = link_->port();
         n.nearby = AddressesToGive();
     }
-    if (!ChangesWhilePlaying(n.kind)) {
-        pace_.reset();
-        paceTimer_.stop();
-        show(n);
-        return;
-    }
-    if (std::optional<NetNews> v = pace_.offer(n, now())) {
-        show(*v);
-    } else if (pace_.dueMs() >= 0 && !paceTimer_.isActive()) {
-        paceTimer_.start(static_cast<int>(std::max<std::int64_t>(pace_.dueMs() - now(), 1)));
-    }
-}
-
-void NetPlay::show(const NetNews& n) {
-    // A waiting host's room code stands on its own above the line, whole.
-    view().setRoomCode(n.room);
-    if (n == shown_)
-        return;
-    shown_ = n;
-    view().setStatus(ScreenText(n));
-    const std::string line = OutputLine(n);
-    if (!line.empty())
-        std::cout << "quendle2: " << line << std::endl;
+    status_.say(n);
 }
 
 void NetPlay::addMenuItem(qtv::GameView& v, q2::GameWindow& ss) {
@@ -255,7 +217,7 @@ void NetPlay::hostOn() {
 }
 
 void NetPlay::sessionMade() {
-    shown_ = {};
+    status_.forget();
     tick();
 }
 
@@ -265,7 +227,7 @@ bool NetPlay::join(const QString& text) {
     if (std::optional<std::string> code = q2::net::ParseRoomCode(text.toStdString())) {
         // A code serves one match: the dialog offers the last address, not it.
         peerText_ = QString::fromStdString(*code);
-        shown_ = {};
+        status_.forget();
         if (!lobby) {
             say({NetNews::NoLobby, {}, 0, {}});
             return false;
@@ -281,7 +243,7 @@ bool NetPlay::join(const QString& text) {
     }
     lastAddress_ = text;
     peerText_ = text;
-    shown_ = {};
+    status_.forget();
     say({NetNews::Connecting, {}, 0, text});
     QHostAddress literal;
     if (literal.setAddress(QString::fromStdString(hp.host))) {
@@ -555,7 +517,7 @@ void NetPlay::tick() {
     case Session::State::Listening:
         if (hosting_)
             hosting_->setBusy(false);
-        if (shown_.kind == NetNews::None) {
+        if (status_.shown().kind == NetNews::None) {
             NetNews n{NetNews::Waiting, {}, link_->port(), AddressesToGive()};
             n.before = lastEnd_;
             say(n);
@@ -572,7 +534,7 @@ void NetPlay::tick() {
             say({NetNews::PausedBy, runner_->pausedBy(), 0, {}});
         else if (away_)
             say({NetNews::Away, Other(me), 0, {}});
-        else if (shown_.kind != NetNews::Playing)
+        else if (status_.shown().kind != NetNews::Playing)
             say({NetNews::PlayingOn, me, session_->options().delay, {}});
         break;
     }

@@ -11,7 +11,7 @@
 #include "app/NameLookup.h"
 #include "app/NetNews.h"
 #include "app/RoomJoin.h"
-#include "app/Throttle.h"
+#include "app/StatusLine.h"
 #include "frontends/qt/Pacer.h"
 #include "frontends/qt/QtServices.h"
 #include "frontends/qt/QtView.h"
@@ -99,7 +99,6 @@ class NetPlay : public QObject {
     void tick();
     void schedule(std::int64_t t); // the deadline timer, for the session's next due moment
     void say(const NetNews& given);
-    void show(const NetNews& n); // on the status line and the output, unless it shows
     void lookUp(const QString& name, quint16 port);
     // Joins the host at `address` (empty: its name was not found).
     void joinAt(const QString& address, quint16 port, const QString& name);
@@ -143,11 +142,7 @@ class NetPlay : public QObject {
     int sessions_ = 0;
     std::string matchRecording_; // this match's recording, if any
     std::int64_t matchBeganMs_ = 0;
-    NetNews shown_;
-    // What changes while playing (waiting, paused, playing on) changes a few times a second at
-    // most, whatever the other side does.
-    Throttle<NetNews> pace_;
-    QTimer paceTimer_;
+    StatusLine status_;
     NameLookup lookup_;                  // the host's name, for a joiner
     std::unique_ptr<RoomJoin> roomJoin_; // the room looked for, for a joiner
     std::unique_ptr<qtv::IcePath> path_; // a joiner's path to the room's host, once it works

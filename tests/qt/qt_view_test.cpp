@@ -5,6 +5,7 @@
 #include "adapters/sdl/Gamepads.h"
 #include "app/NetNews.h"
 #include "app/Settings.h"
+#include "app/StatusLine.h"
 #include "ending/Ending.h"
 #include "frontends/qt/Display.h"
 #include "frontends/qt/KeysDialog.h"
@@ -108,6 +109,7 @@ class QtViewTest : public QObject {
     void altSOpensTheSettingsMenuEvenBesideTheStoryButton();
     void escapeAndF4LeaveTheStory();
     void aMatchsNewsIsSaidWholeInThePlayersLanguage();
+    void whatChangesWhilePlayingShowsAFewTimesASecond();
     void aWaitingHostsRoomCodeStandsWholeWithACopyButton();
     void aMatchsLastWordGoesWhenTheNextGameBegins();
     void titleButtonTakesTheFocusFromThePasswordBox();
@@ -738,6 +740,37 @@ void QtViewTest::aMatchsNewsIsSaidWholeInThePlayersLanguage() {
                 qPrintable(QString::fromStdString(app::OutputLine(c.n))));
         }
     }
+}
+
+void QtViewTest::whatChangesWhilePlayingShowsAFewTimesASecond() {
+    using app::NetNews;
+    QtGame g;
+    std::int64_t t = 0;
+    app::StatusLine line(g.view, [&t] { return t; });
+    const NetNews late{NetNews::Late, q2::net::Side::Red, 0, {}};
+    const NetNews on{NetNews::PlayingOn, q2::net::Side::White, 0, {}};
+    const NetNews paused{NetNews::PausedBy, q2::net::Side::Red, 0, {}};
+    line.say(late);
+    QVERIFY(line.shown() == late);
+    QCOMPARE(g.view.status(), app::ScreenText(late));
+    // Within a quarter of a second of it: held, the later replacing the earlier.
+    t = 10;
+    line.say(on);
+    t = 20;
+    line.say(paused);
+    QVERIFY(line.shown() == late);
+    // When its time comes, the last of them shows (the one between never does).
+    t = 300;
+    QTRY_VERIFY(line.shown() == paused);
+    QCOMPARE(g.view.status(), app::ScreenText(paused));
+    // Anything else shows at once, however soon after, and what was held goes.
+    t = 310;
+    line.say(late);
+    const NetNews left{NetNews::Left, {}, 0, {}};
+    line.say(left);
+    QVERIFY(line.shown() == left);
+    QTest::qWait(350);
+    QVERIFY(line.shown() == left);
 }
 
 void QtViewTest::escapeAndF4LeaveTheStory() {
