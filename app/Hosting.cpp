@@ -152,6 +152,9 @@ void Hosting::makePath() {
     connect(ice_.get(), &qtv::IcePath::relayRefused, this, [this](const QString& relay) {
         tell({NetNews::NoRelay, {}, 0, relay});
     });
+    connect(ice_.get(), &qtv::IcePath::stunSilent, this, [this](const QString& stun) {
+        tell({NetNews::NoStun, {}, 0, stun});
+    });
     connect(ice_.get(), &qtv::IcePath::serverNotFound, this, [this](const QString& name) {
         tell({NetNews::CannotFind, {}, 0, name});
     });

@@ -88,6 +88,7 @@ QString Reason(const QString& english) {
         {"cannot gather this machine's addresses", "このマシンのアドレスを集められません"},
         {"the other side's addresses cannot be read", "相手のアドレスを読めません"},
         {"the path stopped working", "経路が使えなくなりました"},
+        {"the STUN server did not answer", "STUN サーバーが応答しませんでした"},
     };
     static const QRegularExpression error(
         QStringLiteral("^the connection failed \\(error (\\d+)\\)$"));
@@ -242,6 +243,10 @@ QString ScreenTextAlone(const NetNews& n) {
         return qtv::Tr("中継サーバー %1 がアドレスをくれません "
                        "(ユーザー名かパスワードが違うか、届きません)")
             .arg(n.text);
+    case NetNews::NoStun:
+        return qtv::Tr("STUN サーバー %1 が応答しません (このマシンのルーターの外側のアドレスが"
+                       "わかりません)")
+            .arg(n.text);
     default:
         return {};
     }
@@ -311,6 +316,9 @@ std::string OutputLine(const NetNews& n) {
     case NetNews::NoRelay:
         return "the relay " + text +
                " gave no address (it refused the user or password, or cannot be reached)";
+    case NetNews::NoStun:
+        return "the STUN server " + text +
+               " did not answer: this machine's address outside its router is unknown";
     case NetNews::RouterBehindNat:
         return "your router is behind another NAT (the provider's shared address, or a private "
                "one): players outside cannot reach this host; let the other player host, or play "

@@ -57,6 +57,7 @@ struct NetNews {
         PathOpened,       // number: 0 direct, 1 through NAT, 2 relayed; text: the pair
         NoPath,           // the room's other side answered, and no path works; text: why
         NoRelay,          // the TURN relay gave no address; text: the relay's address
+        NoStun,           // the STUN server did not answer; text: its address
     } kind = None;
     q2::net::Side side = q2::net::Side::White;
     long long number = 0;

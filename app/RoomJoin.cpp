@@ -51,6 +51,9 @@ RoomJoin::RoomJoin(const qtv::LobbyUrl& lobby, const qtv::IceServers& ice, QStri
     connect(path_.get(), &qtv::IcePath::relayRefused, this, [this](const QString& relay) {
         emit said({NetNews::NoRelay, {}, 0, relay});
     });
+    connect(path_.get(), &qtv::IcePath::stunSilent, this, [this](const QString& stun) {
+        emit said({NetNews::NoStun, {}, 0, stun});
+    });
     connect(path_.get(), &qtv::IcePath::serverNotFound, this, [this](const QString& name) {
         emit said({NetNews::CannotFind, {}, 0, name});
     });

@@ -817,6 +817,10 @@ Start (F1)</translation>
         <translation>The relay %1 gave no address (it refused the user or password, or cannot be reached)</translation>
     </message>
     <message>
+        <source>STUN サーバー %1 が応答しません (このマシンのルーターの外側のアドレスがわかりません)</source>
+        <translation>The STUN server %1 does not answer (this machine's address outside its router is unknown)</translation>
+    </message>
+    <message>
         <source>STUN サーバー(&amp;S):</source>
         <translation>&amp;STUN server:</translation>
     </message>

@@ -22,6 +22,43 @@ constexpr const char* kNoPath = "no direct path between the two routers; a TURN 
 // Not even the relay joins them (one side's relay refused it, or the other side has none and
 // its router lets nothing in).
 constexpr const char* kNoPathWithRelay = "no path, not even through the relay";
+// This side's STUN server never answered: its router's outside address is unknown, and the
+// other side could not reach it.
+constexpr const char* kNoPathNoStun = "the STUN server did not answer";
+
+// Whether every address of this machine in a description is one that no one outside its
+// own network reaches (private, shared, unique local, link-local): such a machine is behind
+// a router, and a STUN server that answers always gives it an address outside.
+bool OnlyInsideAddresses(const std::string& description) {
+    static const std::pair<QHostAddress, int> kInside[] = {
+        QHostAddress::parseSubnet(QStringLiteral("10.0.0.0/8")),
+        QHostAddress::parseSubnet(QStringLiteral("172.16.0.0/12")),
+        QHostAddress::parseSubnet(QStringLiteral("192.168.0.0/16")),
+        QHostAddress::parseSubnet(QStringLiteral("100.64.0.0/10")),
+        QHostAddress::parseSubnet(QStringLiteral("fc00::/7")),
+    };
+    bool any = false;
+    std::size_t at = 0;
+    // "a=candidate:1 1 UDP 2015363327 10.2.0.2 53406 typ host"
+    while ((at = description.find("a=candidate:", at)) != std::string::npos) {
+        const std::size_t end = description.find('\n', at);
+        const QStringList f = QString::fromStdString(description.substr(at, end - at))
+                                  .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        at = end;
+        if (f.size() < 8 || f[7].trimmed() != QLatin1String("host"))
+            continue;
+        const QHostAddress a(f[4]);
+        if (a.isNull())
+            continue;
+        any = true;
+        bool inside = a.isLinkLocal() || a.isLoopback();
+        for (const auto& [net, bits] : kInside)
+            inside = inside || a.isInSubnet(net, bits);
+        if (!inside)
+            return false;
+    }
+    return any;
+}
 
 bool IsAddress(const std::string& host) {
     NiceAddress a;
@@ -151,6 +188,13 @@ void IcePath::onGatheringDone(NiceAgent* agent, unsigned, void* self) {
             return;
         }
     }
+    // A machine behind a router given no address outside it: its STUN server did not answer.
+    if (!p->servers_.stunHost.empty() && p->local_.find(" typ srflx") == std::string::npos &&
+        p->local_.find(" typ relay") == std::string::npos && OnlyInsideAddresses(p->local_)) {
+        p->stunSilent_ = true;
+        emit p->stunSilent(QString::fromStdString(
+            q2::net::HostPortText(p->servers_.stunHost, p->servers_.stunPort)));
+    }
     emit p->gathered();
 }
 
@@ -229,7 +273,9 @@ std::optional<std::string> IcePath::receive() {
 }
 
 QString IcePath::noPath() const {
-    return QString::fromLatin1(relayAsked_ ? kNoPathWithRelay : kNoPath);
+    return QString::fromLatin1(relayAsked_   ? kNoPathWithRelay
+                               : stunSilent_ ? kNoPathNoStun
+                                             : kNoPath);
 }
 
 void IcePath::fail(const QString& why) {

@@ -62,6 +62,8 @@ class IcePath : public QObject {
     void relayRefused(const QString& relay);
     // A server's name was not found: the path is gathered without that server.
     void serverNotFound(const QString& name);
+    // The STUN server did not answer: this side's address outside its router is unknown.
+    void stunSilent(const QString& server);
 
   private:
     static void onReceived(NiceAgent*, unsigned stream, unsigned component, unsigned len, char* buf,
@@ -79,6 +81,7 @@ class IcePath : public QObject {
     IceServers servers_;
     bool controlling_ = false;
     bool relayAsked_ = false; // a relay was given (it may have been left out since)
+    bool stunSilent_ = false; // the STUN server gave this side no address
     NiceAgent* agent_ = nullptr;
     unsigned stream_ = 0;
     bool ready_ = false;

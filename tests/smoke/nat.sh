@@ -292,6 +292,15 @@ for relay in refused:q2:wrong@203.0.113.1 down:q2:wrong@203.0.113.99; do
     fail "${relay%%:*} relay: not told: $(cat "$work/relay${relay%%:*}.join.out")"
   played "relay${relay%%:*}" "through NAT"
 done
+# A STUN server that does not answer (nobody is at its address): said as such, and it is why
+# no path was found, not that a relay is needed.
+join_opts=(--stun 203.0.113.99)
+match_by_code nostun && fail "nostun: a path played: $(cat "$work/nostun.join.out")"
+grep -q "the STUN server 203.0.113.99:3478 did not answer" "$work/nostun.join.out" ||
+  fail "a silent STUN server was not told: $(cat "$work/nostun.join.out")"
+grep -q "no path to the other player: the STUN server did not answer" "$work/nostun.join.out" ||
+  fail "no path, not told why: $(cat "$work/nostun.join.out")"
+end_match
 join_opts=()
 
 router_nat 1 symmetric
