@@ -140,6 +140,10 @@
         <translation>the path stopped working</translation>
     </message>
     <message>
+        <source>STUN サーバーが応答しませんでした</source>
+        <translation>the STUN server did not answer</translation>
+    </message>
+    <message>
         <source>接続できませんでした (エラー %1)</source>
         <translation>the connection failed (error %1)</translation>
     </message>
