@@ -4,11 +4,11 @@
 // window plays on alone, back at its title.
 #pragma once
 
+#include "adapters/net/NameLookup.h"
 #include "adapters/net/Rendezvous.h"
 #include "adapters/net/UdpLink.h"
 #include "app/Hosting.h"
 #include "app/MatchWindow.h"
-#include "app/NameLookup.h"
 #include "app/NetNews.h"
 #include "app/RoomJoin.h"
 #include "app/StatusLine.h"
@@ -143,7 +143,7 @@ class NetPlay : public QObject {
     std::string matchRecording_; // this match's recording, if any
     std::int64_t matchBeganMs_ = 0;
     StatusLine status_;
-    NameLookup lookup_;                  // the host's name, for a joiner
+    qtv::NameLookup lookup_;             // the host's name, for a joiner
     std::unique_ptr<RoomJoin> roomJoin_; // the room looked for, for a joiner
     std::unique_ptr<qtv::IcePath> path_; // a joiner's path to the room's host, once it works
 };

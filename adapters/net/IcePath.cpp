@@ -6,7 +6,6 @@
 #include "net/Address.h"
 
 #include <QHostAddress>
-#include <QHostInfo>
 
 #include <net/if.h>
 #include <netinet/in.h>
@@ -105,12 +104,12 @@ void IcePath::makeAgent() {
     // that has not answered for five seconds. The agent keeps the pair's mappings alive.
     agent_ = nice_agent_new_full(g_main_context_default(), NICE_COMPATIBILITY_RFC5245,
                                  NICE_AGENT_OPTION_NONE);
+    if (!agent_)
+        return; // told when gathering
     g_object_set(agent_, "controlling-mode", controlling_ ? TRUE : FALSE, "upnp", FALSE,
                  // The match's datagrams go over UDP alone: TCP candidates would only
                  // double the pairs to check.
                  "ice-tcp", FALSE, nullptr);
-    if (!agent_)
-        return; // told when gathering
     stream_ = nice_agent_add_stream(agent_, 1);
     g_signal_connect(agent_, "candidate-gathering-done", G_CALLBACK(&IcePath::onGatheringDone),
                      this);
@@ -132,24 +131,34 @@ void IcePath::dropAgent() {
 }
 
 void IcePath::gather() {
-    // The agent takes the servers by address: their names are looked up first, both at once.
-    for (std::string* host : {&servers_.stunHost, &servers_.turnHost}) {
+    // The agent takes the servers by address: their names are looked up first, both at once,
+    // as every name is (given up after a while: a resolver may never answer). A server whose
+    // name is not found is left out.
+    const std::pair<std::string*, NameLookup*> servers[] = {{&servers_.stunHost, &stunLookup_},
+                                                            {&servers_.turnHost, &turnLookup_}};
+    for (const auto& [host, lookup] : servers) {
         if (host->empty() || IsAddress(*host))
             continue;
         ++lookups_;
-        QHostInfo::lookupHost(
-            QString::fromStdString(*host), this, [this, host](const QHostInfo& i) {
-                // The first address the resolver gives; none: the server is left out.
-                const QList<QHostAddress> found = i.addresses();
-                const std::string name = *host;
-                *host = found.isEmpty() ? std::string() : found.first().toString().toStdString();
-                if (found.isEmpty())
-                    emit serverNotFound(QString::fromStdString(name));
-                if (--lookups_ == 0)
-                    startGathering();
+        const QString name = QString::fromStdString(*host);
+        lookup->start(
+            name,
+            [this, host](const QString& address) {
+                *host = address.toStdString();
+                looked();
+            },
+            [this, host, name] {
+                host->clear();
+                emit serverNotFound(name);
+                looked();
             });
     }
     if (lookups_ == 0)
+        startGathering();
+}
+
+void IcePath::looked() {
+    if (--lookups_ == 0)
         startGathering();
 }
 

@@ -5,6 +5,7 @@
 // context that Qt's event loop turns on Linux. What arrives is untrusted, as any datagram is.
 #pragma once
 
+#include "adapters/net/NameLookup.h"
 #include "net/Servers.h"
 
 #include <QObject>
@@ -77,7 +78,9 @@ class IcePath : public QObject {
     void startGathering();
     void gatherWithoutRelay();
     QString noPath() const;
+    void looked(); // a server's name was looked up (found or not)
     int lookups_ = 0;
+    NameLookup stunLookup_, turnLookup_;
     IceServers servers_;
     bool controlling_ = false;
     bool relayAsked_ = false; // a relay was given (it may have been left out since)

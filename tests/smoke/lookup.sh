@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Joining by a name that the resolver never answers for: the program gives up within 3 s with
 # "Cannot find" on its output, Escape gives a lookup up at once, and F5 ends the program
-# without waiting for the resolver. Runs in network and mount namespaces of its own, where
+# without waiting for the resolver; a room's STUN server by such a name is given up as soon. Runs in network and mount namespaces of its own, where
 # the resolver is a port on the namespace's loopback that reads and never answers.
 set -euo pipefail
 bin="$1"
@@ -52,4 +52,17 @@ escaped=$((($(date +%s%N) - pressed) / 1000000))
 sleep 3.2
 grep -q "cannot find" "$work/b.out" && fail "a lookup given up still spoke: $(cat "$work/b.out")"
 end_game "$win" || fail "exit code $?"
-echo "lookup: given up after $took ms, by Escape in $escaped ms"
+
+# A room's STUN server by a name the resolver never answers for: given up within 3 s too, said,
+# and the room's path gathered without it.
+start_game "$work/c.out" "$bin" --lang en --host --unlisted --router off \
+  --lobby mqtt://127.0.0.1:1 --stun no-such-stun.test
+asked=$(date +%s%N)
+for _ in $(seq 100); do grep -q "cannot find no-such-stun.test" "$work/c.out" && break; sleep 0.05; done
+grep -q "cannot find no-such-stun.test" "$work/c.out" ||
+  fail "the STUN server's lookup was not given up: $(cat "$work/c.out")"
+stun_took=$((($(date +%s%N) - asked) / 1000000))
+[ "$stun_took" -le 4000 ] || fail "giving the STUN server's name up took $stun_took ms"
+win=$(game_window) || fail "no third window"
+end_game "$win" || fail "exit code $?"
+echo "lookup: given up after $took ms, by Escape in $escaped ms; a STUN server's name after $stun_took ms"

@@ -1,4 +1,4 @@
-#include "app/NameLookup.h"
+#include "adapters/net/NameLookup.h"
 
 #include <QHostAddress>
 
@@ -7,7 +7,7 @@
 #include <netdb.h>
 #include <sys/socket.h>
 
-namespace app {
+namespace qtv {
 
 namespace {
 
@@ -87,4 +87,4 @@ void NameLookup::stop() {
     state_.reset();
 }
 
-} // namespace app
+} // namespace qtv

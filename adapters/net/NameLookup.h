@@ -1,6 +1,7 @@
-// A host's name looked up for a joiner: the system's resolver blocks, and may for longer than
-// anyone waits (10 s, or never), so it runs on a thread of its own that is never waited for,
-// and the answer is given up after a while. A lookup given up or stopped tells nothing.
+// A name looked up (a host's for a joiner, a STUN or TURN server's): the system's resolver blocks,
+// and may for longer than anyone waits (10 s, or never), so it runs on a thread of its own that is
+// never waited for, and the answer is given up after a while. A lookup given up or stopped tells
+// nothing.
 #pragma once
 
 #include <QObject>
@@ -11,7 +12,7 @@
 #include <memory>
 #include <mutex>
 
-namespace app {
+namespace qtv {
 
 class NameLookup : public QObject {
     Q_OBJECT
@@ -39,4 +40,4 @@ class NameLookup : public QObject {
     std::function<void()> notFound_;
 };
 
-} // namespace app
+} // namespace qtv
