@@ -53,7 +53,7 @@ void GoodbyeAtExit() {
 
 NetPlay::NetPlay(WindowServices machine, qtv::GameView& firstView, q2::GameWindow& firstWindow,
                  std::function<void()> retireFirst)
-    : m_(std::move(machine)), firstView_(firstView), firstWindow_(firstWindow),
+    : services_(std::move(machine)), firstView_(firstView), firstWindow_(firstWindow),
       retireFirst_(std::move(retireFirst)), lastPort_(q2::net::kDefaultPort),
       status_(firstView, [this] { return now(); }) {
     clock_.start();
@@ -351,8 +351,8 @@ void NetPlay::beginMatch() {
     // A fresh window: both machines build the same one from the host's seed.
     const bool music = window().Mbgm.checked(), effects = window().Mkoukaon.checked();
     matchRecording_.clear();
-    if (!m_.recordPath.empty())
-        matchRecording_ = m_.recordPath + ".net" + std::to_string(++sessions_);
+    if (!services_.recordPath.empty())
+        matchRecording_ = services_.recordPath + ".net" + std::to_string(++sessions_);
     // The view lets go of the game it shows; the previous session's window goes before the
     // new one is wired to the music device.
     firstView_.unbind();
@@ -361,7 +361,8 @@ void NetPlay::beginMatch() {
         retireFirst_();
         firstRetired_ = true;
     }
-    win_ = std::make_unique<MatchWindow>(m_, firstView_, session_->options().seed, matchRecording_);
+    win_ = std::make_unique<MatchWindow>(services_, firstView_, session_->options().seed,
+                                         matchRecording_);
     // The player's sound switches come along; they stay this machine's own.
     if (!music)
         win_->seam->event(win_->ss->Mbgm, plat::Event::Click, {});
@@ -458,7 +459,7 @@ void NetPlay::finish() {
         view().clearStatusOnPlay(); // old news in the games played alone next
 }
 
-void NetPlay::schedule(std::int64_t t) {
+void NetPlay::armDeadline(std::int64_t t) {
     if (!session_)
         return;
     // Waiting is idle: arrivals wake us, and otherwise only what is due (a frame packet, the
@@ -541,7 +542,7 @@ void NetPlay::tick() {
     default:
         break;
     }
-    schedule(t);
+    armDeadline(t);
 }
 
 } // namespace app

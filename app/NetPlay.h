@@ -66,7 +66,7 @@ class NetPlay : public QObject {
     // What the dialog offers next: the port last hosted on, the address last joined.
     quint16 lastPort() const { return lastPort_; }
     const QString& lastAddress() const { return lastAddress_; }
-    void offer(quint16 port, const QString& address) {
+    void rememberChoices(quint16 port, const QString& address) {
         if (port != 0)
             lastPort_ = port;
         lastAddress_ = address;
@@ -97,7 +97,7 @@ class NetPlay : public QObject {
 
   private:
     void tick();
-    void schedule(std::int64_t t); // the deadline timer, for the session's next due moment
+    void armDeadline(std::int64_t t); // the one timer, for the session's next due moment
     void say(const NetNews& given);
     void lookUp(const QString& name, quint16 port);
     // Joins the host at `address` (empty: its name was not found).
@@ -119,7 +119,7 @@ class NetPlay : public QObject {
     void openLink(quint16 port, bool hosting);
     std::int64_t now() const { return clock_.elapsed(); }
 
-    WindowServices m_;
+    WindowServices services_;
     qtv::GameView& firstView_;
     q2::GameWindow& firstWindow_;
     std::function<void()> retireFirst_;

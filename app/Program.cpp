@@ -237,7 +237,7 @@ void Program::keepSettings(const Settings& stored, const Settings& atStart, Sett
     chosen_ = atStart;
     useVolumes(atStart);
     view_->setKeyBindings(atStart.keys);
-    netplay_->offer(atStart.port, atStart.address);
+    netplay_->rememberChoices(atStart.port, atStart.address);
     // The game's switches as the player left them, as inputs (the title shows them so).
     q2::GameWindow& ss = *ss_;
     if (!atStart.music && ss.Mbgm.checked())

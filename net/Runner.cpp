@@ -128,7 +128,7 @@ void Runner::rollBack(std::int64_t to) {
         for (replay::FrameListener* l : frames_)
             l->rewind(to);
         for (std::int64_t f = to; f <= newest; ++f) {
-            if (f > to && (f > session_.have() || forceRollback > 0))
+            if (f > to && (f > session_.knownThrough() || forceRollback > 0))
                 save(f);
             runFrame(f, true);
         }
@@ -163,7 +163,7 @@ void Runner::confirm() {
     auto end = hashes_.upper_bound(c);
     for (auto it = hashes_.begin(); it != end; ++it) {
         if (Session::hashDue(it->first))
-            session_.hashed(it->first, it->second);
+            session_.stateHashed(it->first, it->second);
         if (onConfirmed)
             onConfirmed(it->first, it->second);
     }
@@ -222,11 +222,11 @@ void Runner::advance(std::int64_t nowMs, int maxFrames) {
             if (waited > kMadeUpMs)
                 session_.loseTime(waited);
         }
-        if (f > session_.have() || saveAll) {
+        if (f > session_.knownThrough() || saveAll) {
             save(f); // run on a prediction: kept, to be put back if the prediction was wrong
         }
         runFrame(f, false);
-        session_.ran();
+        session_.frameRan();
         ++framesRun_;
         if (saveAll && session_.rollback()) {
             // The sync test: back up to forceRollback frames (never past what is final) and

@@ -137,7 +137,7 @@ class Session {
     bool ready() const;
     bool rollback() const { return options_.rollback != 0; }
     // The other side's inputs are known through this frame; frames run through it are final.
-    std::int64_t have() const { return theirs_.through(); }
+    std::int64_t knownThrough() const { return theirs_.through(); }
     std::int64_t confirmed() const { return std::min(theirs_.through(), frame_ - 1); }
     // A frame's inputs: one side's, in the order given (the other's: as known so far).
     const std::vector<Action>& inputs(Side s, std::int64_t frame) const;
@@ -151,17 +151,17 @@ class Session {
     static bool hashDue(std::int64_t frame) { return (frame + 1) % kHashEvery == 0; }
     bool hashDue() const { return hashDue(frame_); }
     // The frame ran.
-    void ran();
+    void frameRan();
     // Frames through `frame` will not run again: their inputs go.
     void release(std::int64_t frame);
     // The state after a confirmed frame that is due (hashDue(frame)), in either mode: in
     // lockstep every frame run is confirmed at once.
-    void hashed(std::int64_t frame, std::uint32_t hash);
+    void stateHashed(std::int64_t frame, std::uint32_t hash);
     // A playing session's step, for the one that runs its frames: what has arrived read and
     // answered, the pace kept (our start a millisecond later now and then while we run ahead
     // of the other side), and where to go back to: rolling back, the first frame that ran on
     // a wrong prediction of the other side's inputs (-1: none). Then frames run while
-    // ready(), and what is final is told with hashed() and release() (up to confirmed()).
+    // ready(), and what is final is told with stateHashed() and release() (up to confirmed()).
     struct Step {
         std::int64_t rewindTo = -1;
     };

@@ -78,7 +78,7 @@ bool Session::place(const Action& a) {
     return true;
 }
 
-void Session::hashed(std::int64_t frame, std::uint32_t hash) {
+void Session::stateHashed(std::int64_t frame, std::uint32_t hash) {
     myHashes_[frame] = hash;
     lastHashed_ = frame;
     haveHash_ = true;
@@ -97,7 +97,7 @@ void Session::release(std::int64_t frame) {
     theirs_.forgetThrough(frame);
 }
 
-void Session::ran() {
+void Session::frameRan() {
     // Inputs the other side never acknowledges would, in the end, have no room: the match
     // ends before a single one is turned away.
     if (unacked_.size() + kMaxActionsPerFrame > kMaxUnacked) {

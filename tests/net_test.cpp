@@ -918,8 +918,8 @@ TEST(NetMatch, APeerThatStopsPlayingAlongEndsTheMatch) {
         pair.run(500);
         pair.net.faults.loss = 1.0; // the real joiner is cut off; an impostor of it talks
         const std::int64_t cut = pair.now;
-        const std::int64_t acked = pair.host.have();
-        std::int64_t known = pair.host.have();
+        const std::int64_t acked = pair.host.knownThrough();
+        std::int64_t known = pair.host.knownThrough();
         while (pair.host.state() == Session::State::Playing && pair.now < cut + 15000) {
             const std::int64_t t = pair.now - cut;
             if (c.goesOnEveryMs > 0 && t % c.goesOnEveryMs == 0)
