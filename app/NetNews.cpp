@@ -241,7 +241,7 @@ QString ScreenTextAlone(const NetNews& n) {
         return qtv::Tr("相手への経路がありません: %1").arg(Reason(n.text));
     case NetNews::NoRelay:
         return qtv::Tr("中継サーバー %1 がアドレスをくれません "
-                       "(ユーザー名かパスワードが違うか、届きません)")
+                       "(ユーザー名かパスワードが違うか、届きません)。中継なしで経路を探します")
             .arg(n.text);
     case NetNews::NoStun:
         return qtv::Tr("STUN サーバー %1 が応答しません (このマシンのルーターの外側のアドレスが"
@@ -315,7 +315,8 @@ std::string OutputLine(const NetNews& n) {
         return "no path to the other player: " + text;
     case NetNews::NoRelay:
         return "the relay " + text +
-               " gave no address (it refused the user or password, or cannot be reached)";
+               " gave no address (it refused the user or password, or cannot be reached); looking "
+               "for a path without it";
     case NetNews::NoStun:
         return "the STUN server " + text +
                " did not answer: this machine's address outside its router is unknown";

@@ -817,8 +817,8 @@ Start (F1)</translation>
         <translation>No path to the other player: %1</translation>
     </message>
     <message>
-        <source>中継サーバー %1 がアドレスをくれません (ユーザー名かパスワードが違うか、届きません)</source>
-        <translation>The relay %1 gave no address (it refused the user or password, or cannot be reached)</translation>
+        <source>中継サーバー %1 がアドレスをくれません (ユーザー名かパスワードが違うか、届きません)。中継なしで経路を探します</source>
+        <translation>The relay %1 gave no address (it refused the user or password, or cannot be reached); looking for a path without it</translation>
     </message>
     <message>
         <source>STUN サーバー %1 が応答しません (このマシンのルーターの外側のアドレスがわかりません)</source>

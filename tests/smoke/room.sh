@@ -38,17 +38,21 @@ ip -n "$b" addr add 192.0.2.2/24 dev "qb$$"
 ip -n "$lobby" addr add 192.0.2.100/24 dev "qbr$$"
 ip -n "$lobby" link set "qbr$$" up
 broker=mqtt://192.0.2.100:1883
-# What the host sends the broker, counted (the bench reports it).
-if command -v nft >/dev/null; then
-  ip netns exec "$lobby" nft -f - <<NFT
+# What comes into a namespace, counted by the rules given.
+count_input() { # namespace rules
+  ip netns exec "$1" nft -f - <<NFT
 table inet count {
   chain input {
     type filter hook input priority 0; policy accept;
-    ip saddr 192.0.2.1 tcp dport 1883 counter
-    udp dport 19302 counter
+    $2
   }
 }
 NFT
+}
+# What the host sends the broker, counted (the bench reports it).
+if command -v nft >/dev/null; then
+  count_input "$lobby" "ip saddr 192.0.2.1 tcp dport 1883 counter
+    udp dport 19302 counter"
 fi
 
 cat >"$work/mosquitto.conf" <<CONF
@@ -126,14 +130,7 @@ fi
 # A flood of words on the room during the match: the host no longer listens to the room, so
 # the broker sends it nothing of them (the spy, who listens to everything, gets them all).
 if command -v nft >/dev/null; then
-  ip netns exec "$a" nft -f - <<NFT
-table inet count {
-  chain input {
-    type filter hook input priority 0; policy accept;
-    ip saddr 192.0.2.100 tcp sport 1883 counter
-  }
-}
-NFT
+  count_input "$a" "ip saddr 192.0.2.100 tcp sport 1883 counter"
   from_broker() { ip netns exec "$a" nft list chain inet count input | grep -oP 'bytes \K\d+'; }
   before=$(from_broker)
   ip netns exec "$lobby" timeout 60 bash -c "yes junk | head -n 100000 |
