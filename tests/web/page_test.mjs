@@ -214,10 +214,11 @@ await check('the help (F6) and the about window (Enter closes it) open over the 
   await page.click('#menubar .item[data-name="HELP"]');
   await page.click('#menubar .item[data-name="VER"]');
   await page.waitForFunction(() => window.q2.control('version') && window.q2.control('version').visible);
-  assert.equal(await page.locator('#layer .dialog').isVisible(), true);
+  // The page shows the game's windows at its next frame: waited for, not assumed.
+  await page.locator('#layer .dialog').waitFor({ state: 'visible', timeout: 5000 });
   await page.keyboard.press('Enter');
   await page.waitForFunction(() => !window.q2.control('version').visible);
-  assert.equal(await page.locator('#layer .dialog').isVisible(), false);
+  await page.locator('#layer .dialog').waitFor({ state: 'hidden', timeout: 5000 });
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
