@@ -36,6 +36,9 @@ Hosting::Hosting(quint16 port, const Asked& asked, std::function<void(const NetN
         word_.room = qtv::Entropy64();
         link_ = asked.link;
         room_ = std::make_unique<qtv::Rendezvous>(*asked.lobby);
+        // A joiner that no path reaches plays through the room's rendezvous itself.
+        if (link_)
+            link_->attach(room_.get());
         connect(room_.get(), &qtv::Rendezvous::failed, this,
                 [this, server = QString::fromStdString(qtv::LobbyText(*asked.lobby))](
                     qtv::Rendezvous::Failure, const QString& why) {

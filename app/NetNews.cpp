@@ -18,15 +18,18 @@ const char* SideWord(q2::net::Side s) {
     return s == q2::net::Side::White ? "white" : "red";
 }
 
-// A room's path: 0 direct, 1 through NAT, 2 relayed.
 QString PathName(long long kind) {
-    return kind == 0   ? qtv::Tr("直接")
-           : kind == 1 ? qtv::Tr("NAT 越し")
-                       : qtv::Tr("中継サーバー経由");
+    return kind == 0                    ? qtv::Tr("直接")
+           : kind == 1                  ? qtv::Tr("NAT 越し")
+           : kind == kThroughRendezvous ? qtv::Tr("ランデブー経由の中継")
+                                        : qtv::Tr("中継サーバー経由");
 }
 
 const char* PathWord(long long kind) {
-    return kind == 0 ? "direct" : kind == 1 ? "through NAT" : "relayed";
+    return kind == 0                    ? "direct"
+           : kind == 1                  ? "through NAT"
+           : kind == kThroughRendezvous ? "relayed through the rendezvous"
+                                        : "relayed";
 }
 
 } // namespace
@@ -239,6 +242,9 @@ QString ScreenTextAlone(const NetNews& n) {
         return qtv::Tr("相手への経路: %1 (%2)").arg(PathName(n.number), n.text);
     case NetNews::NoPath:
         return qtv::Tr("相手への経路がありません: %1").arg(Reason(n.text));
+    case NetNews::ThroughRendezvous:
+        return qtv::Tr("相手への経路がありません (%1)。ランデブー経由で対戦します")
+            .arg(Reason(n.text));
     case NetNews::NoRelay:
         return qtv::Tr("中継サーバー %1 がアドレスをくれません "
                        "(ユーザー名かパスワードが違うか、届きません)。中継なしで経路を探します")
@@ -313,6 +319,9 @@ std::string OutputLine(const NetNews& n) {
                ")";
     case NetNews::NoPath:
         return "no path to the other player: " + text;
+    case NetNews::ThroughRendezvous:
+        return "no path to the other player (" + text +
+               "); the match goes through the rendezvous instead";
     case NetNews::NoRelay:
         return "the relay " + text +
                " gave no address (it refused the user or password, or cannot be reached); looking "

@@ -13,6 +13,9 @@
 
 namespace app {
 
+// A room's path: 0 direct, 1 through NAT, 2 relayed (TURN), or this, the rendezvous itself.
+constexpr int kThroughRendezvous = 3;
+
 struct NetNews {
     enum Kind {
         None,
@@ -54,8 +57,9 @@ struct NetNews {
         RoomReopened,     // ... and is back, the room open again; text: the room's code
         NoSuchRoom,       // text: the code
         NoLobby,          // a code was typed, and no rendezvous is set
-        PathOpened,       // number: 0 direct, 1 through NAT, 2 relayed; text: the pair
-        NoPath,           // the room's other side answered, and no path works; text: why
+        PathOpened,        // number: a path's kind (below); text: the pair
+        NoPath,            // the room's other side answered, and no path works; text: why
+        ThroughRendezvous, // no path works, and the rendezvous carries the match; text: why
         NoRelay,          // the TURN relay gave no address; text: the relay's address
         NoStun,           // the STUN server did not answer; text: its address
     } kind = None;

@@ -281,6 +281,10 @@ void NetPlay::joinRoom(const std::string& code) {
         path_ = roomJoin_->takePath();
         joinPath();
     });
+    connect(roomJoin_.get(), &RoomJoin::throughRendezvous, this, [this] {
+        relay_ = roomJoin_->takeRoom();
+        joinRelayed();
+    });
     connect(roomJoin_.get(), &RoomJoin::atAddress, this,
             [this](const QString& address, quint16 port) { joinAt(address, port, peerText_); });
     connect(roomJoin_.get(), &RoomJoin::failed, this, [this](const NetNews& why) {
@@ -300,6 +304,21 @@ void NetPlay::joinPath() {
     link_->attach(path_.get());
     session_.emplace(
         Session::Join(*link_, qtv::UdpLink::kIceAddress, build(), qtv::Entropy64(), wishes));
+    qApp->installEventFilter(this);
+    sessionMade();
+}
+
+void NetPlay::joinRelayed() {
+    stopLookup();
+    if (active() || !relay_ || !lobby)
+        return;
+    openLink(0, false);
+    if (!link_)
+        return;
+    link_->attach(relay_.get());
+    say({NetNews::PathOpened, {}, kThroughRendezvous, QString::fromStdString(qtv::LobbyText(*lobby))});
+    session_.emplace(
+        Session::Join(*link_, qtv::UdpLink::kRelayAddress, build(), qtv::Entropy64(), wishes));
     qApp->installEventFilter(this);
     sessionMade();
 }
@@ -440,7 +459,8 @@ void NetPlay::finish() {
                        (hostsUntilClosed || end != Session::End::Cancelled);
     session_.reset();
     hosting_.reset();   // the announcement, the router's forwarding and the room go with it
-    DeleteLater(path_); // perhaps under its own signal
+    DeleteLater(path_);  // perhaps under its own signal
+    DeleteLater(relay_); // (a joiner's room, which carried the match)
     timer_.stop();
     qApp->removeEventFilter(this);
     say(news);
@@ -504,6 +524,11 @@ void NetPlay::tick() {
                     path && session_->peer() == qtv::UdpLink::kIceAddress) {
                     n.text = path->remote();
                     n.pathKind = static_cast<int>(path->kind());
+                    n.roundTripMs = static_cast<int>(session_->rttMs() + 0.5);
+                } else if (qtv::UdpLink::ThroughRendezvous(session_->peer()) && lobby) {
+                    // Through the rendezvous: the broker carries it, slower but playing.
+                    n.text = QString::fromStdString(qtv::LobbyText(*lobby));
+                    n.pathKind = kThroughRendezvous;
                     n.roundTripMs = static_cast<int>(session_->rttMs() + 0.5);
                 }
                 say(n);

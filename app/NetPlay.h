@@ -107,6 +107,7 @@ class NetPlay : public QObject {
     // path, or the address, to join.
     void joinRoom(const std::string& code);
     void joinPath();    // the path works: the match's session goes over it
+    void joinRelayed(); // no path works: the room's rendezvous carries the match
     void hostOn();      // a session and what a host does besides, on the open link
     void sessionMade(); // a session exists: show its state from scratch
     void beginMatch();  // both sides are ready: the match's own window takes the view
@@ -146,6 +147,7 @@ class NetPlay : public QObject {
     qtv::NameLookup lookup_;             // the host's name, for a joiner
     std::unique_ptr<RoomJoin> roomJoin_; // the room looked for, for a joiner
     std::unique_ptr<qtv::IcePath> path_; // a joiner's path to the room's host, once it works
+    std::unique_ptr<qtv::Rendezvous> relay_; // ... or the room's rendezvous, carrying the match
 };
 
 } // namespace app

@@ -48,6 +48,11 @@ RoomJoin::RoomJoin(const qtv::LobbyUrl& lobby, const qtv::IceServers& ice, QStri
         if (hostWord_)
             answer();
     });
+    connect(room_.get(), &qtv::Rendezvous::answerHeard, this, [this] {
+        hostHeard_ = true;
+        if (pathFailed_ && hostWord_ && !hostWord_->ice.empty())
+            relayOrWait();
+    });
     connect(path_.get(), &qtv::IcePath::relayRefused, this, [this](const QString& relay) {
         emit said({NetNews::NoRelay, {}, 0, relay});
     });
@@ -67,6 +72,8 @@ RoomJoin::RoomJoin(const qtv::LobbyUrl& lobby, const qtv::IceServers& ice, QStri
                     fail({NetNews::NoSuchRoom, {}, 0, typed_});
                 } else if (why == qtv::Rendezvous::Failure::Busy) {
                     fail({NetNews::Busy, {}, 0, {}});
+                } else if (why == qtv::Rendezvous::Failure::OtherVersion) {
+                    fail({NetNews::OtherVersion, {}, 0, {}});
                 } else {
                     NetNews n{NetNews::LobbyUnreachable, {}, 0, detail};
                     n.server = QString::fromStdString(qtv::LobbyText(lobby_));
@@ -87,6 +94,12 @@ std::unique_ptr<qtv::IcePath> RoomJoin::takePath() {
     return std::move(path_);
 }
 
+std::unique_ptr<qtv::Rendezvous> RoomJoin::takeRoom() {
+    if (room_)
+        room_->disconnect(this);
+    return std::move(room_);
+}
+
 void RoomJoin::start(const std::string& code) {
     room_->join(code);
     path_->gather();
@@ -99,18 +112,32 @@ void RoomJoin::fail(const NetNews& why) {
     emit failed(why);
 }
 
-void RoomJoin::answer() {
-    if (over_)
+void RoomJoin::relayOrWait() {
+    // The host must be there first: an old word of a host that has gone is no room (the
+    // rendezvous says so when the host does not answer in time).
+    if (over_ || !hostHeard_)
         return;
-    // A path that failed matters only to a host that offers one (else its addresses serve).
-    if (pathFailed_ && hostWord_ && !hostWord_->ice.empty()) {
-        fail({NetNews::NoPath, {}, 0, *pathFailed_});
+    over_ = true;
+    emit said({NetNews::ThroughRendezvous, {}, 0, *pathFailed_});
+    emit throughRendezvous();
+}
+
+void RoomJoin::answer() {
+    if (over_ || !hostWord_ || (path_->local().empty() && !pathFailed_))
+        return;
+    // Said once, with this side's path if it has one: the host says it heard it (so the room is
+    // live) even when no path of this side's is to be checked.
+    if (!answered_) {
+        answered_ = true;
+        room_->answer(
+            {q2::net::RoomWord::Answer, 0, {}, pathFailed_ ? std::string() : path_->local()});
+    }
+    // A path that failed matters only to a host that offers one (else its addresses serve):
+    // the rendezvous carries the match instead.
+    if (pathFailed_ && !hostWord_->ice.empty()) {
+        relayOrWait();
         return;
     }
-    if (!hostWord_ || (path_->local().empty() && !pathFailed_))
-        return;
-    if (!pathFailed_)
-        room_->answer({q2::net::RoomWord::Answer, 0, {}, path_->local()});
     if (!hostWord_->ice.empty()) {
         path_->setRemote(hostWord_->ice); // the checks begin; opened() or failed() ends them
         return;

@@ -1,7 +1,8 @@
 // A joiner's way into a room by its code: the room is looked for on the rendezvous while this
 // side's path is gathered; the host's word and the path together give the way in. It ends once,
-// with a path that works, an address to join at (a host with no path of its own), or the news
-// of why not.
+// with a path that works, the rendezvous itself to carry the match (no path answers, and the
+// host is there), an address to join at (a host with no path of its own), or the news of why
+// not.
 #pragma once
 
 #include "adapters/net/IcePath.h"
@@ -25,22 +26,28 @@ class RoomJoin : public QObject {
     void start(const std::string& code);
     // After pathReady(): the path, the match's now.
     std::unique_ptr<qtv::IcePath> takePath();
+    // After throughRendezvous(): the room's rendezvous, which carries the match now.
+    std::unique_ptr<qtv::Rendezvous> takeRoom();
 
   signals:
     void said(const app::NetNews& n); // on the way: the path's kind, a relay refused, …
     void pathReady();
+    void throughRendezvous();
     void atAddress(const QString& address, quint16 port);
     void failed(const app::NetNews& why);
 
   private:
     void answer(); // the host's word and this side's path both at hand: answer, check
     void fail(const NetNews& why);
+    void relayOrWait(); // no path: through the rendezvous, once the host is known to be there
     qtv::LobbyUrl lobby_;
     QString typed_;
     bool over_ = false;
     std::unique_ptr<qtv::Rendezvous> room_;
     std::unique_ptr<qtv::IcePath> path_;
     std::optional<q2::net::RoomWord> hostWord_;
+    bool answered_ = false;  // this side's answer is said
+    bool hostHeard_ = false; // ... and the host heard it: the room is live
     // This side's path failed before the room was found: said once the room has answered (an
     // offline player hears first that the rendezvous cannot be reached).
     std::optional<QString> pathFailed_;

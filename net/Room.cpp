@@ -1,6 +1,7 @@
 #include "net/Room.h"
 
 #include "common/Bytes.h"
+#include "net/Wire.h"
 
 #include <algorithm>
 
@@ -10,7 +11,7 @@ namespace {
 
 constexpr char kAlphabet[] = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
 constexpr char kRoomMagic[4] = {'Q', '2', 'R', 'M'};
-constexpr std::uint8_t kRoomVersion = 1;
+constexpr char kRelayMagic[4] = {'Q', '2', 'R', 'P'};
 
 // The value of a typed symbol, or -1.
 int SymbolValue(char c) {
@@ -74,7 +75,15 @@ std::string EncodeRoomWord(const RoomWord& w) {
     const std::string_view ice = std::string_view(w.ice).substr(0, kMaxRoomIce);
     b.varint(ice.size());
     b.append(ice);
+    b.little(w.joiner, 8);
+    out.resize((out.size() + kRoomWordPad - 1) / kRoomWordPad * kRoomWordPad, '\0');
     return out;
+}
+
+std::optional<std::uint8_t> RoomWordVersion(std::string_view bytes) {
+    if (bytes.size() < 5 || bytes.substr(0, 4) != std::string_view(kRoomMagic, 4))
+        return std::nullopt;
+    return static_cast<std::uint8_t>(bytes[4]);
 }
 
 std::optional<RoomWord> DecodeRoomWord(std::string_view bytes) {
@@ -84,7 +93,7 @@ std::optional<RoomWord> DecodeRoomWord(std::string_view bytes) {
     std::uint8_t version = 0, kind = 0, n = 0;
     RoomWord w;
     if (!r.u8(version) || version != kRoomVersion || !r.u8(kind) || kind < RoomWord::Offer ||
-        kind > RoomWord::Ask || !r.little(w.room, 8) || !r.u8(n) || n > kMaxRoomAddresses)
+        kind > RoomWord::Heard || !r.little(w.room, 8) || !r.u8(n) || n > kMaxRoomAddresses)
         return std::nullopt;
     w.kind = static_cast<RoomWord::Kind>(kind);
     for (std::uint8_t i = 0; i < n; ++i) {
@@ -107,9 +116,39 @@ std::optional<RoomWord> DecodeRoomWord(std::string_view bytes) {
         if ((c < ' ' && c != '\n' && c != '\r') || c > '~')
             return std::nullopt;
     w.ice = std::string(ice);
-    if (r.left() != 0)
+    if (!r.little(w.joiner, 8))
+        return std::nullopt;
+    // Zeros only, up to the pad's size: nothing else may ride along.
+    std::string_view pad;
+    if (!r.take(r.left(), pad) || bytes.size() % kRoomWordPad != 0 ||
+        pad.find_first_not_of('\0') != std::string_view::npos)
         return std::nullopt;
     return w;
+}
+
+std::string EncodeRelayed(const RelayedPacket& p) {
+    std::string out(kRelayMagic, 4);
+    ByteWriter b(out);
+    b.u8(kRoomVersion);
+    b.little(p.room, 8);
+    b.little(p.joiner, 8);
+    b.append(p.bytes);
+    return out;
+}
+
+std::optional<RelayedPacket> DecodeRelayed(std::string_view bytes) {
+    if (bytes.size() > 4 + 1 + 16 + kMaxPacket ||
+        bytes.substr(0, 4) != std::string_view(kRelayMagic, 4))
+        return std::nullopt;
+    ByteReader r(bytes, 4);
+    std::uint8_t version = 0;
+    RelayedPacket p;
+    std::string_view rest;
+    if (!r.u8(version) || version != kRoomVersion || !r.little(p.room, 8) ||
+        !r.little(p.joiner, 8) || !r.take(r.left(), rest) || rest.empty())
+        return std::nullopt;
+    p.bytes = std::string(rest);
+    return p;
 }
 
 } // namespace q2::net

@@ -24,6 +24,10 @@ constexpr std::size_t kMaxRoomAddresses = 8;
 constexpr std::size_t kMaxRoomAddress = 64; // bytes, "[v6%scope]:port" at most
 constexpr std::size_t kMaxRoomIce = 3000;   // bytes of a side's ICE description
 constexpr std::size_t kMaxRoomWord = 4096;  // a larger one is none
+// Every word is padded with zeros to a multiple of this, so that its size (which anyone on the
+// broker sees) does not tell a host with an outside address from one without, an offer from an
+// answer, or an IPv6 home from a relayed one.
+constexpr std::size_t kRoomWordPad = 1024;
 
 struct RoomWord {
     enum Kind : std::uint8_t {
@@ -31,17 +35,38 @@ struct RoomWord {
         Answer = 2, // a joiner: I am coming (and where I am)
         Taken = 3,  // the host: the room's match is on; anyone else is turned away
         Ask = 4,    // a joiner who heard no word it can open: say your word again
+        Heard = 5,  // the host, to the joiner whose answer it heard: I am here
     } kind = Offer;
     std::uint64_t room = 0; // the host's number for this opening of the room
     std::vector<std::string> addresses;
     // The side's ICE description (its candidates and credentials, as lines of text), or
     // empty.
     std::string ice{};
+    // A joiner's number for its attempt (Answer, Heard): the host's answer and the packets the
+    // rendezvous carries for it name it, so two joiners are never taken for one.
+    std::uint64_t joiner = 0;
     bool operator==(const RoomWord&) const = default;
 };
 
-std::string EncodeRoomWord(const RoomWord& w);
+// This version of what is said in a room.
+constexpr std::uint8_t kRoomVersion = 2;
+std::string EncodeRoomWord(const RoomWord& w); // padded (kRoomWordPad)
 // Nothing when the bytes are not a well-formed word of this protocol.
 std::optional<RoomWord> DecodeRoomWord(std::string_view bytes);
+// The version a room word says it is of, when it is one at all (the magic): a host or joiner
+// of another version of the game is told as such, not as a room that is not there.
+std::optional<std::uint8_t> RoomWordVersion(std::string_view bytes);
+
+// A match's packet carried by the rendezvous itself, when no path between the two answers:
+// for the opening `room` of a room, to or from its `joiner`. Sealed as the words are.
+struct RelayedPacket {
+    std::uint64_t room = 0;
+    std::uint64_t joiner = 0;
+    std::string bytes;
+    bool operator==(const RelayedPacket&) const = default;
+};
+std::string EncodeRelayed(const RelayedPacket& p);
+// Nothing unless well formed, with a packet of at most the largest a link carries.
+std::optional<RelayedPacket> DecodeRelayed(std::string_view bytes);
 
 } // namespace q2::net

@@ -1288,8 +1288,8 @@ TEST(NetRoom, CodesReadBackAndLookAlikesReadAsMeant) {
     }
 }
 
-// What is said in a room reads back as written; what is not a word of this game, or breaks
-// its bounds, is turned away.
+// What is said in a room reads back as written, all of one size; what is not a word of this
+// game, or breaks its bounds, is turned away.
 TEST(NetRoom, WordsReadBackAndBadOnesAreTurnedAway) {
     const net::RoomWord offer{
         net::RoomWord::Offer,
@@ -1302,18 +1302,31 @@ TEST(NetRoom, WordsReadBackAndBadOnesAreTurnedAway) {
     EXPECT_EQ(net::DecodeRoomWord(net::EncodeRoomWord(taken)), taken);
     const net::RoomWord ask{net::RoomWord::Ask, 0, {}, {}};
     EXPECT_EQ(net::DecodeRoomWord(net::EncodeRoomWord(ask)), ask);
+    const net::RoomWord heard{net::RoomWord::Heard, 9, {}, {}, 0xfedcba9876543210ull};
+    EXPECT_EQ(net::DecodeRoomWord(net::EncodeRoomWord(heard)), heard);
+    // Anyone on the broker sees a word's size: an ask, the host's word taken, and an offer with
+    // addresses and a path are all the same size.
+    EXPECT_EQ(net::EncodeRoomWord(ask).size(), net::kRoomWordPad);
+    EXPECT_EQ(net::EncodeRoomWord(taken).size(), net::kRoomWordPad);
+    EXPECT_EQ(net::EncodeRoomWord(offer).size(), net::kRoomWordPad);
+    // A word of another version of the game says so.
     const std::string good = net::EncodeRoomWord(offer);
+    EXPECT_EQ(net::RoomWordVersion(good), net::kRoomVersion);
+    EXPECT_EQ(net::RoomWordVersion(good.substr(0, 4) + '\x01' + good.substr(5)), 1);
+    EXPECT_FALSE(net::RoomWordVersion("junk"));
+    const std::size_t iceAt = good.find("typ host");
+    ASSERT_NE(iceAt, std::string::npos);
     struct {
         const char* what;
         std::string bytes;
     } bad[] = {
         {"empty", ""},
         {"a byte short", good.substr(0, good.size() - 1)},
-        {"a byte over", good + "x"},
+        {"a byte over", good + std::string(1, '\0')},
         {"another magic", "X" + good.substr(1)},
-        {"another version", good.substr(0, 4) + '\x02' + good.substr(5)},
+        {"another version", good.substr(0, 4) + '\x01' + good.substr(5)},
         {"kind 0", good.substr(0, 5) + '\x00' + good.substr(6)},
-        {"kind 5", good.substr(0, 5) + '\x05' + good.substr(6)},
+        {"kind 6", good.substr(0, 5) + '\x06' + good.substr(6)},
         {"nine addresses", good.substr(0, 14) + '\x09' + good.substr(15)},
         {"a control character",
          [&] {
@@ -1324,16 +1337,46 @@ TEST(NetRoom, WordsReadBackAndBadOnesAreTurnedAway) {
         {"a control character in its ICE lines",
          [&] {
              auto b = good;
-             b[b.size() - 3] = '\x1b';
+             b[iceAt] = '\x1b';
              return b;
          }()},
+        {"something riding in the padding",
+         [&] {
+             auto b = good;
+             b[b.size() - 3] = 'x';
+             return b;
+         }()},
+        {"no padding", good.substr(0, iceAt + 10)},
         {"ICE lines over the bound",
          net::EncodeRoomWord({net::RoomWord::Offer, 1, {}, ""}).substr(0, 15) + "\xB9\x17" +
              std::string(3001, 'a')},
-        {"oversized", good + std::string(net::kMaxRoomWord, 'x')},
+        {"oversized", good + std::string(net::kMaxRoomWord, '\0')},
     };
     for (const auto& c : bad)
         EXPECT_FALSE(net::DecodeRoomWord(c.bytes)) << c.what;
+}
+
+// A match's packets that the rendezvous carries read back with the room and the joiner they
+// belong to; anything else, an empty one, or one larger than a link carries, is none.
+TEST(NetRoom, RelayedPacketsReadBackAndBadOnesAreTurnedAway) {
+    const net::RelayedPacket p{7, 0x1122334455667788ull, std::string("\x01\x00frame", 7)};
+    const std::string good = net::EncodeRelayed(p);
+    EXPECT_EQ(net::DecodeRelayed(good), p);
+    const net::RelayedPacket largest{1, 2, std::string(net::kMaxPacket, 'x')};
+    EXPECT_EQ(net::DecodeRelayed(net::EncodeRelayed(largest)), largest);
+    struct {
+        const char* what;
+        std::string bytes;
+    } bad[] = {
+        {"empty", ""},
+        {"no packet", net::EncodeRelayed({7, 8, ""})},
+        {"too large", net::EncodeRelayed({1, 2, std::string(net::kMaxPacket + 1, 'x')})},
+        {"a room word", net::EncodeRoomWord({net::RoomWord::Ask, 0, {}, {}})},
+        {"another version", good.substr(0, 4) + '\x01' + good.substr(5)},
+        {"cut in its numbers", good.substr(0, 12)},
+    };
+    for (const auto& c : bad)
+        EXPECT_FALSE(net::DecodeRelayed(c.bytes)) << c.what;
 }
 
 } // namespace

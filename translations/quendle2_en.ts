@@ -817,6 +817,14 @@ Start (F1)</translation>
         <translation>No path to the other player: %1</translation>
     </message>
     <message>
+        <source>相手への経路がありません (%1)。ランデブー経由で対戦します</source>
+        <translation>No path to the other player (%1): the match goes through the rendezvous instead</translation>
+    </message>
+    <message>
+        <source>ランデブー経由の中継</source>
+        <translation>relayed through the rendezvous</translation>
+    </message>
+    <message>
         <source>中継サーバー %1 がアドレスをくれません (ユーザー名かパスワードが違うか、届きません)。中継なしで経路を探します</source>
         <translation>The relay %1 gave no address (it refused the user or password, or cannot be reached); looking for a path without it</translation>
     </message>

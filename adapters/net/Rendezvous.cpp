@@ -1,6 +1,7 @@
 #include "adapters/net/Rendezvous.h"
 
 #include "adapters/net/Background.h"
+#include "adapters/net/Entropy.h"
 
 #include "net/Address.h"
 
@@ -158,8 +159,14 @@ struct Rendezvous::Client {
     }
 };
 
-Rendezvous::Rendezvous(LobbyUrl url, QObject* parent) : QObject(parent), url_(std::move(url)) {
+Rendezvous::Rendezvous(LobbyUrl url, QObject* parent)
+    : QObject(parent), url_(std::move(url)), joiner_(Entropy64()) {
     LibrariesReady(); // once, on this thread: the libraries' set-up is not thread-safe
+    heardWait_.setSingleShot(true);
+    connect(&heardWait_, &QTimer::timeout, this, [this] {
+        if (!hostHeard_)
+            emit failed(Failure::NoRoom, {}); // a word whose host is gone
+    });
     deadline_.setSingleShot(true);
     connect(&deadline_, &QTimer::timeout, this, [this] {
         if (!connected_)
@@ -296,6 +303,10 @@ void Rendezvous::connected(int rc) {
         const std::string listen = key_->topic + (hosting_ ? "/join" : "/host");
         mosquitto_subscribe(client_->m, nullptr, listen.c_str(), 1);
     }
+    // What is said to this side alone: the host's word that it heard a joiner, and the packets
+    // of a match the broker carries (a relayed match's host listens on while it plays).
+    const std::string mine = key_->topic + (hosting_ ? "/to-host" : "/to-joiner");
+    mosquitto_subscribe(client_->m, nullptr, mine.c_str(), 0);
     // The host listens to its own word too: one that anyone else put in its place is put back.
     if (hosting_)
         mosquitto_subscribe(client_->m, nullptr, (key_->topic + "/host").c_str(), 1);
@@ -348,6 +359,37 @@ void Rendezvous::publishOffer() {
     restoreDue_ = false;
 }
 
+void Rendezvous::publish(const std::string& topic, const std::string& plain, int qos,
+                         bool retain) {
+    if (!client_ || !client_->m || !key_)
+        return;
+    const std::string sealed = SealWord(*key_, plain);
+    const std::string to = key_->topic + topic;
+    mosquitto_publish(client_->m, nullptr, to.c_str(), static_cast<int>(sealed.size()),
+                      sealed.data(), qos, retain);
+}
+
+void Rendezvous::sayHeard(std::uint64_t joiner) {
+    // Once a joiner: an answer that anyone replays is not answered again.
+    if (std::find(heardOf_.begin(), heardOf_.end(), joiner) != heardOf_.end())
+        return;
+    if (heardOf_.size() >= kHeardKept)
+        heardOf_.erase(heardOf_.begin());
+    heardOf_.push_back(joiner);
+    publish("/to-joiner",
+            q2::net::EncodeRoomWord({q2::net::RoomWord::Heard, word_.room, {}, {}, joiner}), 1,
+            false);
+}
+
+void Rendezvous::relay(std::uint64_t joiner, std::string_view bytes) {
+    if (!connected_)
+        return;
+    // Packets as the link sends them: at most once (a lost one is the session's to repeat).
+    const q2::net::RelayedPacket p{hosting_ ? word_.room : room_, hosting_ ? joiner : joiner_,
+                                   std::string(bytes)};
+    publish(hosting_ ? "/to-joiner" : "/to-host", q2::net::EncodeRelayed(p), 0, false);
+}
+
 void Rendezvous::restoreSoon() {
     // At once, unless the word was said within kRestoreMs: then when that time is up.
     if (restore_.isActive())
@@ -362,15 +404,33 @@ void Rendezvous::ask() {
     asked_ = true;
     q2::net::RoomWord a;
     a.kind = q2::net::RoomWord::Ask;
-    const std::string sealed = SealWord(*key_, q2::net::EncodeRoomWord(a));
-    const std::string to = key_->topic + "/join";
-    mosquitto_publish(client_->m, nullptr, to.c_str(), static_cast<int>(sealed.size()),
-                      sealed.data(), 1, false);
+    publish("/join", q2::net::EncodeRoomWord(a), 1, false);
     deadline_.start(kAskMs);
 }
 
 void Rendezvous::heard(const std::string& topic, const std::string& payload) {
-    if (!key_ || done_)
+    if (!key_)
+        return;
+    // What is said to this side alone: packets of a match the broker carries, and a host's word
+    // that it heard this joiner; for this opening of the room and this joiner only.
+    if (topic == key_->topic + (hosting_ ? "/to-host" : "/to-joiner")) {
+        const std::optional<std::string> plain = OpenWord(*key_, payload);
+        if (!plain)
+            return;
+        const std::uint64_t room = hosting_ ? word_.room : room_;
+        if (const std::optional<q2::net::RelayedPacket> p = q2::net::DecodeRelayed(*plain)) {
+            if (p->room == room && (hosting_ || p->joiner == joiner_))
+                emit relayed(hosting_ ? p->joiner : 0, p->bytes);
+        } else if (const std::optional<q2::net::RoomWord> w = q2::net::DecodeRoomWord(*plain);
+                   w && !hosting_ && w->kind == q2::net::RoomWord::Heard && w->room == room &&
+                   w->joiner == joiner_ && answered_ && !hostHeard_) {
+            hostHeard_ = true;
+            heardWait_.stop();
+            emit answerHeard();
+        }
+        return;
+    }
+    if (done_)
         return;
     // The host's own word, as the broker keeps it: anything else there was put by someone
     // else (junk, nothing, an old word) and is replaced with the word again.
@@ -382,16 +442,24 @@ void Rendezvous::heard(const std::string& topic, const std::string& payload) {
     // Whatever the broker hands us: opened with the key, or dropped.
     std::optional<std::string> plain = OpenWord(*key_, payload);
     std::optional<q2::net::RoomWord> w = plain ? q2::net::DecodeRoomWord(*plain) : std::nullopt;
-    if (!w)
+    if (!w) {
+        // Sealed with the room's key, and of another version of the game: its host's.
+        if (!hosting_ && plain && topic == key_->topic + "/host" &&
+            q2::net::RoomWordVersion(*plain).value_or(q2::net::kRoomVersion) !=
+                q2::net::kRoomVersion)
+            fail(Failure::OtherVersion, {});
         return;
+    }
     if (hosting_) {
         if (taken_)
             return; // anything on the room that came before the broker stopped sending it
         if (topic == key_->topic + "/join" && w->kind == q2::net::RoomWord::Answer &&
-            w->room == word_.room)
+            w->room == word_.room) {
+            sayHeard(w->joiner);
             emit answered(*w);
-        else if (topic == key_->topic + "/join" && w->kind == q2::net::RoomWord::Ask)
+        } else if (topic == key_->topic + "/join" && w->kind == q2::net::RoomWord::Ask) {
             restoreSoon(); // a joiner heard no word it could open (or asks are replayed)
+        }
         return;
     }
     if (topic != key_->topic + "/host")
@@ -409,15 +477,15 @@ void Rendezvous::heard(const std::string& topic, const std::string& payload) {
 }
 
 void Rendezvous::answer(const q2::net::RoomWord& word) {
-    if (hosting_ || !key_ || !client_ || !client_->m || !done_)
+    if (hosting_ || !key_ || !client_ || !client_->m || !done_ || answered_)
         return;
     q2::net::RoomWord a = word;
     a.kind = q2::net::RoomWord::Answer;
     a.room = room_;
-    const std::string sealed = SealWord(*key_, q2::net::EncodeRoomWord(a));
-    const std::string to = key_->topic + "/join";
-    mosquitto_publish(client_->m, nullptr, to.c_str(), static_cast<int>(sealed.size()),
-                      sealed.data(), 1, false);
+    a.joiner = joiner_;
+    answered_ = true;
+    publish("/join", q2::net::EncodeRoomWord(a), 1, false);
+    heardWait_.start(kHeardMs);
 }
 
 void Rendezvous::fail(Failure why, const QString& detail) {

@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qtv {
 
@@ -49,6 +50,7 @@ class Rendezvous : public QObject {
         Unreachable, // the broker cannot be reached (or refused us)
         NoRoom,      // no room under that code (a wrong one, or one whose host is gone)
         Busy,        // the room's match is on
+        OtherVersion, // the room's host runs another version of the game
     };
     // How long a joiner looks for the room, and anyone for the broker.
     static constexpr int kDeadlineMs = 5000;
@@ -64,6 +66,12 @@ class Rendezvous : public QObject {
     // so that asks replayed by anyone on the broker cost the room one word a second.
     static constexpr int kRestoreMs = 1000;
     static_assert(kAskMs > kRestoreMs);
+    // How long a joiner waits for its host to say it heard the joiner's answer: a room whose
+    // word is there but whose host is not (an old word put back by anyone) is no room.
+    static constexpr int kHeardMs = 3000;
+    // How many joiners' answers a host remembers having said it heard (an answer replayed by
+    // anyone on the broker is not answered again).
+    static constexpr std::size_t kHeardKept = 16;
 
     explicit Rendezvous(LobbyUrl url, QObject* parent = nullptr);
     ~Rendezvous() override; // a host's room is cleared from the broker
@@ -76,8 +84,13 @@ class Rendezvous : public QObject {
     void take();
     // A joiner: looks for `code`'s room (offered() with the host's word, or failed()).
     void join(const std::string& code);
-    // A joiner whose room was found: tells its host it is coming (and how it is reached).
+    // A joiner whose room was found: tells its host it is coming (and how it is reached); its
+    // host says it heard (answerHeard()) or the room is none (failed()).
     void answer(const q2::net::RoomWord& word);
+    bool hosting() const { return hosting_; }
+    // The match's packets through the broker itself, for when no path between the two answers,
+    // sealed as the words are: a joiner's to its host (`joiner` unused), a host's to `joiner`.
+    void relay(std::uint64_t joiner, std::string_view bytes);
 
   signals:
     void answered(const q2::net::RoomWord& joiner); // the host: a joiner is coming
@@ -86,6 +99,9 @@ class Rendezvous : public QObject {
     void opened();                 // the host: the room's word is on the broker, to be found
     void lost(const QString& why); // the host: the broker is gone; the room reopens when it is back
     void reopened();               // the host: ... and it is back, the room's word said again
+    void answerHeard();            // a joiner: its host heard its answer (the room is live)
+    // A packet the broker carried: from `joiner` (the host's), or from the host (a joiner's, 0).
+    void relayed(quint64 joiner, const std::string& bytes);
 
   private:
     struct Client;
@@ -99,6 +115,8 @@ class Rendezvous : public QObject {
     void publishOffer();
     void ask();
     void restoreSoon();
+    void publish(const std::string& topic, const std::string& plain, int qos, bool retain);
+    void sayHeard(std::uint64_t joiner);
     LobbyUrl url_;
     bool hosting_ = false;
     bool taken_ = false;
@@ -109,6 +127,11 @@ class Rendezvous : public QObject {
     bool asked_ = false;        // a joiner asked the room for its word
     std::string code_;
     std::uint64_t room_ = 0; // a joiner: the room's number, from its host's word
+    std::uint64_t joiner_;   // a joiner: its number for this attempt
+    bool answered_ = false;  // a joiner: its answer is said ...
+    bool hostHeard_ = false; // ... and its host said it heard it
+    QTimer heardWait_;       // a joiner: how long its host has to say so
+    std::vector<std::uint64_t> heardOf_; // the host: the joiners it said it heard, newest last
     q2::net::RoomWord word_; // what this side says
     std::optional<RoomKey> key_;
     std::shared_ptr<Client> client_;

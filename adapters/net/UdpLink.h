@@ -4,6 +4,7 @@
 #pragma once
 
 #include "adapters/net/IcePath.h"
+#include "adapters/net/Rendezvous.h"
 #include "net/Link.h"
 
 #include <QHostAddress>
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QUdpSocket>
 
+#include <deque>
 #include <string>
 
 namespace qtv {
@@ -37,12 +39,24 @@ class UdpLink : public QObject, public q2::net::Link {
     const IcePath* path() const { return ice_ && ice_->ready() ? ice_.data() : nullptr; }
     static constexpr const char* kIceAddress = "ice";
 
+    // The room's rendezvous, which carries the match's packets itself when no path answers:
+    // what comes through it reads as from kRelayAddress (a joiner's host) or from
+    // "rendezvous/" and the joiner's number (a host's joiner), and what is sent there goes
+    // through it.
+    void attach(Rendezvous* room);
+    static constexpr const char* kRelayAddress = "rendezvous";
+    static bool ThroughRendezvous(const q2::net::Address& a);
+    // How many packets the rendezvous may have brought that the session has not read yet.
+    static constexpr std::size_t kRelayedKept = 256;
+
   signals:
     void arrived();
 
   private:
     QUdpSocket socket_;
     QPointer<IcePath> ice_;
+    QPointer<Rendezvous> room_;
+    std::deque<q2::net::Datagram> relayed_;
 };
 
 // This machine's addresses another player could reach, for the host to give out.
