@@ -145,12 +145,14 @@ void Hosting::makePath() {
                 tell({NetNews::NoPath, {}, 0, why});
             return;
         }
+        // The path of a match under way is the match's (its silence ends it), and a match
+        // that no path carried is the rendezvous's: nothing to say of it then.
+        if (busy_)
+            return;
         tell({NetNews::NoPath, {}, 0, why});
         // A joiner's attempt that failed, or went quiet during the checks, frees the room for
-        // the next: a fresh agent (fresh credentials) and the room's word anew. The path of a
-        // match under way is the match's: its silence ends it.
-        if (!busy_)
-            QTimer::singleShot(0, this, &Hosting::renewPath); // not under the path's signal
+        // the next: a fresh agent (fresh credentials) and the room's word anew.
+        QTimer::singleShot(0, this, &Hosting::renewPath); // not under the path's signal
     });
     connect(ice_.get(), &qtv::IcePath::relayRefused, this, [this](const QString& relay) {
         tell({NetNews::NoRelay, {}, 0, relay});

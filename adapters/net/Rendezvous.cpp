@@ -249,6 +249,8 @@ void Rendezvous::start() {
         mosquitto* m = key ? mosquitto_new(nullptr, true, c) : nullptr;
         if (m) {
             mosquitto_int_option(m, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+            // A match's packets may ride on this connection: none waits for the next.
+            mosquitto_int_option(m, MOSQ_OPT_TCP_NODELAY, 1);
             mosquitto_connect_callback_set(m, &Client::onConnect);
             mosquitto_message_callback_set(m, &Client::onMessage);
             mosquitto_publish_callback_set(m, &Client::onPublish);

@@ -4,9 +4,10 @@
 # ends, pass or fail): an "internet" with the rendezvous (mosquitto) and a STUN and TURN server
 # (coturn), and homes, each behind a router of its own that lets no new packet in. With the
 # usual home NAT each side finds its path through its router; behind routers that map every
-# destination to another port (symmetric NATs) only the relay joins them, and without one the
-# player is told a relay is needed; a relay that refuses the password is said (and costs no
-# path that works without it). A home behind
+# destination to another port (symmetric NATs) only the relay joins them, and without one (a
+# usual NAT facing a symmetric one, a relay that refuses) the rendezvous itself carries the
+# match, and says so; a relay that refuses the password is said (and costs no path that works
+# without it). A home behind
 # its provider's NAT too (a carrier NAT in 100.64.0.0/10) plays through both; homes with IPv6
 # alone, behind firewalls that let nothing new in, play directly. Both sides' recordings of
 # every match that plays replay exactly. A match through NAT outlives its network going for
@@ -203,9 +204,9 @@ match_by_code() { # name [options of both...]
   t0=$(date +%s%3N)
   start_game "$work/$name.join.out" ip netns exec "q2h$join_home$$" "$bin" --lang en \
     --join "$code" --record "$work/$name.join.q2r" "${lobby[@]}" "$@" "${join_opts[@]}"
-  # Playing, or told there is no path (which ends the joiner's waiting).
-  for _ in $(seq 150); do
-    grep -qE "playing red|no path to the other player" "$work/$name.join.out" && break
+  # Playing, or told why not (which ends the joiner's waiting).
+  for _ in $(seq 200); do
+    grep -qE "playing red|no path to the other player:|there is no room" "$work/$name.join.out" && break
     sleep 0.1
   done
   grep -q "playing red" "$work/$name.join.out" && joined_ms=$(($(date +%s%3N) - t0))
@@ -293,27 +294,33 @@ for relay in refused:q2:wrong@203.0.113.1 down:q2:wrong@203.0.113.99; do
   played "relay${relay%%:*}" "through NAT"
 done
 # A STUN server that does not answer (nobody is at its address): said as such, and it is why
-# no path was found, not that a relay is needed.
+# no path was found, not that a relay is needed; the rendezvous carries the match.
+through="relayed through the rendezvous"
 join_opts=(--stun 203.0.113.99)
-match_by_code nostun && fail "nostun: a path played: $(cat "$work/nostun.join.out")"
+match_by_code nostun || fail "nostun: no match: $(cat "$work/nostun.join.out") / $(cat "$work/nostun.host.out")"
 grep -q "the STUN server 203.0.113.99:3478 did not answer" "$work/nostun.join.out" ||
   fail "a silent STUN server was not told: $(cat "$work/nostun.join.out")"
-grep -q "no path to the other player: the STUN server did not answer" "$work/nostun.join.out" ||
-  fail "no path, not told why: $(cat "$work/nostun.join.out")"
-end_match
+grep -q "no path to the other player (the STUN server did not answer); the match goes through the rendezvous instead" \
+  "$work/nostun.join.out" || fail "no path, not told why: $(cat "$work/nostun.join.out")"
+played nostun "$through"
 join_opts=()
 
-router_nat 1 symmetric
+# A usual NAT facing a symmetric one, no relay: no pair of theirs ever answers, and the match
+# goes through the rendezvous. (The joiner's STUN server by a name nobody knows: said, and the
+# path gathered without it.)
+router_nat 1 cone
 router_nat 2 symmetric
-# (The joiner's STUN server by a name nobody knows: said, and the path gathered without it.)
 join_opts=(--stun nosuch.quendle2.test)
-match_by_code symmetric && fail "symmetric: a direct path played: $(cat "$work/symmetric.join.out")"
-grep -q "no path to the other player: no direct path between the two routers; a TURN relay is needed: --turn" \
+match_by_code symmetric ||
+  fail "symmetric: no match: $(cat "$work/symmetric.join.out") / $(cat "$work/symmetric.host.out")"
+rendezvous_ms=$joined_ms
+grep -q "no path to the other player (no direct path between the two routers; a TURN relay is needed: --turn); the match goes through the rendezvous instead" \
   "$work/symmetric.join.out" || fail "symmetric: not told: $(cat "$work/symmetric.join.out")"
 grep -q "cannot find nosuch.quendle2.test" "$work/symmetric.join.out" ||
   fail "a STUN server's unknown name was not told: $(cat "$work/symmetric.join.out")"
-end_match
+played symmetric "$through"
 join_opts=()
+router_nat 1 symmetric
 
 # The relay, the password out of sight in the environment on one side; the servers by name.
 lobby=(--lobby mqtt://203.0.113.1 --stun stun.quendle2.test)
@@ -330,15 +337,16 @@ for i in $(seq "$repeat"); do
 done
 relayed_ms=$(median "${relayed_all[@]}")
 
-# A relay that refuses the password: said, and with no relay on the host's side, no path.
+# A relay that refuses the password: said, and with no relay on the host's side, no path; the
+# rendezvous carries the match.
 join_opts=(--turn "turn://q2:wrong@203.0.113.1")
 host_opts=()
-match_by_code refused && fail "refused: a path played: $(cat "$work/refused.join.out")"
+match_by_code refused || fail "refused: no match: $(cat "$work/refused.join.out")"
 grep -q "the relay 203.0.113.1:3478 gave no address (it refused the user or password" \
   "$work/refused.join.out" || fail "refused: not told: $(cat "$work/refused.join.out")"
-grep -q "no path to the other player: no path, not even through the relay" "$work/refused.join.out" ||
-  fail "refused: no path not told: $(cat "$work/refused.join.out")"
-end_match
+grep -q "no path to the other player (no path, not even through the relay); the match goes through the rendezvous instead" \
+  "$work/refused.join.out" || fail "refused: no path not told: $(cat "$work/refused.join.out")"
+played refused "$through"
 join_opts=()
 lobby=(--lobby mqtt://203.0.113.1 --stun 203.0.113.1)
 
@@ -358,4 +366,4 @@ match_by_code ipv6 || fail "ipv6: no match: $(cat "$work/ipv6.join.out") / $(cat
 ipv6_ms=$joined_ms
 played ipv6 direct
 [ "$repeat" -gt 1 ] && echo "nat: join by code to playing, median of $repeat: through NAT $cone_ms ms (${cone_all[*]}), relayed $relayed_ms ms (${relayed_all[*]})"
-echo "nat: by code through two home NATs in $cone_ms ms (outliving a 3 s outage), relayed in $relayed_ms ms, behind a carrier NAT in $carrier_ms ms, IPv6 alone in $ipv6_ms ms; without a relay told one is needed; a refused password told; every recording replays"
+echo "nat: by code through two home NATs in $cone_ms ms (outliving a 3 s outage), relayed in $relayed_ms ms, through the rendezvous (a usual NAT facing a symmetric one) in $rendezvous_ms ms, behind a carrier NAT in $carrier_ms ms, IPv6 alone in $ipv6_ms ms; a refused password told; every recording replays"

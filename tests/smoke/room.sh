@@ -4,8 +4,9 @@
 # the real MQTT broker (mosquitto) and joins the two players' machines on one link. The host
 # shows its room's code; a player who types it joins and plays; a third player with the same
 # code is told the match is on; a wrong code is told within the deadline; after the match the
-# host waits again under a new code, which the next player joins by after a failed attempt
-# (a joiner whose datagrams go nowhere) has freed the room (the old code finds no room); nothing the broker carries names an address or the code; the room is cleared from the
+# host waits again under a new code; a joiner whose datagrams go nowhere plays through the
+# rendezvous itself; one that goes away during the checks frees the room for the next player
+# (the old code finds no room); nothing the broker carries names an address or the code; the room is cleared from the
 # broker when the host ends; with the broker down, the player is told it cannot be reached. With nothing set, the
 # host asks the public rendezvous (over TLS) and STUN server, here names that this test's
 # host namespace resolves to its own lobby; with QUENDLE2_PUBLIC_SERVERS=off, nothing.
@@ -71,8 +72,11 @@ start_broker() {
   fail "the broker did not start: $(cat "$work/broker.log")"
 }
 start_broker
-# Anyone subscribed to everything on the broker: it keeps all it sees, printed as text.
+# Anyone subscribed to everything on the broker: it keeps all it sees, printed as text, and
+# in hexadecimal to say it again later.
 ip netns exec "$lobby" mosquitto_sub -h 192.0.2.100 -t '#' -v -F '%t %p' >"$work/spy.out" 2>&1 &
+pids+=($!)
+ip netns exec "$lobby" mosquitto_sub -h 192.0.2.100 -t '#' -F '%t %x' >"$work/spy.hex" 2>&1 &
 pids+=($!)
 start_xvfb
 
@@ -174,21 +178,50 @@ wait_for "the other player left" "$work/host.out" || fail "the host missed the g
 for _ in $(seq 100); do [ "$(grep -c "room code: " "$work/host.out")" -ge 2 ] && break; sleep 0.1; done
 code2=$(grep -oP 'room code: \K[0-9A-Z]{4}-[0-9A-Z]{4}' "$work/host.out" | tail -n 1)
 [ -n "$code2" ] && [ "$code2" != "$code" ] || fail "no new room code after the match: $(cat "$work/host.out")"
-# A joiner whose datagrams never leave its machine (a firewall): the checks fail on both sides,
-# and the failed attempt frees the room for the next player, by the same code.
-ip netns exec "$b" nft -f - <<NFT
+block_udp() { # namespace: its datagrams never leave it (a firewall that lets only TCP out)
+  ip netns exec "$1" nft -f - <<NFT
 table inet q2block {
   chain out { type filter hook output priority 0; meta l4proto udp drop; }
 }
 NFT
+}
+# A joiner whose datagrams never leave its machine: no path answers on either side, and the
+# rendezvous itself carries the match, said so on both sides with its round trip.
+block_udp "$b"
+t0=$(date +%s%3N)
 start_game "$work/blocked.out" ip netns exec "$b" "$bin" --lang en --join "$code2" --lobby "$broker"
 blocked=$game
-wait_for "no path to the other player" "$work/blocked.out" 150 ||
+wait_for "the match goes through the rendezvous instead" "$work/blocked.out" 150 ||
   fail "a joiner whose datagrams go nowhere was not told: $(cat "$work/blocked.out")"
-wait_for "no path to the other player" "$work/host.out" 100 ||
-  fail "the host did not see the attempt fail: $(cat "$work/host.out")"
-kill -- "-$blocked" 2>/dev/null || true
+wait_for "playing red against mqtt://192.0.2.100 relayed through the rendezvous (round trip " \
+  "$work/blocked.out" 50 || fail "no match through the rendezvous: $(cat "$work/blocked.out")"
+rendezvous_ms=$(($(date +%s%3N) - t0))
+wait_for "playing white against mqtt://192.0.2.100 relayed through the rendezvous (round trip " \
+  "$work/host.out" 50 || fail "the host did not play through the rendezvous: $(cat "$work/host.out")"
+sleep 2
+grep -E "no answer|left|stopped working" "$work/blocked.out" &&
+  fail "the match through the rendezvous did not play on: $(cat "$work/blocked.out")"
+kill -TERM -- "-$blocked"
+wait_for "the other player left" "$work/host.out" || fail "the host missed the goodbye: $(cat "$work/host.out")"
+for _ in $(seq 100); do [ "$(grep -c "room code: " "$work/host.out")" -ge 3 ] && break; sleep 0.1; done
+code3=$(grep -oP 'room code: \K[0-9A-Z]{4}-[0-9A-Z]{4}' "$work/host.out" | tail -n 1)
+[ -n "$code3" ] && [ "$code3" != "$code2" ] || fail "no new room code after the match: $(cat "$work/host.out")"
+
+# A joiner that goes away while its path is checked (its datagrams still going nowhere): the
+# attempt frees the room once the host's checks end, and the next player joins by the same code.
+answers() { grep -ac '^quendle2/[0-9a-f]*/join ' "$work/spy.out" || true; }
+failures() { grep -c "no path to the other player" "$work/host.out" || true; }
+said_before=$(answers)
+failed_before=$(failures)
+start_game "$work/abandoned.out" ip netns exec "$b" "$bin" --lang en --join "$code3" --lobby "$broker"
+abandoned=$game
+for _ in $(seq 100); do [ "$(answers)" -gt "$said_before" ] && break; sleep 0.1; done
+[ "$(answers)" -gt "$said_before" ] || fail "the joiner never answered: $(cat "$work/abandoned.out")"
+kill -- "-$abandoned" 2>/dev/null || true
 ip netns exec "$b" nft delete table inet q2block
+for _ in $(seq 150); do [ "$(failures)" -gt "$failed_before" ] && break; sleep 0.1; done
+[ "$(failures)" -gt "$failed_before" ] ||
+  fail "the host did not see the abandoned attempt end: $(cat "$work/host.out")"
 sleep 1 # the host's path is gathered anew and its word said again
 # The broker is down for three seconds while the host waits: the host says so, reconnects and
 # reopens the room under the same code, and the next player joins by it.
@@ -199,15 +232,25 @@ wait_for "lost the rendezvous mqtt://192.0.2.100: the connection was lost" "$wor
 sleep 3
 t0=$(date +%s%3N)
 start_broker
-wait_for "the room $code2 is open again" "$work/host.out" 100 ||
+wait_for "the room $code3 is open again" "$work/host.out" 100 ||
   fail "the host did not reopen its room: $(cat "$work/host.out")"
 reopened_ms=$(($(date +%s%3N) - t0))
-start_game "$work/join2.out" ip netns exec "$b" "$bin" --lang en --join "$code2" --lobby "$broker"
-wait_for "playing red" "$work/join2.out" || fail "the next player never played: $(cat "$work/join2.out")"
-for _ in $(seq 50); do [ "$(grep -c "playing white" "$work/host.out")" = 2 ] && break; sleep 0.1; done
-[ "$(grep -c "playing white" "$work/host.out")" = 2 ] || fail "the host did not play a second match: $(cat "$work/host.out")"
+start_game "$work/join2.out" ip netns exec "$b" "$bin" --lang en --join "$code3" --lobby "$broker"
+for _ in $(seq 100); do grep -qE "playing red against \S+ direct" "$work/join2.out" && break; sleep 0.1; done
+grep -qE "playing red against \S+ direct" "$work/join2.out" || fail "the next player never played: $(cat "$work/join2.out")"
+for _ in $(seq 50); do [ "$(grep -c "playing white" "$work/host.out")" = 3 ] && break; sleep 0.1; done
+[ "$(grep -c "playing white" "$work/host.out")" = 3 ] || fail "the host did not play a third match: $(cat "$work/host.out")"
+# The first room's word as its host first said it, put back by a stranger who kept it: its
+# host is gone, so the old code still finds no room (not a path that fails).
+old_word=$(grep -m1 -aoP "^$topic/host \K[0-9a-f]+" "$work/spy.hex")
+[ -n "$old_word" ] || fail "the spy kept no word of the first room"
+python3 -c 'import sys; sys.stdout.buffer.write(bytes.fromhex(sys.argv[1]))' "$old_word" >"$work/old_word"
+ip netns exec "$lobby" mosquitto_pub -h 192.0.2.100 -r -t "$topic/host" -f "$work/old_word"
 start_game "$work/old.out" ip netns exec "$b" "$bin" --lang en --join "$code" --lobby "$broker"
 wait_for "no room $code" "$work/old.out" 100 || fail "the used code was not told: $(cat "$work/old.out")"
+grep -qE "path to the other player|relay" "$work/old.out" &&
+  fail "an old word was taken for a room: $(cat "$work/old.out")"
+ip netns exec "$lobby" mosquitto_pub -h 192.0.2.100 -r -t "$topic/host" -n
 
 # The host ends: its room goes from the broker.
 kill -TERM "$host"
@@ -220,7 +263,7 @@ ip netns exec "$lobby" mosquitto_sub -h 192.0.2.100 -t 'quendle2/#' --retained-o
 
 # What the broker carried: sealed words on a topic that names neither the code nor anyone.
 grep -q "quendle2/" "$work/spy.out" || fail "the spy saw nothing: $(cat "$work/spy.out")"
-for secret in 192.0.2.1 192.0.2.2 "$code" "${code,,}" "$code2" 47521; do
+for secret in 192.0.2.1 192.0.2.2 "$code" "${code,,}" "$code2" "$code3" 47521; do
   grep -aqF -- "$secret" "$work/spy.out" && fail "the broker carried '$secret' in the clear"
 done
 
@@ -281,4 +324,4 @@ sleep 2
 grep -q "rendezvous\|room code" "$work/none.out" && fail "a room was opened: $(cat "$work/none.out")"
 [ "$(grep -c "New connection" "$work/plain.log")" -eq 1 ] || fail "the rendezvous was asked with the public servers off"
 [ "$(stun_packets)" -eq "$before" ] || fail "the STUN server was asked with the public servers off"
-echo "room: joined by code in $joined_ms ms ($(grep -o "the path to the other player: .*" "$work/join.out")); a flood on the room during the match sent the host ${flooded:-?} bytes; reopened $reopened_ms ms after the broker came back; busy, wrong code ($wrong_ms ms) and broker down ($down_ms ms) told; nothing in the clear on the broker; the room cleared; the host sent the broker $host_bytes bytes (IP) for the match"
+echo "room: joined by code in $joined_ms ms ($(grep -o "the path to the other player: .*" "$work/join.out")), through the rendezvous (no datagram getting out) in $rendezvous_ms ms; a flood on the room during the match sent the host ${flooded:-?} bytes; reopened $reopened_ms ms after the broker came back; busy, wrong code ($wrong_ms ms) and broker down ($down_ms ms) told; nothing in the clear on the broker; the room cleared; the host sent the broker $host_bytes bytes (IP) for the match"
