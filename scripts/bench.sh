@@ -216,7 +216,7 @@ bash tests/smoke/net_pace.sh ./build/quendle2 ./build/tests/udp_proxy >"$out/pac
 # tests' own; skipped where they cannot be made).
 bash tests/smoke/lan.sh ./build/quendle2 ./build/tests/lan_flood >"$out/lan.txt" 2>&1 || true
 bash tests/smoke/router.sh ./build/quendle2 ./build/tests/libext_addr_shim.so >"$out/router.txt" 2>&1 || true
-bash tests/smoke/room.sh ./build/quendle2 >"$out/room.txt" 2>&1 || true
+ROOM_BENCH=./build/bench/x_latency bash tests/smoke/room.sh ./build/quendle2 >"$out/room.txt" 2>&1 || true
 NAT_REPEAT=5 bash tests/smoke/nat.sh ./build/quendle2 >"$out/nat.txt" 2>&1 || true
 
 pct() { # kind quantile

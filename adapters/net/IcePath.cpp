@@ -3,6 +3,8 @@
 
 #include "adapters/net/IcePath.h"
 
+#include "adapters/net/RouterPort.h"
+
 #include "net/Address.h"
 
 #include <QHostAddress>
@@ -29,13 +31,8 @@ constexpr const char* kNoPathNoStun = "the STUN server did not answer";
 // own network reaches (private, shared, unique local, link-local): such a machine is behind
 // a router, and a STUN server that answers always gives it an address outside.
 bool OnlyInsideAddresses(const std::string& description) {
-    static const std::pair<QHostAddress, int> kInside[] = {
-        QHostAddress::parseSubnet(QStringLiteral("10.0.0.0/8")),
-        QHostAddress::parseSubnet(QStringLiteral("172.16.0.0/12")),
-        QHostAddress::parseSubnet(QStringLiteral("192.168.0.0/16")),
-        QHostAddress::parseSubnet(QStringLiteral("100.64.0.0/10")),
-        QHostAddress::parseSubnet(QStringLiteral("fc00::/7")),
-    };
+    static const std::pair<QHostAddress, int> kInsideV6 =
+        QHostAddress::parseSubnet(QStringLiteral("fc00::/7"));
     bool any = false;
     std::size_t at = 0;
     // "a=candidate:1 1 UDP 2015363327 10.2.0.2 53406 typ host"
@@ -50,9 +47,11 @@ bool OnlyInsideAddresses(const std::string& description) {
         if (a.isNull())
             continue;
         any = true;
-        bool inside = a.isLinkLocal() || a.isLoopback();
-        for (const auto& [net, bits] : kInside)
-            inside = inside || a.isInSubnet(net, bits);
+        // IPv4: the ranges a router inside another network reports (the same test).
+        const bool inside = a.protocol() == QAbstractSocket::IPv4Protocol
+                                ? IsUnreachableOutside(a.toString().toStdString())
+                                : a.isLinkLocal() || a.isLoopback() ||
+                                      a.isInSubnet(kInsideV6.first, kInsideV6.second);
         if (!inside)
             return false;
     }

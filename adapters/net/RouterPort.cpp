@@ -356,15 +356,16 @@ struct RouterPort::Router {
             if (o.kind != Outcome::Refused)
                 return o;
         }
-        // First, or the method that worked stopped working: from the start (the other
-        // method forwarding it now counts as forwarding it again).
+        // First, or the method that worked stopped working: from the start. Once the known
+        // method failed, a forwarding made now is made again, by whichever method (the same
+        // one too: a router's daemon that restarted between the two asks answers the second).
         method = None;
         Outcome u = upnp(port, false);
-        u.again = u.kind == Outcome::Opened && was != None && method != was;
+        u.again = u.kind == Outcome::Opened && was != None;
         if (u.kind != Outcome::Refused)
             return u;
         Outcome n = natpmp(port, kLeaseS, false);
-        n.again = n.kind == Outcome::Opened && was != None && method != was;
+        n.again = n.kind == Outcome::Opened && was != None;
         if (n.kind != Outcome::Refused)
             return n;
         n.why = u.why.empty() ? n.why : u.why + "; " + n.why;

@@ -80,6 +80,29 @@ ip netns exec "$lobby" mosquitto_sub -h 192.0.2.100 -t '#' -F '%t %x' >"$work/sp
 pids+=($!)
 start_xvfb
 
+# ROOM_BENCH=path/to/x_latency (the bench): the joiner's own key to its own screen, in the
+# direct match and in the one through the rendezvous, in the same run.
+key_to_screen() { # pid name
+  [ -n "${ROOM_BENCH:-}" ] || return 0
+  local w m
+  w=$(xdotool search --all --onlyvisible --pid "$1" --name '^Quendle2$' 2>/dev/null | head -n 1)
+  [ -n "$w" ] || { echo "room: $2: no window to measure"; return 0; }
+  xdotool windowraise "$w" # the two windows lie one over the other (no window manager)
+  focus "$w"
+  # The menu bar's height, from the red paddle's top row (21 rows into the court): the
+  # status line below may take one line or two.
+  import -window "$w" "$work/$2.png"
+  m=$(convert "$work/$2.png" -crop 280x120+0+0 txt:- | tr '(),:' '    ' | awk '
+    NR > 1 && $3 > 150 && $4 < 110 && (top == "" || $2 < top) { top = $2 }
+    END { print top == "" ? -1 : top - 21 }')
+  [ "$m" -ge 0 ] || { echo "room: $2: no red paddle to measure"; return 0; }
+  "$ROOM_BENCH" red "$w" "$m" 100 >"$work/$2.x" 2>"$work/$2.xerr" || true
+  [ -s "$work/$2.x" ] || echo "room: $2: nothing measured: $(cat "$work/$2.xerr")"
+  sort -n -k2 "$work/$2.x" | awk -v n="$2" '{v[NR] = $2} END {
+    if (NR) printf "room: own key to own screen, joiner, %s: p50 %.1f ms, p99 %.1f ms (%d presses)\n",
+      n, v[int(0.5 * (NR - 1)) + 1], v[int(0.99 * (NR - 1)) + 1], NR }'
+}
+
 wait_for() { # text file [tenths]
   for _ in $(seq "${3:-100}"); do grep -qF -- "$1" "$2" && return 0; sleep 0.1; done
   return 1
@@ -121,6 +144,7 @@ done
 joined_ms=$(($(date +%s%3N) - t0))
 kill "$stranger" 2>/dev/null || true
 wait "$stranger" 2>/dev/null || true
+key_to_screen "$joiner" direct
 # One link between them: the path the two find is direct (over IPv4 or IPv6 link-local).
 grep -q "the path to the other player: direct (" "$work/join.out" ||
   fail "not a direct path: $(cat "$work/join.out")"
@@ -199,6 +223,7 @@ rendezvous_ms=$(($(date +%s%3N) - t0))
 wait_for "playing white against mqtt://192.0.2.100 relayed through the rendezvous (round trip " \
   "$work/host.out" 50 || fail "the host did not play through the rendezvous: $(cat "$work/host.out")"
 sleep 2
+key_to_screen "$blocked" "through the rendezvous"
 grep -E "no answer|left|stopped working" "$work/blocked.out" &&
   fail "the match through the rendezvous did not play on: $(cat "$work/blocked.out")"
 kill -TERM -- "-$blocked"
