@@ -246,8 +246,12 @@ QString ScreenTextAlone(const NetNews& n) {
         return qtv::Tr("相手への経路がありません (%1)。ランデブー経由で対戦します")
             .arg(Reason(n.text));
     case NetNews::NoRelay:
-        return qtv::Tr("中継サーバー %1 がアドレスをくれません "
-                       "(ユーザー名かパスワードが違うか、届きません)。中継なしで経路を探します")
+        return (n.number == 1   ? qtv::Tr("中継サーバー %1 がユーザー名かパスワードを受け付けません。"
+                                          "中継なしで経路を探します")
+                : n.number == 2 ? qtv::Tr("中継サーバー %1 が応答しません。中継なしで経路を探します")
+                                : qtv::Tr("中継サーバー %1 がアドレスをくれません "
+                                          "(ユーザー名かパスワードが違うか、届きません)。"
+                                          "中継なしで経路を探します"))
             .arg(n.text);
     case NetNews::NoStun:
         return qtv::Tr("STUN サーバー %1 が応答しません (このマシンのルーターの外側のアドレスが"
@@ -324,8 +328,11 @@ std::string OutputLine(const NetNews& n) {
                "); the match goes through the rendezvous instead";
     case NetNews::NoRelay:
         return "the relay " + text +
-               " gave no address (it refused the user or password, or cannot be reached); looking "
-               "for a path without it";
+               (n.number == 1   ? " refused the user or password"
+                : n.number == 2 ? " does not answer"
+                                : " gave no address (it refused the user or password, or cannot "
+                                  "be reached)") +
+               "; looking for a path without it";
     case NetNews::NoStun:
         return "the STUN server " + text +
                " did not answer: this machine's address outside its router is unknown";

@@ -60,7 +60,8 @@ struct NetNews {
         PathOpened,        // number: a path's kind (below); text: the pair
         NoPath,            // the room's other side answered, and no path works; text: why
         ThroughRendezvous, // no path works, and the rendezvous carries the match; text: why
-        NoRelay,          // the TURN relay gave no address; text: the relay's address
+        NoRelay, // the TURN relay gave no address; text: its address; number: why (IcePath's
+                 // RelayFailure: 0 untold, 1 it refused the user or password, 2 it is silent)
         NoStun,           // the STUN server did not answer; text: its address
     } kind = None;
     q2::net::Side side = q2::net::Side::White;

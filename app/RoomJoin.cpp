@@ -40,8 +40,11 @@ RoomJoin::RoomJoin(const qtv::LobbyUrl& lobby, const qtv::IceServers& ice, QStri
                 if (over_)
                     return;
                 over_ = true;
-                emit said({NetNews::PathOpened, {}, static_cast<int>(kind), pair});
-                emit pathReady();
+                opened_ = NetNews{NetNews::PathOpened, {}, static_cast<int>(kind), pair};
+                // A relay that failed is told first (what is said once the match is on goes
+                // unseen): its asking ends within two seconds.
+                if (!path_->probing())
+                    pathOpened();
             });
     connect(path_.get(), &qtv::IcePath::failed, this, [this](const QString& why) {
         pathFailed_ = why;
@@ -53,9 +56,12 @@ RoomJoin::RoomJoin(const qtv::LobbyUrl& lobby, const qtv::IceServers& ice, QStri
         if (pathFailed_ && hostWord_ && !hostWord_->ice.empty())
             relayOrWait();
     });
-    connect(path_.get(), &qtv::IcePath::relayRefused, this, [this](const QString& relay) {
-        emit said({NetNews::NoRelay, {}, 0, relay});
-    });
+    connect(path_.get(), &qtv::IcePath::relayRefused, this,
+            [this](const QString& relay, qtv::IcePath::RelayFailure why) {
+                emit said({NetNews::NoRelay, {}, static_cast<int>(why), relay});
+                if (opened_)
+                    pathOpened();
+            });
     connect(path_.get(), &qtv::IcePath::stunSilent, this, [this](const QString& stun) {
         emit said({NetNews::NoStun, {}, 0, stun});
     });
@@ -103,6 +109,13 @@ std::unique_ptr<qtv::Rendezvous> RoomJoin::takeRoom() {
 void RoomJoin::start(const std::string& code) {
     room_->join(code);
     path_->gather();
+}
+
+void RoomJoin::pathOpened() {
+    const NetNews n = *opened_;
+    opened_.reset();
+    emit said(n);
+    emit pathReady();
 }
 
 void RoomJoin::fail(const NetNews& why) {

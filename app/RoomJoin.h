@@ -40,6 +40,7 @@ class RoomJoin : public QObject {
     void answer(); // the host's word and this side's path both at hand: answer, check
     void fail(const NetNews& why);
     void relayOrWait(); // no path: through the rendezvous, once the host is known to be there
+    void pathOpened();  // the path works: said, and taken
     qtv::LobbyUrl lobby_;
     QString typed_;
     bool over_ = false;
@@ -48,6 +49,7 @@ class RoomJoin : public QObject {
     std::optional<q2::net::RoomWord> hostWord_;
     bool answered_ = false;  // this side's answer is said
     bool hostHeard_ = false; // ... and the host heard it: the room is live
+    std::optional<NetNews> opened_; // the path works, and waits for a relay's failure to be told
     // This side's path failed before the room was found: said once the room has answered (an
     // offline player hears first that the rendezvous cannot be reached).
     std::optional<QString> pathFailed_;

@@ -829,6 +829,14 @@ Start (F1)</translation>
         <translation>The relay %1 gave no address (it refused the user or password, or cannot be reached); looking for a path without it</translation>
     </message>
     <message>
+        <source>中継サーバー %1 がユーザー名かパスワードを受け付けません。中継なしで経路を探します</source>
+        <translation>The relay %1 refused the user or password; looking for a path without it</translation>
+    </message>
+    <message>
+        <source>中継サーバー %1 が応答しません。中継なしで経路を探します</source>
+        <translation>The relay %1 does not answer; looking for a path without it</translation>
+    </message>
+    <message>
         <source>STUN サーバー %1 が応答しません (このマシンのルーターの外側のアドレスがわかりません)</source>
         <translation>The STUN server %1 does not answer (this machine's address outside its router is unknown)</translation>
     </message>

@@ -80,6 +80,12 @@ std::string PathEnd(const NiceAddress& a, const NiceAddress& local) {
     return q2::net::HostPortText(host, static_cast<int>(nice_address_get_port(&a)));
 }
 
+void DropProbe(NiceAgent* agent, unsigned stream) {
+    if (stream != 0)
+        nice_agent_attach_recv(agent, stream, 1, g_main_context_default(), nullptr, nullptr);
+    g_object_unref(agent);
+}
+
 } // namespace
 
 IcePath::IcePath(bool controlling, const IceServers& servers, QObject* parent)
@@ -94,6 +100,10 @@ IcePath::IcePath(bool controlling, const IceServers& servers, QObject* parent)
 
 IcePath::~IcePath() {
     dropAgent();
+    if (probe_) {
+        g_signal_handlers_disconnect_by_data(probe_, this);
+        DropProbe(probe_, probeStream_);
+    }
 }
 
 void IcePath::makeAgent() {
@@ -187,8 +197,7 @@ void IcePath::onGatheringDone(NiceAgent* agent, unsigned, void* self) {
     // The relay answers an allocation with an address or not at all: none means it refused
     // the user and password, or could not be reached.
     if (p->servers_.relay() && p->local_.find(" typ relay") == std::string::npos) {
-        emit p->relayRefused(QString::fromStdString(
-            q2::net::HostPortText(p->servers_.turnHost, p->servers_.turnPort)));
+        QTimer::singleShot(0, p, &IcePath::probeRelay); // said once it is known which
         // A relay that failed takes the STUN server's address with it: gathered again without
         // the relay, so that what the routers allow without one still works.
         if (!p->servers_.stunHost.empty() && p->local_.find(" typ srflx") == std::string::npos) {
@@ -204,6 +213,62 @@ void IcePath::onGatheringDone(NiceAgent* agent, unsigned, void* self) {
             q2::net::HostPortText(p->servers_.stunHost, p->servers_.stunPort)));
     }
     emit p->gathered();
+}
+
+void IcePath::probeRelay() {
+    relayText_ = q2::net::HostPortText(servers_.turnHost, servers_.turnPort);
+    // A relay answers a plain STUN ask as any STUN server does: one that gives this side an
+    // address outside its router is there and refused the user or password; one that gives
+    // none to a machine with only inside addresses (which a STUN server always maps) does not
+    // answer. Anything else is not told apart. The checks do not wait for it.
+    probe_ = nice_agent_new_full(g_main_context_default(), NICE_COMPATIBILITY_RFC5245,
+                                 NICE_AGENT_OPTION_NONE);
+    const unsigned stream = probe_ ? nice_agent_add_stream(probe_, 1) : 0;
+    probeStream_ = stream;
+    if (stream != 0) {
+        // Asked three times in under two seconds (200, 400, 800 ms): a relay that is there
+        // answers in a round trip.
+        g_object_set(probe_, "upnp", FALSE, "ice-tcp", FALSE, "stun-server",
+                     servers_.turnHost.c_str(), "stun-server-port",
+                     static_cast<guint>(servers_.turnPort), "stun-initial-timeout", 200u,
+                     "stun-max-retransmissions", 2u, nullptr);
+        g_signal_connect(probe_, "candidate-gathering-done", G_CALLBACK(&IcePath::onProbed), this);
+        g_signal_connect(probe_, "new-candidate-full", G_CALLBACK(&IcePath::onProbeCandidate),
+                         this);
+        // The agent reads its sockets (and so the relay's answer) only with a receiver.
+        nice_agent_attach_recv(
+            probe_, stream, 1, g_main_context_default(),
+            [](NiceAgent*, guint, guint, guint, gchar*, gpointer) {}, nullptr);
+        if (nice_agent_gather_candidates(probe_, stream))
+            return;
+    }
+    emit relayRefused(QString::fromStdString(relayText_), RelayFailure::Untold);
+}
+
+void IcePath::onProbed(NiceAgent* agent, unsigned, void* self) {
+    auto* p = static_cast<IcePath*>(self);
+    gchar* sdp = nice_agent_generate_local_sdp(agent);
+    const std::string seen = sdp ? sdp : "";
+    g_free(sdp);
+    p->probed(seen.find(" typ srflx") != std::string::npos ? RelayFailure::Refused
+              : OnlyInsideAddresses(seen)                   ? RelayFailure::Silent
+                                                            : RelayFailure::Untold);
+}
+
+void IcePath::onProbeCandidate(NiceAgent*, NiceCandidate* c, void* self) {
+    // The relay's answer, at once: gathering the rest may take seconds more.
+    if (c->type == NICE_CANDIDATE_TYPE_SERVER_REFLEXIVE)
+        static_cast<IcePath*>(self)->probed(RelayFailure::Refused);
+}
+
+void IcePath::probed(RelayFailure why) {
+    if (!probe_)
+        return;
+    // The probe goes once its signal has returned (whether or not this path is still there).
+    g_signal_handlers_disconnect_by_data(probe_, this);
+    QTimer::singleShot(0, [agent = probe_, stream = probeStream_] { DropProbe(agent, stream); });
+    probe_ = nullptr;
+    emit relayRefused(QString::fromStdString(relayText_), why);
 }
 
 void IcePath::gatherWithoutRelay() {

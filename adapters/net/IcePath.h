@@ -18,6 +18,7 @@
 #include <string_view>
 
 typedef struct _NiceAgent NiceAgent;
+typedef struct _NiceCandidate NiceCandidate;
 
 namespace qtv {
 
@@ -33,6 +34,9 @@ class IcePath : public QObject {
     Q_OBJECT
   public:
     enum class Kind { Direct, ThroughNat, Relayed };
+    // Why a relay gave this side no address, where it can be told: it answered (so it refused
+    // the user or password), or it did not answer at all.
+    enum class RelayFailure { Untold, Refused, Silent };
     // How long the checks may take before the path is given up.
     static constexpr int kCheckMs = 8000;
 
@@ -48,6 +52,9 @@ class IcePath : public QObject {
     // The other side's description: the checks begin.
     bool setRemote(const std::string& description);
     bool ready() const { return ready_; }
+    // A relay that gave no address is being asked whether it answers at all (relayRefused()
+    // ends it).
+    bool probing() const { return probe_ != nullptr; }
     // Once ready: the kind of path, and the other side's address on it ("203.0.113.12:40000").
     Kind kind() const { return kind_; }
     const QString& remote() const { return remote_; }
@@ -60,7 +67,7 @@ class IcePath : public QObject {
     void failed(const QString& why);
     void arrived();
     // A relay was given and gave this side no address: the checks go on without it.
-    void relayRefused(const QString& relay);
+    void relayRefused(const QString& relay, qtv::IcePath::RelayFailure why);
     // A server's name was not found: the path is gathered without that server.
     void serverNotFound(const QString& name);
     // The STUN server did not answer: this side's address outside its router is unknown.
@@ -77,6 +84,10 @@ class IcePath : public QObject {
     void dropAgent();
     void startGathering();
     void gatherWithoutRelay();
+    void probeRelay();
+    static void onProbed(NiceAgent*, unsigned stream, void* self);
+    static void onProbeCandidate(NiceAgent*, NiceCandidate* c, void* self);
+    void probed(RelayFailure why);
     QString noPath() const;
     void looked(); // a server's name was looked up (found or not)
     int lookups_ = 0;
@@ -86,6 +97,10 @@ class IcePath : public QObject {
     bool relayAsked_ = false; // a relay was given (it may have been left out since)
     bool stunSilent_ = false; // the STUN server gave this side no address
     NiceAgent* agent_ = nullptr;
+    // A relay that gave no address, asked only whether it answers at all (a plain STUN ask).
+    NiceAgent* probe_ = nullptr;
+    unsigned probeStream_ = 0;
+    std::string relayText_;
     unsigned stream_ = 0;
     bool ready_ = false;
     Kind kind_ = Kind::Direct;

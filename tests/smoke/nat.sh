@@ -286,12 +286,15 @@ done
 cone_ms=$(median "${cone_all[@]}")
 # A relay that refuses the password, and one that is not there: said, and the path through the
 # two NATs, which needs no relay, still plays.
-for relay in refused:q2:wrong@203.0.113.1 down:q2:wrong@203.0.113.99; do
-  join_opts=(--turn "turn://${relay#*:}")
-  match_by_code "relay${relay%%:*}" || fail "${relay%%:*} relay: no match: $(cat "$work/relay${relay%%:*}.join.out")"
-  grep -q "gave no address" "$work/relay${relay%%:*}.join.out" ||
-    fail "${relay%%:*} relay: not told: $(cat "$work/relay${relay%%:*}.join.out")"
-  played "relay${relay%%:*}" "through NAT"
+# Which of the two it is, is told: the one there answers a plain STUN ask.
+for relay in "refused:q2:wrong@203.0.113.1:refused the user or password" \
+  "down:q2:wrong@203.0.113.99:does not answer"; do
+  how=${relay%%:*} said=${relay##*:} relay=${relay#*:}
+  join_opts=(--turn "turn://${relay%:*}")
+  match_by_code "relay$how" || fail "$how relay: no match: $(cat "$work/relay$how.join.out")"
+  wait_for "$said; looking for a path without it" "$work/relay$how.join.out" 50 ||
+    fail "$how relay: not told: $(cat "$work/relay$how.join.out")"
+  played "relay$how" "through NAT"
 done
 # A STUN server that does not answer (nobody is at its address): said as such, and it is why
 # no path was found, not that a relay is needed; the rendezvous carries the match.
@@ -342,8 +345,8 @@ relayed_ms=$(median "${relayed_all[@]}")
 join_opts=(--turn "turn://q2:wrong@203.0.113.1")
 host_opts=()
 match_by_code refused || fail "refused: no match: $(cat "$work/refused.join.out")"
-grep -q "the relay 203.0.113.1:3478 gave no address (it refused the user or password" \
-  "$work/refused.join.out" || fail "refused: not told: $(cat "$work/refused.join.out")"
+wait_for "the relay 203.0.113.1:3478 refused the user or password" "$work/refused.join.out" 50 ||
+  fail "refused: not told: $(cat "$work/refused.join.out")"
 grep -q "no path to the other player (no path, not even through the relay); the match goes through the rendezvous instead" \
   "$work/refused.join.out" || fail "refused: no path not told: $(cat "$work/refused.join.out")"
 played refused "$through"
