@@ -154,9 +154,10 @@ void Hosting::makePath() {
         // the next: a fresh agent (fresh credentials) and the room's word anew.
         QTimer::singleShot(0, this, &Hosting::renewPath); // not under the path's signal
     });
-    connect(ice_.get(), &qtv::IcePath::relayRefused, this, [this](const QString& relay, qtv::IcePath::RelayFailure why) {
-        tell({NetNews::NoRelay, {}, static_cast<int>(why), relay});
-    });
+    connect(ice_.get(), &qtv::IcePath::relayRefused, this,
+            [this](const QString& relay, qtv::IcePath::RelayFailure why) {
+                tell({NetNews::NoRelay, {}, static_cast<int>(why), relay});
+            });
     connect(ice_.get(), &qtv::IcePath::stunSilent, this, [this](const QString& stun) {
         tell({NetNews::NoStun, {}, 0, stun});
     });

@@ -50,19 +50,19 @@ struct NetNews {
         RouterRefused, // text: why
         RouterLost,    // the forwarding went and the router does not make it again; text: why
         RouterBehindNat,
-        RoomOpened,       // text: the room's code, to give the other player (shown above)
-        LobbyUnreachable, // the rendezvous cannot be reached; text: why; number: a waiting
-                          // host's port (0: a joiner), nearby: its addresses
-        LobbyLost,        // a waiting host's rendezvous went; it is tried again; text: why
-        RoomReopened,     // ... and is back, the room open again; text: the room's code
-        NoSuchRoom,       // text: the code
-        NoLobby,          // a code was typed, and no rendezvous is set
+        RoomOpened,        // text: the room's code, to give the other player (shown above)
+        LobbyUnreachable,  // the rendezvous cannot be reached; text: why; number: a waiting
+                           // host's port (0: a joiner), nearby: its addresses
+        LobbyLost,         // a waiting host's rendezvous went; it is tried again; text: why
+        RoomReopened,      // ... and is back, the room open again; text: the room's code
+        NoSuchRoom,        // text: the code
+        NoLobby,           // a code was typed, and no rendezvous is set
         PathOpened,        // number: a path's kind (below); text: the pair
         NoPath,            // the room's other side answered, and no path works; text: why
         ThroughRendezvous, // no path works, and the rendezvous carries the match; text: why
-        NoRelay, // the TURN relay gave no address; text: its address; number: why (IcePath's
-                 // RelayFailure: 0 untold, 1 it refused the user or password, 2 it is silent)
-        NoStun,           // the STUN server did not answer; text: its address
+        NoRelay,           // the TURN relay gave no address; text: its address; number: why
+                           // (IcePath's RelayFailure: 0 untold, 1 refused, 2 silent)
+        NoStun,            // the STUN server did not answer; text: its address
     } kind = None;
     q2::net::Side side = q2::net::Side::White;
     long long number = 0;

@@ -316,7 +316,10 @@ void NetPlay::joinRelayed() {
     if (!link_)
         return;
     link_->attach(relay_.get());
-    say({NetNews::PathOpened, {}, kThroughRendezvous, QString::fromStdString(qtv::LobbyText(*lobby))});
+    say({NetNews::PathOpened,
+         {},
+         kThroughRendezvous,
+         QString::fromStdString(qtv::LobbyText(*lobby))});
     session_.emplace(
         Session::Join(*link_, qtv::UdpLink::kRelayAddress, build(), qtv::Entropy64(), wishes));
     qApp->installEventFilter(this);
@@ -458,7 +461,7 @@ void NetPlay::finish() {
     const bool again = hosting_ && played && !leaving_ && firstView_.isVisible() &&
                        (hostsUntilClosed || end != Session::End::Cancelled);
     session_.reset();
-    hosting_.reset();   // the announcement, the router's forwarding and the room go with it
+    hosting_.reset();    // the announcement, the router's forwarding and the room go with it
     DeleteLater(path_);  // perhaps under its own signal
     DeleteLater(relay_); // (a joiner's room, which carried the match)
     timer_.stop();

@@ -144,9 +144,9 @@ class NetPlay : public QObject {
     std::string matchRecording_; // this match's recording, if any
     std::int64_t matchBeganMs_ = 0;
     StatusLine status_;
-    qtv::NameLookup lookup_;             // the host's name, for a joiner
-    std::unique_ptr<RoomJoin> roomJoin_; // the room looked for, for a joiner
-    std::unique_ptr<qtv::IcePath> path_; // a joiner's path to the room's host, once it works
+    qtv::NameLookup lookup_;                 // the host's name, for a joiner
+    std::unique_ptr<RoomJoin> roomJoin_;     // the room looked for, for a joiner
+    std::unique_ptr<qtv::IcePath> path_;     // a joiner's path to the room's host, once it works
     std::unique_ptr<qtv::Rendezvous> relay_; // ... or the room's rendezvous, carrying the match
 };
 

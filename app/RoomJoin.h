@@ -47,8 +47,8 @@ class RoomJoin : public QObject {
     std::unique_ptr<qtv::Rendezvous> room_;
     std::unique_ptr<qtv::IcePath> path_;
     std::optional<q2::net::RoomWord> hostWord_;
-    bool answered_ = false;  // this side's answer is said
-    bool hostHeard_ = false; // ... and the host heard it: the room is live
+    bool answered_ = false;         // this side's answer is said
+    bool hostHeard_ = false;        // ... and the host heard it: the room is live
     std::optional<NetNews> opened_; // the path works, and waits for a relay's failure to be told
     // This side's path failed before the room was found: said once the room has answered (an
     // offline player hears first that the rendezvous cannot be reached).

@@ -251,8 +251,8 @@ void IcePath::onProbed(NiceAgent* agent, unsigned, void* self) {
     const std::string seen = sdp ? sdp : "";
     g_free(sdp);
     p->probed(seen.find(" typ srflx") != std::string::npos ? RelayFailure::Refused
-              : OnlyInsideAddresses(seen)                   ? RelayFailure::Silent
-                                                            : RelayFailure::Untold);
+              : OnlyInsideAddresses(seen)                  ? RelayFailure::Silent
+                                                           : RelayFailure::Untold);
 }
 
 void IcePath::onProbeCandidate(NiceAgent*, NiceCandidate* c, void* self) {

@@ -361,8 +361,7 @@ void Rendezvous::publishOffer() {
     restoreDue_ = false;
 }
 
-void Rendezvous::publish(const std::string& topic, const std::string& plain, int qos,
-                         bool retain) {
+void Rendezvous::publish(const std::string& topic, const std::string& plain, int qos, bool retain) {
     if (!client_ || !client_->m || !key_)
         return;
     const std::string sealed = SealWord(*key_, plain);

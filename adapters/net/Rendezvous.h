@@ -47,9 +47,9 @@ class Rendezvous : public QObject {
     Q_OBJECT
   public:
     enum class Failure {
-        Unreachable, // the broker cannot be reached (or refused us)
-        NoRoom,      // no room under that code (a wrong one, or one whose host is gone)
-        Busy,        // the room's match is on
+        Unreachable,  // the broker cannot be reached (or refused us)
+        NoRoom,       // no room under that code (a wrong one, or one whose host is gone)
+        Busy,         // the room's match is on
         OtherVersion, // the room's host runs another version of the game
     };
     // How long a joiner looks for the room, and anyone for the broker.
@@ -126,13 +126,13 @@ class Rendezvous : public QObject {
     bool done_ = false;         // a joiner's look ended (found, or failed)
     bool asked_ = false;        // a joiner asked the room for its word
     std::string code_;
-    std::uint64_t room_ = 0; // a joiner: the room's number, from its host's word
-    std::uint64_t joiner_;   // a joiner: its number for this attempt
-    bool answered_ = false;  // a joiner: its answer is said ...
-    bool hostHeard_ = false; // ... and its host said it heard it
-    QTimer heardWait_;       // a joiner: how long its host has to say so
+    std::uint64_t room_ = 0;             // a joiner: the room's number, from its host's word
+    std::uint64_t joiner_;               // a joiner: its number for this attempt
+    bool answered_ = false;              // a joiner: its answer is said ...
+    bool hostHeard_ = false;             // ... and its host said it heard it
+    QTimer heardWait_;                   // a joiner: how long its host has to say so
     std::vector<std::uint64_t> heardOf_; // the host: the joiners it said it heard, newest last
-    q2::net::RoomWord word_; // what this side says
+    q2::net::RoomWord word_;             // what this side says
     std::optional<RoomKey> key_;
     std::shared_ptr<Client> client_;
     QTimer deadline_;
