@@ -104,6 +104,9 @@ struct Rendezvous::Client {
     std::atomic<int> clearMid{-1};    // the host's clearing word
     std::atomic<bool> cleared{false}; // ... acknowledged by the broker
     bool host = false;                // a host connects again when the broker is lost
+    // The room's key, made before the client's thread starts: what is said to this side alone
+    // is opened there first, so that a flood of junk on it costs the game's thread nothing.
+    std::optional<RoomKey> key;
 
     ~Client() {
         if (worker.joinable())
@@ -136,11 +139,14 @@ struct Rendezvous::Client {
         c->post([rc](Rendezvous* r) { r->connected(rc); });
     }
     static void onMessage(mosquitto*, void* self, const mosquitto_message* msg) {
+        auto* c = static_cast<Client*>(self);
         std::string topic = msg->topic ? msg->topic : "";
         std::string payload(static_cast<const char*>(msg->payload),
                             static_cast<std::size_t>(std::max(0, msg->payloadlen)));
-        static_cast<Client*>(self)->post(
-            [topic, payload](Rendezvous* r) { r->heard(topic, payload); });
+        if (c->key && topic == c->key->topic + (c->host ? "/to-host" : "/to-joiner") &&
+            !OpenWord(*c->key, payload))
+            return;
+        c->post([topic, payload](Rendezvous* r) { r->heard(topic, payload); });
     }
     static void onSubscribe(mosquitto*, void* self, int, int, const int*) {
         static_cast<Client*>(self)->post([](Rendezvous* r) { r->subscribed(); });
@@ -262,6 +268,7 @@ void Rendezvous::start() {
             mosquitto_reconnect_delay_set(m, 60, 60, false);
         }
         c->m = m;
+        c->key = key;
         // The key first: the connection's news comes after it.
         c->post([key](Rendezvous* r) { r->keyed(key); });
         if (!m)

@@ -210,7 +210,8 @@ table inet q2block {
 NFT
 }
 # A joiner whose datagrams never leave its machine: no path answers on either side, and the
-# rendezvous itself carries the match, said so on both sides with its round trip.
+# rendezvous itself carries the match, said so on both sides with its round trip; a flood of
+# junk on it costs the match nothing.
 block_udp "$b"
 t0=$(date +%s%3N)
 start_game "$work/blocked.out" ip netns exec "$b" "$bin" --lang en --join "$code2" --lobby "$broker"
@@ -222,6 +223,12 @@ wait_for "playing red against mqtt://192.0.2.100 relayed through the rendezvous 
 rendezvous_ms=$(($(date +%s%3N) - t0))
 wait_for "playing white against mqtt://192.0.2.100 relayed through the rendezvous (round trip " \
   "$work/host.out" 50 || fail "the host did not play through the rendezvous: $(cat "$work/host.out")"
+# A flood of junk on what the host is sent through the rendezvous: dropped where it is heard,
+# and the match plays on.
+topic2=$(grep -aoP '^quendle2/[0-9a-f]{32}(?=/host )' "$work/spy.out" | awk '!seen[$0]++' | sed -n 2p)
+[ -n "$topic2" ] || fail "the spy saw no second room: $(cat "$work/spy.out")"
+ip netns exec "$lobby" timeout 60 bash -c "yes junk | head -n 20000 |
+  mosquitto_pub -h 192.0.2.100 -t '$topic2/to-host' -l" || fail "the flood did not run"
 sleep 2
 key_to_screen "$blocked" "through the rendezvous"
 grep -E "no answer|left|stopped working" "$work/blocked.out" &&
