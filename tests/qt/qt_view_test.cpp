@@ -683,6 +683,10 @@ void QtViewTest::aMatchsNewsIsSaidWholeInThePlayersLanguage() {
     lost.server = down.server;
     NetNews playing{NetNews::Playing, q2::net::Side::White, 0, QStringLiteral("[fd00::2]:47521")};
     playing.pathKind = 0;
+    NetNews relayedPlay{NetNews::Playing, q2::net::Side::Red, 0,
+                        QStringLiteral("mqtts://broker.example.org:8883")};
+    relayedPlay.pathKind = app::kThroughRendezvous;
+    relayedPlay.roundTripMs = 62;
     NetNews failed{
         NetNews::LobbyUnreachable, {}, 0, QStringLiteral("the connection failed (error 113)")};
     failed.server = down.server;
@@ -719,6 +723,31 @@ void QtViewTest::aMatchsNewsIsSaidWholeInThePlayersLanguage() {
         {playing, "入力遅延 0 フレーム (0\u00A0ms)　経路: 直接、往復 0\u00A0ms",
          "You: WHITE · input delay 0 frames (0\u00A0ms) · path: direct, round trip 0\u00A0ms",
          "playing white against [fd00::2]:47521 direct (round trip 0 ms)"},
+        // No path: the rendezvous carries the match, and says so with its round trip.
+        {{NetNews::ThroughRendezvous, {}, 0, QStringLiteral("the STUN server did not answer")},
+         "相手への経路がありません (STUN サーバーが応答しませんでした)。ランデブー経由で対戦します",
+         "No path to the other player (the STUN server did not answer): the match goes through "
+         "the rendezvous instead",
+         "no path to the other player (the STUN server did not answer); the match goes through "
+         "the rendezvous instead"},
+        {relayedPlay, "経路: ランデブー経由の中継、往復 62\u00A0ms",
+         "path: relayed through the rendezvous, round trip 62\u00A0ms",
+         "playing red against mqtts://broker.example.org:8883 relayed through the rendezvous "
+         "(round trip 62 ms)"},
+        // A relay that gave no address: which of refused and silent, where it was told.
+        {{NetNews::NoRelay, {}, 1, QStringLiteral("192.0.2.9:3478")},
+         "中継サーバー 192.0.2.9:3478 がユーザー名かパスワードを受け付けません",
+         "The relay 192.0.2.9:3478 refused the user or password",
+         "the relay 192.0.2.9:3478 refused the user or password; looking for a path without it"},
+        {{NetNews::NoRelay, {}, 2, QStringLiteral("192.0.2.9:3478")},
+         "中継サーバー 192.0.2.9:3478 が応答しません",
+         "The relay 192.0.2.9:3478 does not answer",
+         "the relay 192.0.2.9:3478 does not answer; looking for a path without it"},
+        {{NetNews::NoRelay, {}, 0, QStringLiteral("192.0.2.9:3478")},
+         "がアドレスをくれません",
+         "gave no address (it refused the user or password, or cannot be reached)",
+         "the relay 192.0.2.9:3478 gave no address (it refused the user or password, or cannot be "
+         "reached); looking for a path without it"},
     };
     for (bool english : {false, true}) {
         std::optional<English> lang;
