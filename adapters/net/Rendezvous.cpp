@@ -1,169 +1,33 @@
 #include "adapters/net/Rendezvous.h"
 
 #include "adapters/net/Background.h"
+#include "adapters/net/BrokerClient.h"
 #include "adapters/net/Entropy.h"
 
 #include "net/Address.h"
 
-#include <QMetaObject>
-
 #include <mosquitto.h>
-#include <sodium.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <cstring>
-#include <mutex>
 #include <thread>
 
 namespace qtv {
 
 namespace {
 
-// Both sides hash the code with the same salt: the code is all they share.
-constexpr char kSalt[] = "quendle2 room v1"; // crypto_pwhash_SALTBYTES (16) bytes
-static_assert(sizeof kSalt - 1 == crypto_pwhash_SALTBYTES);
 constexpr const char* kCaFolder = "/etc/ssl/certs";
 constexpr int kKeepAliveS = 30;
 
 bool LibrariesReady() {
     static const bool ready = [] {
         mosquitto_lib_init();
-        return sodium_init() >= 0;
+        return true;
     }();
     return ready;
 }
 
-// Why a connection to the broker failed or ended, from libmosquitto's code and the socket's
-// errno, in the words the status line knows.
-QString ConnectionFailure(int rc, int e) {
-    return rc == MOSQ_ERR_CONN_LOST   ? QStringLiteral("the connection was lost")
-           : rc == MOSQ_ERR_KEEPALIVE ? QStringLiteral("timed out")
-           : rc != MOSQ_ERR_ERRNO     ? QString::fromUtf8(mosquitto_strerror(rc))
-           : e == ECONNREFUSED        ? QStringLiteral("connection refused")
-           : e == ETIMEDOUT           ? QStringLiteral("timed out")
-           : e == EHOSTUNREACH || e == ENETUNREACH
-               ? QStringLiteral("no route to it")
-               : QStringLiteral("the connection failed (error %1)").arg(e);
-}
-
 } // namespace
-
-std::optional<RoomKey> DeriveRoomKey(const std::string& code) {
-    if (!LibrariesReady())
-        return std::nullopt;
-    RoomKey k;
-    if (crypto_pwhash(k.key.data(), k.key.size(), code.data(), code.size(),
-                      reinterpret_cast<const unsigned char*>(kSalt),
-                      crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
-                      crypto_pwhash_ALG_ARGON2ID13) != 0)
-        return std::nullopt;
-    // The topic from the key, one way: the broker sees it, and it tells nothing of the key.
-    unsigned char t[16];
-    static constexpr unsigned char kTopic[] = "topic";
-    crypto_generichash(t, sizeof t, kTopic, sizeof kTopic - 1, k.key.data(), k.key.size());
-    char hex[2 * sizeof t + 1];
-    sodium_bin2hex(hex, sizeof hex, t, sizeof t);
-    k.topic = std::string("quendle2/") + hex;
-    return k;
-}
-
-std::string SealWord(const RoomKey& k, std::string_view plain) {
-    std::string out(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size(), '\0');
-    auto* o = reinterpret_cast<unsigned char*>(out.data());
-    randombytes_buf(o, crypto_secretbox_NONCEBYTES);
-    crypto_secretbox_easy(o + crypto_secretbox_NONCEBYTES,
-                          reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), o,
-                          k.key.data());
-    return out;
-}
-
-std::optional<std::string> OpenWord(const RoomKey& k, std::string_view sealed) {
-    constexpr std::size_t kOver = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
-    if (sealed.size() < kOver || sealed.size() > kOver + q2::net::kMaxRoomWord)
-        return std::nullopt;
-    std::string plain(sealed.size() - kOver, '\0');
-    const auto* s = reinterpret_cast<const unsigned char*>(sealed.data());
-    if (crypto_secretbox_open_easy(
-            reinterpret_cast<unsigned char*>(plain.data()), s + crypto_secretbox_NONCEBYTES,
-            sealed.size() - crypto_secretbox_NONCEBYTES, s, k.key.data()) != 0)
-        return std::nullopt;
-    return plain;
-}
-
-// The broker's client and the thread that derives the key and connects (a name's lookup may
-// take a while): the game's thread never waits for either. The client's callbacks run on
-// libmosquitto's thread and hand what they hear to the owner's thread, while there is one:
-// the client outlives its owner to clear the room (see ~Rendezvous).
-struct Rendezvous::Client {
-    std::mutex ownerLock;
-    Rendezvous* owner = nullptr;
-    mosquitto* m = nullptr;
-    std::thread worker;
-    std::atomic<int> clearMid{-1};    // the host's clearing word
-    std::atomic<bool> cleared{false}; // ... acknowledged by the broker
-    bool host = false;                // a host connects again when the broker is lost
-    // The room's key, made before the client's thread starts: what is said to this side alone
-    // is opened there first, so that a flood of junk on it costs the game's thread nothing.
-    std::optional<RoomKey> key;
-
-    ~Client() {
-        if (worker.joinable())
-            worker.join();
-        if (m) {
-            mosquitto_disconnect(m);
-            mosquitto_loop_stop(m, false);
-            mosquitto_destroy(m);
-        }
-    }
-
-    // `f` runs on the owner's thread, with the owner, unless the owner has gone.
-    template <class F> void post(F f) {
-        std::lock_guard<std::mutex> lock(ownerLock);
-        if (Rendezvous* r = owner)
-            QMetaObject::invokeMethod(
-                r, [r, f] { f(r); }, Qt::QueuedConnection);
-    }
-    void leave() {
-        std::lock_guard<std::mutex> lock(ownerLock);
-        owner = nullptr;
-    }
-
-    static void onConnect(mosquitto* m, void* self, int rc) {
-        auto* c = static_cast<Client*>(self);
-        // Connected once, a host's client connects again by itself when the broker is lost
-        // (set here, on the client's thread, where it is read).
-        if (rc == 0 && c->host)
-            mosquitto_reconnect_delay_set(m, 1, 3, false);
-        c->post([rc](Rendezvous* r) { r->connected(rc); });
-    }
-    static void onMessage(mosquitto*, void* self, const mosquitto_message* msg) {
-        auto* c = static_cast<Client*>(self);
-        std::string topic = msg->topic ? msg->topic : "";
-        std::string payload(static_cast<const char*>(msg->payload),
-                            static_cast<std::size_t>(std::max(0, msg->payloadlen)));
-        if (c->key && topic == c->key->topic + (c->host ? "/to-host" : "/to-joiner") &&
-            !OpenWord(*c->key, payload))
-            return;
-        c->post([topic, payload](Rendezvous* r) { r->heard(topic, payload); });
-    }
-    static void onSubscribe(mosquitto*, void* self, int, int, const int*) {
-        static_cast<Client*>(self)->post([](Rendezvous* r) { r->subscribed(); });
-    }
-    static void onDisconnect(mosquitto*, void* self, int rc) {
-        const int e = errno; // the socket's, on this thread
-        if (rc == 0)
-            return;
-        const QString why = ConnectionFailure(rc, e);
-        static_cast<Client*>(self)->post([why](Rendezvous* r) { r->dropped(why); });
-    }
-    static void onPublish(mosquitto*, void* self, int mid) {
-        auto* c = static_cast<Client*>(self);
-        if (mid == c->clearMid)
-            c->cleared = true;
-    }
-};
 
 Rendezvous::Rendezvous(LobbyUrl url, QObject* parent)
     : QObject(parent), url_(std::move(url)), joiner_(Entropy64()) {
@@ -416,26 +280,30 @@ void Rendezvous::ask() {
     deadline_.start(kAskMs);
 }
 
+// What is said to this side alone: packets of a match the broker carries, and a host's word
+// that it heard this joiner; for this opening of the room and this joiner only.
+void Rendezvous::heardAlone(const std::string& payload) {
+    const std::optional<std::string> plain = OpenWord(*key_, payload);
+    if (!plain)
+        return;
+    const std::uint64_t room = hosting_ ? word_.room : room_;
+    if (const std::optional<q2::net::RelayedPacket> p = q2::net::DecodeRelayed(*plain)) {
+        if (p->room == room && (hosting_ || p->joiner == joiner_))
+            emit relayed(hosting_ ? p->joiner : 0, p->bytes);
+    } else if (const std::optional<q2::net::RoomWord> w = q2::net::DecodeRoomWord(*plain);
+               w && !hosting_ && w->kind == q2::net::RoomWord::Heard && w->room == room &&
+               w->joiner == joiner_ && answered_ && !hostHeard_) {
+        hostHeard_ = true;
+        heardWait_.stop();
+        emit answerHeard();
+    }
+}
+
 void Rendezvous::heard(const std::string& topic, const std::string& payload) {
     if (!key_)
         return;
-    // What is said to this side alone: packets of a match the broker carries, and a host's word
-    // that it heard this joiner; for this opening of the room and this joiner only.
     if (topic == key_->topic + (hosting_ ? "/to-host" : "/to-joiner")) {
-        const std::optional<std::string> plain = OpenWord(*key_, payload);
-        if (!plain)
-            return;
-        const std::uint64_t room = hosting_ ? word_.room : room_;
-        if (const std::optional<q2::net::RelayedPacket> p = q2::net::DecodeRelayed(*plain)) {
-            if (p->room == room && (hosting_ || p->joiner == joiner_))
-                emit relayed(hosting_ ? p->joiner : 0, p->bytes);
-        } else if (const std::optional<q2::net::RoomWord> w = q2::net::DecodeRoomWord(*plain);
-                   w && !hosting_ && w->kind == q2::net::RoomWord::Heard && w->room == room &&
-                   w->joiner == joiner_ && answered_ && !hostHeard_) {
-            hostHeard_ = true;
-            heardWait_.stop();
-            emit answerHeard();
-        }
+        heardAlone(payload);
         return;
     }
     if (done_)

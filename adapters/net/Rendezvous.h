@@ -9,13 +9,13 @@
 
 #include "net/Servers.h"
 
+#include "adapters/net/RoomKey.h"
 #include "net/Room.h"
 
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -30,18 +30,6 @@ using q2::net::kPublicLobby;
 using q2::net::LobbyText;
 using q2::net::LobbyUrl;
 using q2::net::ParseLobbyUrl;
-
-// A room's secrets, all from its code: the key that seals every word and the topic the two
-// sides meet on (no code can be read back from it).
-struct RoomKey {
-    std::array<unsigned char, 32> key{};
-    std::string topic; // "quendle2/" and 32 hexadecimal digits
-};
-// Slow on purpose (about a tenth of a second and 64 MiB); nothing when memory is short.
-std::optional<RoomKey> DeriveRoomKey(const std::string& code);
-std::string SealWord(const RoomKey& k, std::string_view plain);
-// Nothing unless it was sealed with this key, whole.
-std::optional<std::string> OpenWord(const RoomKey& k, std::string_view sealed);
 
 class Rendezvous : public QObject {
     Q_OBJECT
@@ -111,6 +99,7 @@ class Rendezvous : public QObject {
     void dropped(const QString& why);
     void subscribed();
     void heard(const std::string& topic, const std::string& payload);
+    void heardAlone(const std::string& payload);
     void fail(Failure why, const QString& detail);
     void publishOffer();
     void ask();
