@@ -5,7 +5,6 @@
 #include "adapters/net/Entropy.h"
 
 #include "frontends/qt/Language.h"
-#include "frontends/qt/NetDialog.h"
 #include "game/Game.h"
 #include "net/Address.h"
 #include "net/Fingerprint.h"
@@ -15,7 +14,6 @@
 #include <QApplication>
 #include <QHostInfo>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -54,8 +52,7 @@ void GoodbyeAtExit() {
 NetPlay::NetPlay(WindowServices machine, qtv::GameView& firstView, q2::GameWindow& firstWindow,
                  std::function<void()> retireFirst)
     : services_(std::move(machine)), firstView_(firstView), firstWindow_(firstWindow),
-      retireFirst_(std::move(retireFirst)), lastPort_(q2::net::kDefaultPort),
-      status_(firstView, [this] { return now(); }) {
+      retireFirst_(std::move(retireFirst)), status_(firstView, [this] { return now(); }) {
     clock_.start();
     // One deadline at a time, for the session's next due moment; arrivals wake it too.
     timer_.setTimerType(Qt::PreciseTimer);
@@ -120,61 +117,6 @@ void NetPlay::say(const NetNews& given) {
     status_.say(n);
 }
 
-void NetPlay::addMenuItem(qtv::GameView& v, q2::GameWindow& ss) {
-    QAction* item = v.addMenuAction(ss.Msettei, qtv::Tr("ネットワーク対戦(&N)..."));
-    if (!item)
-        return;
-    item->setObjectName(QStringLiteral("network"));
-    // From the title only, and not while a session is on.
-    if (auto* menu = qobject_cast<QMenu*>(item->parent()))
-        connect(menu, &QMenu::aboutToShow, item,
-                [this, item, &ss] { item->setEnabled(!active() && q2::TitleShown(ss)); });
-    connect(item, &QAction::triggered, this, [this, &v, &ss] {
-        if (active() || !q2::TitleShown(ss))
-            return;
-        qtv::NetChoice last;
-        last.port = lastPort_;
-        last.address = lastAddress_;
-        last.inputDelay = wishes.delay == q2::net::kAutoDelay ? -1 : wishes.delay;
-        last.rollback = wishes.rollback;
-        last.listed = listed;
-        last.lobby = lobby ? QString::fromStdString(qtv::LobbyText(*lobby)) : QString();
-        last.stun = QString::fromStdString(qtv::StunText(ice));
-        last.turn = turnKept;
-        last.turnPassword = QString::fromStdString(ice.turnPassword);
-        // The matches on this network, listed live while the dialog is open.
-        qtv::LanFinder lan;
-        QString why;
-        std::optional<qtv::NetChoice> c =
-            qtv::AskNetworkMatch(&v, last, lan.start(why) ? &lan : nullptr);
-        if (!c)
-            return;
-        wishes.delay =
-            c->inputDelay < 0 ? q2::net::kAutoDelay : static_cast<std::uint8_t>(c->inputDelay);
-        wishes.rollback = c->rollback;
-        listed = c->listed;
-        lobby = qtv::ParseLobbyUrl(c->lobby.toStdString()); // none when empty
-        ice = {};
-        if (const auto s = qtv::ParseStun(c->stun.toStdString()))
-            ice.takeStun(*s);
-        turnKept.clear();
-        if (const auto t = qtv::ParseTurn(c->turn.toStdString(), c->turnPassword.toStdString())) {
-            ice.takeRelay(*t);
-            turnKept = QString::fromStdString(qtv::TurnText(ice));
-        }
-        if (c->host)
-            lastPort_ = c->port;
-        else if (!q2::net::ParseRoomCode(c->address.toStdString()))
-            lastAddress_ = c->address;
-        if (onChoice)
-            onChoice();
-        if (c->host)
-            host(c->port);
-        else
-            join(c->address);
-    });
-}
-
 void NetPlay::openLink(quint16 port, bool hosting) {
     link_ = std::make_unique<qtv::UdpLink>();
     QString why;
@@ -196,7 +138,7 @@ bool NetPlay::host(quint16 port) {
     openLink(port, true);
     if (!link_)
         return false;
-    lastPort_ = link_->port(); // what the dialog offers next time (0 asked for any port)
+    choices.lastPort = link_->port(); // what the dialog offers next time (0 asked for any port)
     hostOn();
     return true;
 }
@@ -208,9 +150,11 @@ void NetPlay::hostOn() {
     o.winPoints =
         static_cast<std::uint8_t>(ss.winPoints >= 1 && ss.winPoints <= 5 ? ss.winPoints : 3);
     o.speedSwitch = ss.local.speedSwitch ? 1 : 0;
-    session_.emplace(Session::Host(*link_, build(), qtv::Entropy64(), o, wishes));
+    session_.emplace(Session::Host(*link_, build(), qtv::Entropy64(), o, choices.wishes));
     hosting_ = std::make_unique<Hosting>(
-        link_->port(), Hosting::Asked{listed, lanName, useRouter, lobby, ice, link_.get()},
+        link_->port(),
+        Hosting::Asked{choices.listed, QString::fromStdString(choices.lanName), choices.useRouter,
+                       choices.lobby, choices.ice, link_.get()},
         [this](const NetNews& n) { say(n); });
     qApp->installEventFilter(this);
     sessionMade();
@@ -228,7 +172,7 @@ bool NetPlay::join(const QString& text) {
         // A code serves one match: the dialog offers the last address, not it.
         peerText_ = QString::fromStdString(*code);
         status_.forget();
-        if (!lobby) {
+        if (!choices.lobby) {
             say({NetNews::NoLobby, {}, 0, {}});
             return false;
         }
@@ -241,7 +185,7 @@ bool NetPlay::join(const QString& text) {
         say({NetNews::NotAnAddress, {}, 0, text});
         return false;
     }
-    lastAddress_ = text;
+    choices.lastAddress = text.toStdString();
     peerText_ = text;
     status_.forget();
     say({NetNews::Connecting, {}, 0, text});
@@ -275,7 +219,7 @@ void NetPlay::stopLookup() {
 void NetPlay::joinRoom(const std::string& code) {
     say({NetNews::LookingForRoom, {}, 0, QString::fromStdString(code)});
     qApp->installEventFilter(this); // Escape and F4 give up
-    roomJoin_ = std::make_unique<RoomJoin>(*lobby, ice, peerText_);
+    roomJoin_ = std::make_unique<RoomJoin>(*choices.lobby, choices.ice, peerText_);
     connect(roomJoin_.get(), &RoomJoin::said, this, &NetPlay::say);
     connect(roomJoin_.get(), &RoomJoin::pathReady, this, [this] {
         path_ = roomJoin_->takePath();
@@ -302,15 +246,15 @@ void NetPlay::joinPath() {
     if (!link_)
         return;
     link_->attach(path_.get());
-    session_.emplace(
-        Session::Join(*link_, qtv::UdpLink::kIceAddress, build(), qtv::Entropy64(), wishes));
+    session_.emplace(Session::Join(*link_, qtv::UdpLink::kIceAddress, build(), qtv::Entropy64(),
+                                   choices.wishes));
     qApp->installEventFilter(this);
     sessionMade();
 }
 
 void NetPlay::joinRelayed() {
     stopLookup();
-    if (active() || !relay_ || !lobby)
+    if (active() || !relay_ || !choices.lobby)
         return;
     openLink(0, false);
     if (!link_)
@@ -319,9 +263,9 @@ void NetPlay::joinRelayed() {
     say({NetNews::PathOpened,
          {},
          kThroughRendezvous,
-         QString::fromStdString(qtv::LobbyText(*lobby))});
-    session_.emplace(
-        Session::Join(*link_, qtv::UdpLink::kRelayAddress, build(), qtv::Entropy64(), wishes));
+         QString::fromStdString(qtv::LobbyText(*choices.lobby))});
+    session_.emplace(Session::Join(*link_, qtv::UdpLink::kRelayAddress, build(), qtv::Entropy64(),
+                                   choices.wishes));
     qApp->installEventFilter(this);
     sessionMade();
 }
@@ -338,8 +282,8 @@ void NetPlay::joinAt(const QString& address, quint16 port, const QString& name) 
     openLink(0, false);
     if (!link_)
         return;
-    session_.emplace(
-        Session::Join(*link_, qtv::UdpLink::addressOf(a, port), build(), qtv::Entropy64(), wishes));
+    session_.emplace(Session::Join(*link_, qtv::UdpLink::addressOf(a, port), build(),
+                                   qtv::Entropy64(), choices.wishes));
     qApp->installEventFilter(this);
     sessionMade();
 }
@@ -528,9 +472,9 @@ void NetPlay::tick() {
                     n.text = path->remote();
                     n.pathKind = static_cast<int>(path->kind());
                     n.roundTripMs = static_cast<int>(session_->rttMs() + 0.5);
-                } else if (qtv::UdpLink::ThroughRendezvous(session_->peer()) && lobby) {
+                } else if (qtv::UdpLink::ThroughRendezvous(session_->peer()) && choices.lobby) {
                     // Through the rendezvous: the broker carries it, slower but playing.
-                    n.text = QString::fromStdString(qtv::LobbyText(*lobby));
+                    n.text = QString::fromStdString(qtv::LobbyText(*choices.lobby));
                     n.pathKind = kThroughRendezvous;
                     n.roundTripMs = static_cast<int>(session_->rttMs() + 0.5);
                 }

@@ -12,9 +12,11 @@
 #include "app/NetNews.h"
 #include "app/RoomJoin.h"
 #include "app/StatusLine.h"
+#include "frontends/qt/NetDialog.h"
 #include "frontends/qt/Pacer.h"
 #include "frontends/qt/QtServices.h"
 #include "frontends/qt/QtView.h"
+#include "net/Choices.h"
 #include "net/FrameEffects.h"
 #include "net/Runner.h"
 #include "net/Session.h"
@@ -29,6 +31,11 @@
 #include <string>
 
 namespace app {
+
+// The network dialog's fields from the player's choices, and its answer taken into them
+// (app/NetMenu.cpp, with the menu item that opens the dialog).
+qtv::NetChoice DialogChoice(const q2::net::NetChoices& c);
+void TakeDialogChoice(const qtv::NetChoice& d, q2::net::NetChoices& c);
 
 class NetPlay : public QObject {
     Q_OBJECT
@@ -49,31 +56,17 @@ class NetPlay : public QObject {
     bool hostsUntilClosed = false;
     // Connects to "host[:port]"; false when the text is no address.
     bool join(const QString& text);
-    // What this player asks of the next match: an input delay, lockstep instead of rollback.
-    q2::net::Wishes wishes;
-    // Whether a hosted match is announced on this network, and the name it is announced by
-    // (empty: the machine's).
-    bool listed = true;
-    QString lanName;
-    // Whether hosting asks the home router to forward the port.
-    bool useRouter = true;
-    // The rendezvous of room codes: a host opens a room there, a code joins one (none: codes
-    // are not used).
-    std::optional<qtv::LobbyUrl> lobby;
-    // The servers a room's path may use: a STUN server, and a TURN relay.
-    qtv::IceServers ice;
-    QString turnKept; // the relay as kept, without its password (known or not)
-    // What the dialog offers next: the port last hosted on, the address last joined.
-    quint16 lastPort() const { return lastPort_; }
-    const QString& lastAddress() const { return lastAddress_; }
+    // What the player chose for network matches (the command line's and the kept settings'
+    // at first, then the dialog's); every match is made from it.
+    q2::net::NetChoices choices;
     void rememberChoices(quint16 port, const QString& address) {
         if (port != 0)
-            lastPort_ = port;
-        lastAddress_ = address;
+            choices.lastPort = port;
+        choices.lastAddress = address.toStdString();
     }
     // Runs when the player has answered the network dialog.
     std::function<void()> onChoice;
-    // Adds the settings menu's item that opens the dialog to a window.
+    // Adds the settings menu's item that opens the dialog to a window (app/NetMenu.cpp).
     void addMenuItem(qtv::GameView& view, q2::GameWindow& ss);
 
     bool active() const { return session_.has_value(); }
@@ -138,8 +131,7 @@ class NetPlay : public QObject {
     std::unique_ptr<q2::net::Runner> runner_;
     QElapsedTimer clock_;
     QTimer timer_;
-    QString peerText_, lastAddress_;
-    quint16 lastPort_;
+    QString peerText_;
     int sessions_ = 0;
     std::string matchRecording_; // this match's recording, if any
     std::int64_t matchBeganMs_ = 0;

@@ -265,18 +265,18 @@ Settings Program::current() const {
     now.effects = ss.Mkoukaon.checked();
     now.winPoints = ss.winPoints;
     now.fast = ss.local.speedSwitch != 0;
-    now.port = netplay_->lastPort();
-    now.address = netplay_->lastAddress();
-    now.inputDelay = netplay_->wishes.delay == q2::net::kAutoDelay ? -1 : netplay_->wishes.delay;
-    now.rollback = netplay_->wishes.rollback;
-    now.listed = netplay_->listed;
+    const q2::net::NetChoices& net = netplay_->choices;
+    now.port = net.lastPort;
+    now.address = QString::fromStdString(net.lastAddress);
+    now.inputDelay = net.wishes.delay == q2::net::kAutoDelay ? -1 : net.wishes.delay;
+    now.rollback = net.wishes.rollback;
+    now.listed = net.listed;
     // None is "off" (an empty setting is the public server).
-    now.lobby = netplay_->lobby ? QString::fromStdString(qtv::LobbyText(*netplay_->lobby))
-                                : QStringLiteral("off");
-    now.stun = netplay_->ice.stunHost.empty()
-                   ? QStringLiteral("off")
-                   : QString::fromStdString(qtv::StunText(netplay_->ice));
-    now.turn = netplay_->turnKept;
+    now.lobby =
+        net.lobby ? QString::fromStdString(qtv::LobbyText(*net.lobby)) : QStringLiteral("off");
+    now.stun = net.ice.stunHost.empty() ? QStringLiteral("off")
+                                        : QString::fromStdString(qtv::StunText(net.ice));
+    now.turn = QString::fromStdString(net.turnKept);
     now.keys = view_->keyBindings();
     return now;
 }

@@ -116,15 +116,16 @@ int LiveMode(int& argc, char** argv, const app::CommandLine& asked,
         return 2;
     // One seed for the whole run, kept in a recording.
     app::Program program(argc, argv, {std::random_device{}(), false, recordFile, line.record});
-    program.netplay().wishes = {line.inputDelay < 0 ? q2::net::kAutoDelay
-                                                    : static_cast<std::uint8_t>(line.inputDelay),
-                                line.rollback};
-    program.netplay().listed = !line.unlisted;
-    program.netplay().lanName = line.name;
-    program.netplay().useRouter = line.router;
-    program.netplay().lobby = line.lobby;
-    program.netplay().ice = line.ice;
-    program.netplay().turnKept = settings.atStart.turn;
+    q2::net::NetChoices& net = program.netplay().choices;
+    net.wishes = {line.inputDelay < 0 ? q2::net::kAutoDelay
+                                      : static_cast<std::uint8_t>(line.inputDelay),
+                  line.rollback};
+    net.listed = !line.unlisted;
+    net.lanName = line.name.toStdString();
+    net.useRouter = line.router;
+    net.lobby = line.lobby;
+    net.ice = line.ice;
+    net.turnKept = settings.atStart.turn.toStdString();
     program.fullScreenAtStart = line.fullScreen;
     program.keepSettings(settings.stored, settings.atStart, settings.file);
     return program.exec([&] {
