@@ -51,6 +51,32 @@ std::string CorrectionsLine(const q2::net::Runner::Stats& r,
            std::to_string(e.dropped);
 }
 
+NetNews NewsOfStart(const q2::net::Session& s, int pathKind, const QString& pathRemote) {
+    NetNews n{NetNews::Playing, s.side(), s.options().delay, QString::fromStdString(s.peer()),
+              !s.rollback()};
+    if (pathKind >= 0) {
+        n.text = pathRemote;
+        n.pathKind = pathKind;
+        n.roundTripMs = static_cast<int>(s.rttMs() + 0.5);
+    }
+    return n;
+}
+
+std::optional<NetNews> NewsWhilePlaying(const WhilePlaying& now, NetNews::Kind shown) {
+    const q2::net::Side other =
+        now.me == q2::net::Side::White ? q2::net::Side::Red : q2::net::Side::White;
+    if (now.late)
+        return NetNews{NetNews::Late, other, 0, {}};
+    if (now.paused)
+        return NetNews{NetNews::PausedBy, now.pausedBy, 0, {}};
+    if (now.away)
+        return NetNews{NetNews::Away, other, 0, {}};
+    // The match's first line (with whom, over what) stays until something else is said.
+    if (shown != NetNews::Playing)
+        return NetNews{NetNews::PlayingOn, now.me, now.delay, {}};
+    return std::nullopt;
+}
+
 QString RecordingStoppedText(const std::string& path) {
     return qtv::Tr("%1 に書き込めないため、記録を止めました").arg(QString::fromStdString(path));
 }

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <string>
 
 namespace app {
@@ -82,6 +83,23 @@ struct NetNews {
 };
 QString ScreenText(const NetNews& n);
 std::string OutputLine(const NetNews& n);
+
+// How a match that has begun is told: its side, delay and way of playing, and the other side's
+// address; over a room's path (`pathKind` as PathOpened's number, -1: the plain link), that
+// path's other end `pathRemote` and the round trip measured before the start.
+NetNews NewsOfStart(const q2::net::Session& s, int pathKind, const QString& pathRemote);
+
+// What a match under way says now, given what the line shows (`shown`), or nothing new: the
+// other side waited for (past a moment), a pause, this player looking away, or playing on.
+struct WhilePlaying {
+    q2::net::Side me = q2::net::Side::White;
+    bool late = false; // the other side's input has been late long enough to say so
+    bool paused = false;
+    q2::net::Side pausedBy = q2::net::Side::White;
+    bool away = false; // this player's window is not the active one
+    std::uint8_t delay = 0;
+};
+std::optional<NetNews> NewsWhilePlaying(const WhilePlaying& now, NetNews::Kind shown);
 
 // How a session that has ended is told: `played` when its match had begun; `peer` the host as
 // typed; `recording` the match's recording, if any.

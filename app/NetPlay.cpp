@@ -13,9 +13,6 @@
 
 #include <QApplication>
 #include <QHostInfo>
-#include <QKeyEvent>
-#include <QMessageBox>
-#include <QPushButton>
 
 #include <algorithm>
 #include <cstdlib>
@@ -29,9 +26,6 @@ namespace {
 
 // How long the other side's input may be late before the window says it waits.
 constexpr std::int64_t kSayWaitingMs = 100;
-q2::net::Side Other(q2::net::Side s) {
-    return s == q2::net::Side::White ? q2::net::Side::Red : q2::net::Side::White;
-}
 
 // What a waiting host gives out: a few of this machine's addresses.
 QString AddressesToGive() {
@@ -94,14 +88,6 @@ void NetPlay::lookedAway(bool away) {
     away_ = away;
     if (runner_)
         tick();
-}
-
-q2::GameWindow& NetPlay::window() const {
-    return win_ ? *win_->ss : firstWindow_;
-}
-
-qtv::Pacer* NetPlay::pacer() const {
-    return win_ ? win_->pacer.get() : nullptr;
 }
 
 void NetPlay::say(const NetNews& given) {
@@ -240,34 +226,22 @@ void NetPlay::joinRoom(const std::string& code) {
 
 void NetPlay::joinPath() {
     stopLookup(); // the room has done its part: the host answered our checks
-    if (active() || !path_)
-        return;
-    openLink(0, false);
-    if (!link_)
-        return;
-    link_->attach(path_.get());
-    session_.emplace(Session::Join(*link_, qtv::UdpLink::kIceAddress, build(), qtv::Entropy64(),
-                                   choices.wishes));
-    qApp->installEventFilter(this);
-    sessionMade();
+    if (!active() && path_ && openJoinLink()) {
+        link_->attach(path_.get());
+        joinSession(qtv::UdpLink::kIceAddress);
+    }
 }
 
 void NetPlay::joinRelayed() {
     stopLookup();
-    if (active() || !relay_ || !choices.lobby)
-        return;
-    openLink(0, false);
-    if (!link_)
+    if (active() || !relay_ || !choices.lobby || !openJoinLink())
         return;
     link_->attach(relay_.get());
     say({NetNews::PathOpened,
          {},
          kThroughRendezvous,
          QString::fromStdString(qtv::LobbyText(*choices.lobby))});
-    session_.emplace(Session::Join(*link_, qtv::UdpLink::kRelayAddress, build(), qtv::Entropy64(),
-                                   choices.wishes));
-    qApp->installEventFilter(this);
-    sessionMade();
+    joinSession(qtv::UdpLink::kRelayAddress);
 }
 
 void NetPlay::joinAt(const QString& address, quint16 port, const QString& name) {
@@ -279,38 +253,19 @@ void NetPlay::joinAt(const QString& address, quint16 port, const QString& name) 
         say({NetNews::CannotFind, {}, 0, name});
         return;
     }
+    if (openJoinLink())
+        joinSession(qtv::UdpLink::addressOf(a, port));
+}
+
+bool NetPlay::openJoinLink() {
     openLink(0, false);
-    if (!link_)
-        return;
-    session_.emplace(Session::Join(*link_, qtv::UdpLink::addressOf(a, port), build(),
-                                   qtv::Entropy64(), choices.wishes));
+    return link_ != nullptr;
+}
+
+void NetPlay::joinSession(const q2::net::Address& peer) {
+    session_.emplace(Session::Join(*link_, peer, build(), qtv::Entropy64(), choices.wishes));
     qApp->installEventFilter(this);
     sessionMade();
-}
-
-void NetPlay::cancel() {
-    if (lookup_.active() || roomJoin_) {
-        stopLookup();
-        say({NetNews::GaveUp, {}, 0, {}});
-        view().setStatus({});
-        return;
-    }
-    if (session_)
-        session_->leave();
-    tick();
-}
-
-bool NetPlay::eventFilter(QObject* watched, QEvent* e) {
-    // While looking up, waiting or connecting, Escape or F4 gives up and stays at the title.
-    if (e->type() == QEvent::KeyPress &&
-        (lookup_.active() || roomJoin_ || (session_ && !runner_))) {
-        int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Escape || key == Qt::Key_F4) {
-            cancel();
-            return true;
-        }
-    }
-    return QObject::eventFilter(watched, e);
 }
 
 void NetPlay::beginMatch() {
@@ -346,27 +301,6 @@ void NetPlay::beginMatch() {
     firstView_.activateWindow();
     if (onWindowChanged)
         onWindowChanged(*win_->ss);
-}
-
-bool NetPlay::mayEnd(const plat::Control& c, plat::Event e) {
-    if (!runner_ || !session_ || session_->state() != Session::State::Playing ||
-        !runner_->ends(c, e))
-        return true;
-    if (asking_)
-        return false; // one question at a time
-    // F4, F5, the title button and closing end the match for both: asked once. The match
-    // goes on meanwhile (the other player is not held up by this one's question).
-    asking_ = true;
-    QMessageBox box(QMessageBox::Question, qtv::Tr("対戦の終了"),
-                    qtv::Tr("二人の対戦を終了しますか?"), QMessageBox::NoButton, &view());
-    QPushButton* end = box.addButton(qtv::Tr("終了する(&E)"), QMessageBox::AcceptRole);
-    QPushButton* stay = box.addButton(qtv::Tr("続ける(&P)"), QMessageBox::RejectRole);
-    box.setDefaultButton(stay);
-    box.setEscapeButton(stay);
-    box.exec();
-    asking_ = false;
-    // A match that ended while the box was open: the input acts here as it always does.
-    return box.clickedButton() == end || !session_ || session_->state() != Session::State::Playing;
 }
 
 void NetPlay::reportMatch() {
@@ -443,6 +377,19 @@ void NetPlay::armDeadline(std::int64_t t) {
     timer_.start(static_cast<int>(std::clamp<std::int64_t>(due - now(), 0, 60000)));
 }
 
+void NetPlay::sayStarted() {
+    // Over a room's path: the other side's address on it, the kind, the round trip; through the
+    // rendezvous: the broker carries it, slower but playing.
+    const qtv::IcePath* path = link_->path();
+    if (path && session_->peer() == qtv::UdpLink::kIceAddress)
+        say(NewsOfStart(*session_, static_cast<int>(path->kind()), path->remote()));
+    else if (qtv::UdpLink::ThroughRendezvous(session_->peer()) && choices.lobby)
+        say(NewsOfStart(*session_, kThroughRendezvous,
+                        QString::fromStdString(qtv::LobbyText(*choices.lobby))));
+    else
+        say(NewsOfStart(*session_, -1, {}));
+}
+
 void NetPlay::tick() {
     if (!session_)
         return;
@@ -463,23 +410,7 @@ void NetPlay::tick() {
         case Session::Event::Started:
             beginMatch();
             runner_->advance(t);
-            {
-                NetNews n{NetNews::Playing, session_->side(), session_->options().delay,
-                          QString::fromStdString(session_->peer()), !session_->rollback()};
-                // Over a room's path: the other side's address on it, the kind, the round trip.
-                if (const qtv::IcePath* path = link_->path();
-                    path && session_->peer() == qtv::UdpLink::kIceAddress) {
-                    n.text = path->remote();
-                    n.pathKind = static_cast<int>(path->kind());
-                    n.roundTripMs = static_cast<int>(session_->rttMs() + 0.5);
-                } else if (qtv::UdpLink::ThroughRendezvous(session_->peer()) && choices.lobby) {
-                    // Through the rendezvous: the broker carries it, slower but playing.
-                    n.text = QString::fromStdString(qtv::LobbyText(*choices.lobby));
-                    n.pathKind = kThroughRendezvous;
-                    n.roundTripMs = static_cast<int>(session_->rttMs() + 0.5);
-                }
-                say(n);
-            }
+            sayStarted();
             break;
         case Session::Event::Ended:
             finish();
@@ -496,21 +427,17 @@ void NetPlay::tick() {
             say(n);
         }
         break;
-    case Session::State::Playing: {
+    case Session::State::Playing:
         if (hosting_)
             hosting_->setBusy(true);
-        const q2::net::Side me = session_->side();
-        const bool late = runner_->waiting() && t - runner_->waitingSinceMs() >= kSayWaitingMs;
-        if (late)
-            say({NetNews::Late, Other(me), 0, {}});
-        else if (q2::isSet(win_->ss->paused))
-            say({NetNews::PausedBy, runner_->pausedBy(), 0, {}});
-        else if (away_)
-            say({NetNews::Away, Other(me), 0, {}});
-        else if (status_.shown().kind != NetNews::Playing)
-            say({NetNews::PlayingOn, me, session_->options().delay, {}});
+        if (const std::optional<NetNews> n = NewsWhilePlaying(
+                {session_->side(),
+                 runner_->waiting() && t - runner_->waitingSinceMs() >= kSayWaitingMs,
+                 q2::isSet(win_->ss->paused), runner_->pausedBy(), away_,
+                 session_->options().delay},
+                status_.shown().kind))
+            say(*n);
         break;
-    }
     default:
         break;
     }

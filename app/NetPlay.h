@@ -33,7 +33,7 @@
 namespace app {
 
 // The network dialog's fields from the player's choices, and its answer taken into them
-// (app/NetMenu.cpp, with the menu item that opens the dialog).
+// (app/NetAsk.cpp, with the menu item that opens the dialog).
 qtv::NetChoice DialogChoice(const q2::net::NetChoices& c);
 void TakeDialogChoice(const qtv::NetChoice& d, q2::net::NetChoices& c);
 
@@ -66,16 +66,16 @@ class NetPlay : public QObject {
     }
     // Runs when the player has answered the network dialog.
     std::function<void()> onChoice;
-    // Adds the settings menu's item that opens the dialog to a window (app/NetMenu.cpp).
+    // Adds the settings menu's item that opens the dialog to a window (app/NetAsk.cpp).
     void addMenuItem(qtv::GameView& view, q2::GameWindow& ss);
 
     bool active() const { return session_.has_value(); }
     // The view (always the player's one), the game window it shows now, whether that is a
     // match's, and the match window's clock (none while frames run it).
     qtv::GameView& view() const { return firstView_; }
-    q2::GameWindow& window() const;
+    q2::GameWindow& window() const { return win_ ? *win_->ss : firstWindow_; }
     bool showsMatchWindow() const { return win_ != nullptr; }
-    qtv::Pacer* pacer() const;
+    qtv::Pacer* pacer() const { return win_ ? win_->pacer.get() : nullptr; }
 
     // Ends any session with a goodbye (the program is ending).
     void leave();
@@ -101,6 +101,9 @@ class NetPlay : public QObject {
     void joinRoom(const std::string& code);
     void joinPath();    // the path works: the match's session goes over it
     void joinRelayed(); // no path works: the room's rendezvous carries the match
+    bool openJoinLink();
+    void joinSession(const q2::net::Address& peer); // over the link just opened
+    void sayStarted();                              // the match is on: with whom, over what
     void hostOn();      // a session and what a host does besides, on the open link
     void sessionMade(); // a session exists: show its state from scratch
     void beginMatch();  // both sides are ready: the match's own window takes the view

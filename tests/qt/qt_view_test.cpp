@@ -110,6 +110,7 @@ class QtViewTest : public QObject {
     void escapeAndF4LeaveTheStory();
     void aMatchsNewsIsSaidWholeInThePlayersLanguage();
     void whatChangesWhilePlayingShowsAFewTimesASecond();
+    void aMatchUnderWaySaysTheMostPressingNews();
     void aWaitingHostsRoomCodeStandsWholeWithACopyButton();
     void aMatchsLastWordGoesWhenTheNextGameBegins();
     void titleButtonTakesTheFocusFromThePasswordBox();
@@ -769,6 +770,42 @@ void QtViewTest::aMatchsNewsIsSaidWholeInThePlayersLanguage() {
                 qPrintable(QString::fromStdString(app::OutputLine(c.n))));
         }
     }
+}
+
+void QtViewTest::aMatchUnderWaySaysTheMostPressingNews() {
+    using app::NetNews;
+    using q2::net::Side;
+    struct Case {
+        app::WhilePlaying now;
+        NetNews::Kind shown;
+        std::optional<NetNews> want;
+    };
+    const Case cases[] = {
+        // The other side waited for comes first, even over a pause or a look away.
+        {{Side::White, true, true, Side::Red, true, 2},
+         NetNews::Playing,
+         NetNews{NetNews::Late, Side::Red, 0, {}}},
+        {{Side::Red, true, false, Side::White, false, 0},
+         NetNews::Playing,
+         NetNews{NetNews::Late, Side::White, 0, {}}},
+        // Then who paused, then that this player looked away.
+        {{Side::White, false, true, Side::Red, true, 2},
+         NetNews::Late,
+         NetNews{NetNews::PausedBy, Side::Red, 0, {}}},
+        {{Side::Red, false, false, Side::Red, true, 0},
+         NetNews::Playing,
+         NetNews{NetNews::Away, Side::White, 0, {}}},
+        // The match's first line stays; anything else gives way to playing on.
+        {{Side::White, false, false, Side::White, false, 3}, NetNews::Playing, std::nullopt},
+        {{Side::White, false, false, Side::White, false, 3},
+         NetNews::Late,
+         NetNews{NetNews::PlayingOn, Side::White, 3, {}}},
+        {{Side::Red, false, false, Side::White, false, 0},
+         NetNews::PlayingOn,
+         NetNews{NetNews::PlayingOn, Side::Red, 0, {}}},
+    };
+    for (const Case& c : cases)
+        QCOMPARE(app::NewsWhilePlaying(c.now, c.shown), c.want);
 }
 
 void QtViewTest::whatChangesWhilePlayingShowsAFewTimesASecond() {

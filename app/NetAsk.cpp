@@ -1,5 +1,7 @@
-// The settings menu's network item and its dialog: what the dialog offers is the player's
-// choices as they stand, and what the player answers becomes them.
+// What a network match asks the player and hears from them: the settings menu's item and its
+// dialog (what the dialog offers is the player's choices as they stand, and what the player
+// answers becomes them), the keys that give up a match not yet begun, and the question before
+// one ends for both.
 #include "app/NetPlay.h"
 
 #include "frontends/qt/Language.h"
@@ -7,9 +9,15 @@
 #include "game/Game.h"
 #include "net/Room.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 
 namespace app {
+
+using q2::net::Session;
 
 qtv::NetChoice DialogChoice(const q2::net::NetChoices& c) {
     qtv::NetChoice d;
@@ -72,6 +80,52 @@ void NetPlay::addMenuItem(qtv::GameView& v, q2::GameWindow& ss) {
         else
             join(c->address);
     });
+}
+
+void NetPlay::cancel() {
+    if (lookup_.active() || roomJoin_) {
+        stopLookup();
+        say({NetNews::GaveUp, {}, 0, {}});
+        view().setStatus({});
+        return;
+    }
+    if (session_)
+        session_->leave();
+    tick();
+}
+
+bool NetPlay::eventFilter(QObject* watched, QEvent* e) {
+    // While looking up, waiting or connecting, Escape or F4 gives up and stays at the title.
+    if (e->type() == QEvent::KeyPress &&
+        (lookup_.active() || roomJoin_ || (session_ && !runner_))) {
+        int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Escape || key == Qt::Key_F4) {
+            cancel();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, e);
+}
+
+bool NetPlay::mayEnd(const plat::Control& c, plat::Event e) {
+    if (!runner_ || !session_ || session_->state() != Session::State::Playing ||
+        !runner_->ends(c, e))
+        return true;
+    if (asking_)
+        return false; // one question at a time
+    // F4, F5, the title button and closing end the match for both: asked once. The match
+    // goes on meanwhile (the other player is not held up by this one's question).
+    asking_ = true;
+    QMessageBox box(QMessageBox::Question, qtv::Tr("対戦の終了"),
+                    qtv::Tr("二人の対戦を終了しますか?"), QMessageBox::NoButton, &view());
+    QPushButton* end = box.addButton(qtv::Tr("終了する(&E)"), QMessageBox::AcceptRole);
+    QPushButton* stay = box.addButton(qtv::Tr("続ける(&P)"), QMessageBox::RejectRole);
+    box.setDefaultButton(stay);
+    box.setEscapeButton(stay);
+    box.exec();
+    asking_ = false;
+    // A match that ended while the box was open: the input acts here as it always does.
+    return box.clickedButton() == end || !session_ || session_->state() != Session::State::Playing;
 }
 
 } // namespace app
