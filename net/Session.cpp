@@ -1,5 +1,6 @@
-// The session's handshake: greetings and cookies, refusals, the round trip and the start, and
-// what every packet goes through first. The play exchange is in SessionPlay.cpp.
+// The session's handshake: greetings and cookies, refusals, the round trip and the start. What
+// every packet goes through first, and each kind's handler, are in SessionPackets.cpp; the play
+// exchange is in SessionPlay.cpp.
 #include "net/Session.h"
 
 #include "net/Cookie.h"
@@ -231,127 +232,6 @@ void Session::update(std::int64_t nowMs) {
     }
 }
 
-void Session::handle(const Datagram& d, std::int64_t nowMs) {
-    ++stats_.packetsReceived;
-    std::optional<Packet> p = Decode(d.bytes);
-    if (!p) {
-        ++stats_.dropped;
-        return;
-    }
-    // A host hears every greeting (a taken host says so); otherwise only the peer, once
-    // known, is heard.
-    if (p->type == PacketType::Hello && side_ == Side::White) {
-        greet(d, *p, nowMs);
-        return;
-    }
-    if (!peer_.empty() && d.from != peer_) {
-        ++stats_.dropped;
-        return;
-    }
-    auto versionsMatch = [&] {
-        return p->protocol == kProtocolVersion && p->gameVersion == build_.gameVersion &&
-               p->assetHash == build_.assetHash;
-    };
-    switch (p->type) {
-    case PacketType::Hello: // a host's: greet() has it
-        ++stats_.dropped;
-        return;
-    case PacketType::Cookie:
-        // The host asks us to show that we receive here: the next greeting echoes it.
-        if (side_ != Side::Red || state_ != State::Connecting || p->nonce != nonce_ ||
-            p->cookie == cookie_) {
-            ++stats_.dropped;
-            return;
-        }
-        cookie_ = p->cookie;
-        sendHello();
-        lastSentMs_ = nowMs;
-        return;
-    case PacketType::Welcome:
-        if (side_ != Side::Red || p->nonce != nonce_ || !versionsMatch() || p->token == 0) {
-            ++stats_.dropped;
-            return;
-        }
-        if (state_ == State::Connecting) {
-            token_ = p->token;
-            state_ = State::Measuring;
-        }
-        lastHeardMs_ = nowMs;
-        return;
-    case PacketType::Refuse:
-        if (side_ != Side::Red || state_ != State::Connecting || p->nonce != nonce_) {
-            ++stats_.dropped;
-            return;
-        }
-        refusal_ = p->refusal;
-        finish(End::Refused);
-        return;
-    default:
-        break;
-    }
-    // From here on every packet carries the token.
-    if (token_ == 0 || p->token != token_ || state_ == State::Connecting ||
-        state_ == State::Listening) {
-        ++stats_.dropped;
-        return;
-    }
-    // Once playing, only what moves the match on counts as hearing from the other side: a
-    // peer that keeps talking but never goes on is as gone as a silent one.
-    if (state_ != State::Playing)
-        lastHeardMs_ = nowMs;
-    switch (p->type) {
-    case PacketType::Ping:
-        if (side_ == Side::Red)
-            answer(PacketType::Pong, p->seq);
-        break;
-    case PacketType::Pong:
-        if (side_ == Side::White && state_ == State::Measuring && pingSentMs_[p->seq] >= 0) {
-            rtts_.push_back(static_cast<double>(nowMs - pingSentMs_[p->seq]));
-            pingSentMs_[p->seq] = -1;
-        }
-        break;
-    case PacketType::Start:
-        if (side_ != Side::Red)
-            break;
-        if (state_ == State::Measuring) {
-            options_ = p->options;
-            rtt_ = options_.rttMs;
-            begin(nowMs);
-        }
-        if (state_ == State::Playing && p->options == options_)
-            answer(PacketType::StartAck, p->seq);
-        break;
-    case PacketType::StartAck:
-        if (side_ == Side::White && state_ == State::Measuring && startSentMs_[p->seq] >= 0) {
-            // The joiner began when the start reached it: half this exchange's round trip
-            // after it left here.
-            std::int64_t sent = startSentMs_[p->seq];
-            begin(sent + (nowMs - sent) / 2);
-        }
-        break;
-    case PacketType::Frame:
-        if (state_ == State::Playing)
-            handleFrame(*p, nowMs);
-        break;
-    case PacketType::Bye:
-        if (p->reason == ByeReason::CannotCorrect) {
-            finish(End::Uncorrectable);
-        } else if (p->reason == ByeReason::ApartAt) {
-            // The other side compared one of our hashes: a frame we have hashed, and sent.
-            if (p->byeFrame % kHashEvery != kHashEvery - 1 || p->byeFrame > lastHashed_) {
-                ++stats_.dropped;
-                return;
-            }
-            apartFrame_ = p->byeFrame;
-            finish(End::Apart);
-        } else {
-            finish(End::Left);
-        }
-        break;
-    default:
-        break;
-    }
-}
 
 void Session::greet(const Datagram& d, const Packet& p, std::int64_t nowMs) {
     const bool fromPeer = !peer_.empty() && d.from == peer_;

@@ -204,6 +204,19 @@ class Session {
     Session(Link& link, Side side, Build build, std::uint64_t entropy, Wishes wishes);
     void decide(); // host: the delay and the mode, from the round trip and both wishes
     void handle(const Datagram& d, std::int64_t nowMs);
+    // One handler a kind of packet (handle() dispatches by the table in handlingOf()).
+    struct Handling;
+    static const Handling* handlingOf(PacketType t);
+    bool versionsMatch(const Packet& p) const;
+    bool onCookie(const Packet& p, std::int64_t nowMs);
+    bool onWelcome(const Packet& p, std::int64_t nowMs);
+    bool onRefuse(const Packet& p, std::int64_t nowMs);
+    bool onPing(const Packet& p, std::int64_t nowMs);
+    bool onPong(const Packet& p, std::int64_t nowMs);
+    bool onStart(const Packet& p, std::int64_t nowMs);
+    bool onStartAck(const Packet& p, std::int64_t nowMs);
+    bool onFrame(const Packet& p, std::int64_t nowMs);
+    bool onBye(const Packet& p, std::int64_t nowMs);
     void greet(const Datagram& d, const Packet& p, std::int64_t nowMs); // host: a Hello
     // Sends to an address that has not proven it receives there: never more than it sent.
     void sendToStranger(const Address& to, const Packet& p, std::size_t received);
