@@ -30,67 +30,72 @@ Hosting::Hosting(quint16 port, const Asked& asked, std::function<void(const NetN
     if (asked.listed)
         announcer_ = std::make_unique<qtv::LanAnnouncer>(
             asked.name.isEmpty() ? qtv::MachineName() : asked.name, port);
-    if (asked.lobby) {
-        // A code of its own for this room: 40 random bits.
-        code_ = q2::net::RoomCodeOf(qtv::Entropy64());
-        word_.room = qtv::Entropy64();
-        link_ = asked.link;
-        room_ = std::make_unique<qtv::Rendezvous>(*asked.lobby);
-        // A joiner that no path reaches plays through the room's rendezvous itself.
-        if (link_)
-            link_->attach(room_.get());
-        connect(room_.get(), &qtv::Rendezvous::failed, this,
-                [this, server = QString::fromStdString(qtv::LobbyText(*asked.lobby))](
-                    qtv::Rendezvous::Failure, const QString& why) {
-                    DeleteLater(room_); // not under its own signal
-                    NetNews n{NetNews::LobbyUnreachable, {}, 0, why};
-                    n.server = server;
-                    tell(n);
-                });
-        // A broker that restarts or a network that blinks: the room waits for it and reopens
-        // under its code. A match under way does not need the room, and says nothing of it.
-        connect(room_.get(), &qtv::Rendezvous::lost, this,
-                [this, server = QString::fromStdString(qtv::LobbyText(*asked.lobby))](
-                    const QString& why) {
-                    if (busy_)
-                        return;
-                    NetNews n{NetNews::LobbyLost, {}, 0, why};
-                    n.server = server;
-                    say_(n);
-                });
-        // The code is shown once the room can be found by it, not before.
-        connect(room_.get(), &qtv::Rendezvous::opened, this, [this] {
-            shown_ = true;
-            say_({NetNews::RoomOpened, {}, 0, QString::fromStdString(code_)});
-            if (gatherFailed_)
-                tell({NetNews::NoPath, {}, 0, *gatherFailed_});
-        });
-        connect(room_.get(), &qtv::Rendezvous::reopened, this, [this] {
-            if (!busy_)
-                say_({NetNews::RoomReopened, {}, 0, QString::fromStdString(code_)});
-        });
-        // A joiner's word: its path's description; the checks begin (one joiner at a time).
-        connect(room_.get(), &qtv::Rendezvous::answered, this, [this](const q2::net::RoomWord& w) {
-            if (answered_ || !ice_ || w.ice.empty())
-                return;
-            answered_ = true;
-            if (link_)
-                link_->attach(ice_.get());
-            ice_->setRemote(w.ice);
-        });
-        servers_ = asked.ice;
-        makePath();
-        // The room opens with this side's path, or without it if gathering takes too long.
-        QTimer::singleShot(kGatherMs, this, &Hosting::openRoom);
-    }
+    if (asked.lobby)
+        openOn(*asked.lobby, asked.ice, asked.link);
     // Over the internet the router must forward the port: asked for, on a thread of its own.
-    if (!asked.router)
-        return;
-    router_ = std::make_unique<qtv::RouterPort>(port);
+    if (asked.router)
+        askRouter();
+}
+
+void Hosting::openOn(const qtv::LobbyUrl& lobby, const qtv::IceServers& ice, qtv::UdpLink* link) {
+    // A code of its own for this room: 40 random bits.
+    code_ = q2::net::RoomCodeOf(qtv::Entropy64());
+    word_.room = qtv::Entropy64();
+    link_ = link;
+    room_ = std::make_unique<qtv::Rendezvous>(lobby);
+    // A joiner that no path reaches plays through the room's rendezvous itself.
+    if (link_)
+        link_->attach(room_.get());
+    connect(room_.get(), &qtv::Rendezvous::failed, this,
+            [this, server = QString::fromStdString(qtv::LobbyText(lobby))](qtv::Rendezvous::Failure,
+                                                                           const QString& why) {
+                DeleteLater(room_); // not under its own signal
+                NetNews n{NetNews::LobbyUnreachable, {}, 0, why};
+                n.server = server;
+                tell(n);
+            });
+    // A broker that restarts or a network that blinks: the room waits for it and reopens
+    // under its code. A match under way does not need the room, and says nothing of it.
+    connect(room_.get(), &qtv::Rendezvous::lost, this,
+            [this, server = QString::fromStdString(qtv::LobbyText(lobby))](const QString& why) {
+                if (busy_)
+                    return;
+                NetNews n{NetNews::LobbyLost, {}, 0, why};
+                n.server = server;
+                say_(n);
+            });
+    // The code is shown once the room can be found by it, not before.
+    connect(room_.get(), &qtv::Rendezvous::opened, this, [this] {
+        shown_ = true;
+        say_({NetNews::RoomOpened, {}, 0, QString::fromStdString(code_)});
+        if (gatherFailed_)
+            tell({NetNews::NoPath, {}, 0, *gatherFailed_});
+    });
+    connect(room_.get(), &qtv::Rendezvous::reopened, this, [this] {
+        if (!busy_)
+            say_({NetNews::RoomReopened, {}, 0, QString::fromStdString(code_)});
+    });
+    // A joiner's word: its path's description; the checks begin (one joiner at a time).
+    connect(room_.get(), &qtv::Rendezvous::answered, this, [this](const q2::net::RoomWord& w) {
+        if (answered_ || !ice_ || w.ice.empty())
+            return;
+        answered_ = true;
+        if (link_)
+            link_->attach(ice_.get());
+        ice_->setRemote(w.ice);
+    });
+    servers_ = ice;
+    makePath();
+    // The room opens with this side's path, or without it if gathering takes too long.
+    QTimer::singleShot(kGatherMs, this, &Hosting::openRoom);
+}
+
+void Hosting::askRouter() {
+    router_ = std::make_unique<qtv::RouterPort>(port_);
     connect(router_.get(), &qtv::RouterPort::opened, this,
-            [this, port](const QString& address, const QString&, bool again) {
-                NetNews n{again ? NetNews::RouterAgain : NetNews::RouterOpened, {}, port, address};
-                n.nearby = NearbyAddress(port);
+            [this](const QString& address, const QString&, bool again) {
+                NetNews n{again ? NetNews::RouterAgain : NetNews::RouterOpened, {}, port_, address};
+                n.nearby = NearbyAddress(port_);
                 outside_ = address;
                 offer();
                 tell(n);

@@ -38,6 +38,10 @@ class Hosting : public QObject {
     QString roomCode() const { return room_ && shown_ ? QString::fromStdString(code_) : QString(); }
 
   private:
+    // The room on the rendezvous `lobby`, under a code of its own, its path using `ice`, carried
+    // by `link` (the match's) beside its socket.
+    void openOn(const qtv::LobbyUrl& lobby, const qtv::IceServers& ice, qtv::UdpLink* link);
+    void askRouter(); // the home router, to forward the port
     void offer();
     void openRoom();             // once this side's path is gathered (or has waited long enough)
     void makePath();             // this side's path for the next joiner, gathered
