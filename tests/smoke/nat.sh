@@ -10,8 +10,8 @@
 # without it). A home behind
 # its provider's NAT too (a carrier NAT in 100.64.0.0/10) plays through both; homes with IPv6
 # alone, behind firewalls that let nothing new in, play directly. Both sides' recordings of
-# every match that plays replay exactly. A match through NAT outlives its network going for
-# three seconds.
+# every match that plays replay exactly. A match through NAT, and one over IPv6, outlives its
+# network going for three seconds; one whose network goes for eight ends cleanly on both sides.
 set -euo pipefail
 bin="$1"
 for tool in mosquitto turnserver nft; do
@@ -244,19 +244,32 @@ played() { # name kind
   done
 }
 
-# Home 1's router passes nothing for $2 seconds, then all again, while a match is on.
-outage() { # name seconds
-  local name=$1
+# A home's router (home 1's unless told) passes nothing for $2 seconds, then all again, while a
+# match is on.
+outage() { # name seconds [home]
+  local name=$1 router="q2r${3:-1}$$"
   wait_for "playing white" "$work/$name.host.out" ||
     fail "$name: the host never played: $(cat "$work/$name.host.out")"
   sleep 3.5 # into the match, where the path's keep-alive is due
-  ip netns exec "q2r1$$" nft -f - <<NFT
+  ip netns exec "$router" nft -f - <<NFT
 table inet outage {
   chain forward { type filter hook forward priority -10; policy drop; }
 }
 NFT
   sleep "$2"
-  ip netns exec "q2r1$$" nft delete table inet outage
+  ip netns exec "$router" nft delete table inet outage
+}
+# Both sides waited through an outage shorter than the match's silence limit (five seconds),
+# and play on when the network is back, for good.
+survived() { # name
+  sleep 12
+  for side in host join; do
+    grep -E "no answer|left|stopped working|ended" "$work/$1.$side.out" &&
+      fail "the $side's match did not survive a 3 s outage: $(cat "$work/$1.$side.out")"
+    # It waited, and went on (in a window in the background, said so).
+    sed -n '/waiting for /,$p' "$work/$1.$side.out" | grep -qE "playing on as|the match goes on" ||
+      fail "the $side did not play on after the outage: $(cat "$work/$1.$side.out")"
+  done
 }
 
 # NAT_REPEAT=N (the bench): the direct and the relayed match N times each, for their medians.
@@ -269,21 +282,29 @@ for i in $(seq "$repeat"); do
   match_by_code "cone$i" || fail "cone: no match: $(cat "$work/cone$i.join.out") / $(cat "$work/cone$i.host.out")"
   cone_all+=("$joined_ms")
   if [ "$i" = 1 ]; then
-    # The network goes for three seconds during the match: both sides wait, and play on when
-    # it is back, for good (the match's own silence limit is five seconds).
+    # The network goes for three seconds during the match: both sides wait, and play on.
     outage cone1 3
-    sleep 12
-    for side in host join; do
-      grep -E "no answer|left|stopped working|ended" "$work/cone1.$side.out" &&
-        fail "the $side's match did not survive a 3 s outage: $(cat "$work/cone1.$side.out")"
-      # It waited, and went on (in a window in the background, said so).
-      sed -n '/waiting for /,$p' "$work/cone1.$side.out" | grep -qE "playing on as|the match goes on" ||
-        fail "the $side did not play on after the outage: $(cat "$work/cone1.$side.out")"
-    done
+    survived cone1
   fi
   played "cone$i" "through NAT"
 done
 cone_ms=$(median "${cone_all[@]}")
+# Eight seconds, longer than the silence limit: both sides end the match cleanly, each saying
+# so, and both recordings replay.
+cut8() { # name [home]
+  local name=$1 side out
+  match_by_code "$name" || fail "$name: no match: $(cat "$work/$name.join.out") / $(cat "$work/$name.host.out")"
+  outage "$name" 8 "${2:-1}"
+  for side in host join; do
+    wait_for "lost the other player: no answer for 5 s" "$work/$name.$side.out" 50 ||
+      fail "the $side did not end an 8 s outage cleanly: $(cat "$work/$name.$side.out")"
+  done
+  end_match
+  for side in host join; do
+    out=$("$bin" --check-replay "$work/$name.$side.q2r.net1") || fail "$name: the $side's recording: $out"
+  done
+}
+cut8 cut8
 # A relay that refuses the password, and one that is not there: said, and the path through the
 # two NATs, which needs no relay, still plays.
 # Which of the two it is, is told: the one there answers a plain STUN ask.
@@ -367,6 +388,10 @@ lobby=(--lobby "mqtt://[2001:db8::1]" --stun "[2001:db8::1]")
 host_home=4 join_home=5
 match_by_code ipv6 || fail "ipv6: no match: $(cat "$work/ipv6.join.out") / $(cat "$work/ipv6.host.out")"
 ipv6_ms=$joined_ms
+# The host's IPv6 router passes nothing for three seconds: both wait, and play on.
+outage ipv6 3 4
+survived ipv6
 played ipv6 direct
+cut8 ipv6cut8 4
 [ "$repeat" -gt 1 ] && echo "nat: join by code to playing, median of $repeat: through NAT $cone_ms ms (${cone_all[*]}), relayed $relayed_ms ms (${relayed_all[*]})"
-echo "nat: by code through two home NATs in $cone_ms ms (outliving a 3 s outage), relayed in $relayed_ms ms, through the rendezvous (a usual NAT facing a symmetric one) in $rendezvous_ms ms, behind a carrier NAT in $carrier_ms ms, IPv6 alone in $ipv6_ms ms; a refused password told; every recording replays"
+echo "nat: by code through two home NATs in $cone_ms ms (outliving a 3 s outage, ending cleanly after 8 s), relayed in $relayed_ms ms, through the rendezvous (a usual NAT facing a symmetric one) in $rendezvous_ms ms, behind a carrier NAT in $carrier_ms ms, IPv6 alone in $ipv6_ms ms (outliving a 3 s outage, ending cleanly after 8 s); a refused password told; every recording replays"
