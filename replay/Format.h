@@ -110,6 +110,13 @@ class Reader {
     bool varint(std::uint64_t& v);
     bool zigzag(std::int64_t& v);
     bool little(std::uint64_t& v, int bytes); // a fixed-size little-endian number
+    // A record's fields by its kind, and the parts several kinds share.
+    bool body(int code, std::uint64_t d, Record& r);
+    bool event(Record& r);
+    bool text(Record& r);
+    bool control(Record& r);
+    bool small(std::int16_t& out);                    // a key or button value
+    bool pointerBy(std::int64_t dx, std::int64_t dy); // the pointer moved, within its bounds
     std::string_view bytes_;
     ByteReader in_;
     Header header_;

@@ -134,64 +134,17 @@ bool Reader::next(Record& r) {
                         " ms than play can make");
         --allowance_;
     }
-    auto control = [&]() -> bool {
-        std::uint64_t c;
-        if (!varint(c))
-            return false;
-        if (c > 0xFFFF)
-            return fail("unreadable: control " + std::to_string(c));
-        r.input.control = static_cast<std::uint16_t>(c);
-        return true;
-    };
-    auto small = [&](std::int16_t& out) -> bool {
-        std::int64_t v;
-        if (!zigzag(v))
-            return false;
-        if (v < -32768 || v > 32767)
-            return fail("unreadable: a key or button value of " + std::to_string(v));
-        out = static_cast<std::int16_t>(v);
-        return true;
-    };
+    return body(code, d, r);
+}
+
+// A record's own fields, after its kind and time.
+bool Reader::body(int code, std::uint64_t d, Record& r) {
     switch (code) {
     case kClock:
         r.input.kind = InputKind::Clock;
         return true;
-    case kEvent: {
-        r.input.kind = InputKind::Event;
-        if (!control())
-            return false;
-        std::uint8_t ef;
-        if (!byte(ef))
-            return false;
-        int e = ef & 0x07, flags = ef >> 3;
-        if (e > static_cast<int>(plat::Event::Unload))
-            return fail("unreadable: event " + std::to_string(e));
-        r.input.event = static_cast<plat::Event>(e);
-        if ((flags & kButton) && !small(r.input.button))
-            return false;
-        if ((flags & kShift) && !small(r.input.shift))
-            return false;
-        if ((flags & kKeyCode) && !small(r.input.keyCode))
-            return false;
-        if ((flags & kKeyAscii) && !small(r.input.keyAscii))
-            return false;
-        if (flags & kXY) {
-            std::int64_t dx, dy;
-            if (!zigzag(dx) || !zigzag(dy))
-                return false;
-            std::int64_t x = lastX_ + dx, y = lastY_ + dy;
-            if (x < -100000 || x > 100000 || y < -100000 || y > 100000)
-                return fail("unreadable: a pointer at " + std::to_string(x) + ", " +
-                            std::to_string(y));
-            lastX_ = static_cast<std::int32_t>(x);
-            lastY_ = static_cast<std::int32_t>(y);
-        }
-        r.input.x = lastX_;
-        r.input.y = lastY_;
-        lastEvent_ = r.input;
-        haveEvent_ = true;
-        return true;
-    }
+    case kEvent:
+        return event(r);
     case kKeyDown:
     case kKeyUp: {
         std::uint8_t k;
@@ -212,13 +165,8 @@ bool Reader::next(Record& r) {
         r.input = lastEvent_;
         r.input.at = last_;
         std::int64_t dx, dy = 0;
-        if (!zigzag(dx) || (code == kMoveXY && !zigzag(dy)))
+        if (!zigzag(dx) || (code == kMoveXY && !zigzag(dy)) || !pointerBy(dx, dy))
             return false;
-        std::int64_t x = lastX_ + dx, y = lastY_ + dy;
-        if (x < -100000 || x > 100000 || y < -100000 || y > 100000)
-            return fail("unreadable: a pointer at " + std::to_string(x) + ", " + std::to_string(y));
-        lastX_ = static_cast<std::int32_t>(x);
-        lastY_ = static_cast<std::int32_t>(y);
         r.input.x = lastX_;
         r.input.y = lastY_;
         lastEvent_ = r.input;
@@ -226,22 +174,9 @@ bool Reader::next(Record& r) {
     }
     case kOption:
         r.input.kind = InputKind::Option;
-        return control();
-    case kText: {
-        r.input.kind = InputKind::TextEdit;
-        if (!control())
-            return false;
-        std::uint64_t n;
-        if (!varint(n))
-            return false;
-        if (n > kMaxText)
-            return fail("unreadable: a text of " + std::to_string(n) + " bytes");
-        std::string_view text;
-        if (!in_.take(static_cast<std::size_t>(n), text))
-            return faulted();
-        r.input.text = std::string(text);
-        return true;
-    }
+        return control(r);
+    case kText:
+        return text(r);
     case kAnswer: {
         r.input.kind = InputKind::BoxAnswer;
         std::uint8_t a;
@@ -261,7 +196,7 @@ bool Reader::next(Record& r) {
         r.hash = static_cast<std::uint32_t>(h);
         return true;
     }
-    case kEnd:
+    case kEnd: {
         r.kind = Record::End;
         if (d != 0)
             return fail("unreadable: an end mark with a time");
@@ -270,9 +205,86 @@ bool Reader::next(Record& r) {
             return false;
         r.hash = static_cast<std::uint32_t>(h);
         return true;
+    }
     default:
         return fail("unreadable: a record of an unknown kind");
     }
+}
+
+bool Reader::event(Record& r) {
+    r.input.kind = InputKind::Event;
+    if (!control(r))
+        return false;
+    std::uint8_t ef;
+    if (!byte(ef))
+        return false;
+    int e = ef & 0x07, flags = ef >> 3;
+    if (e > static_cast<int>(plat::Event::Unload))
+        return fail("unreadable: event " + std::to_string(e));
+    r.input.event = static_cast<plat::Event>(e);
+    if ((flags & kButton) && !small(r.input.button))
+        return false;
+    if ((flags & kShift) && !small(r.input.shift))
+        return false;
+    if ((flags & kKeyCode) && !small(r.input.keyCode))
+        return false;
+    if ((flags & kKeyAscii) && !small(r.input.keyAscii))
+        return false;
+    if (flags & kXY) {
+        std::int64_t dx, dy;
+        if (!zigzag(dx) || !zigzag(dy) || !pointerBy(dx, dy))
+            return false;
+    }
+    r.input.x = lastX_;
+    r.input.y = lastY_;
+    lastEvent_ = r.input;
+    haveEvent_ = true;
+    return true;
+}
+
+bool Reader::text(Record& r) {
+    r.input.kind = InputKind::TextEdit;
+    if (!control(r))
+        return false;
+    std::uint64_t n;
+    if (!varint(n))
+        return false;
+    if (n > kMaxText)
+        return fail("unreadable: a text of " + std::to_string(n) + " bytes");
+    std::string_view t;
+    if (!in_.take(static_cast<std::size_t>(n), t))
+        return faulted();
+    r.input.text = std::string(t);
+    return true;
+}
+
+bool Reader::control(Record& r) {
+    std::uint64_t c;
+    if (!varint(c))
+        return false;
+    if (c > 0xFFFF)
+        return fail("unreadable: control " + std::to_string(c));
+    r.input.control = static_cast<std::uint16_t>(c);
+    return true;
+}
+
+bool Reader::small(std::int16_t& out) {
+    std::int64_t v;
+    if (!zigzag(v))
+        return false;
+    if (v < -32768 || v > 32767)
+        return fail("unreadable: a key or button value of " + std::to_string(v));
+    out = static_cast<std::int16_t>(v);
+    return true;
+}
+
+bool Reader::pointerBy(std::int64_t dx, std::int64_t dy) {
+    const std::int64_t x = lastX_ + dx, y = lastY_ + dy;
+    if (x < -100000 || x > 100000 || y < -100000 || y > 100000)
+        return fail("unreadable: a pointer at " + std::to_string(x) + ", " + std::to_string(y));
+    lastX_ = static_cast<std::int32_t>(x);
+    lastY_ = static_cast<std::int32_t>(y);
+    return true;
 }
 
 } // namespace q2::replay
