@@ -168,6 +168,171 @@ bool OnOff(const QCommandLineParser& parser, const QCommandLineOption& o, bool& 
 
 } // namespace
 
+namespace {
+
+// Every option the program takes.
+struct Options {
+    QCommandLineOption help{QStringList{QStringLiteral("h"), QStringLiteral("help")}};
+    QCommandLineOption version{QStringLiteral("version")};
+    QCommandLineOption scale{QStringLiteral("scale"), QString(), QStringLiteral("N")};
+    QCommandLineOption lang{QStringLiteral("lang"), QString(), QStringLiteral("LANG")};
+    QCommandLineOption record{QStringLiteral("record"), QString(), QStringLiteral("FILE")};
+    QCommandLineOption replay{QStringLiteral("replay"), QString(), QStringLiteral("FILE")};
+    QCommandLineOption check{QStringLiteral("check-replay"), QString(), QStringLiteral("FILE")};
+    QCommandLineOption host{QStringLiteral("host"), QString(), QStringLiteral("PORT")};
+    QCommandLineOption join{QStringLiteral("join"), QString(), QStringLiteral("HOST")};
+    QCommandLineOption delay{QStringLiteral("input-delay"), QString(), QStringLiteral("N")};
+    QCommandLineOption rollback{QStringLiteral("rollback"), QString(), QStringLiteral("on|off")};
+    QCommandLineOption find{QStringLiteral("find")};
+    QCommandLineOption listen{QStringLiteral("listen"), QString(), QStringLiteral("SECONDS")};
+    QCommandLineOption unlisted{QStringLiteral("unlisted")};
+    QCommandLineOption name{QStringLiteral("name"), QString(), QStringLiteral("NAME")};
+    QCommandLineOption router{QStringLiteral("router"), QString(), QStringLiteral("on|off")};
+    QCommandLineOption lobby{QStringLiteral("lobby"), QString(), QStringLiteral("URL")};
+    QCommandLineOption stun{QStringLiteral("stun"), QString(), QStringLiteral("HOST")};
+    QCommandLineOption turn{QStringLiteral("turn"), QString(), QStringLiteral("URL")};
+    QCommandLineOption fullScreen{QStringLiteral("fullscreen")};
+    void addTo(QCommandLineParser& parser) const {
+        parser.addOptions({help, version, scale, lang,     record, replay,    check,
+                           host, join,    delay, rollback, find,   listen,    unlisted,
+                           name, router,  lobby, stun,     turn,   fullScreen});
+    }
+};
+
+// The options that go one at a time, and those that go with nothing: an exit code when the
+// line breaks that.
+std::optional<int> CheckTogether(const QCommandLineParser& parser, const Options& o) {
+    for (const QCommandLineOption* f : {&o.record, &o.replay, &o.check})
+        if (parser.isSet(*f) && parser.value(*f).isEmpty())
+            return UsageError(QStringLiteral("--%1 needs a file").arg(f->names().first()));
+    if (parser.isSet(o.record) + parser.isSet(o.replay) + parser.isSet(o.check) > 1)
+        return UsageError(QStringLiteral("--record, --replay and --check-replay go one at a time"));
+    if (parser.isSet(o.host) && parser.isSet(o.join))
+        return UsageError(QStringLiteral("--host and --join go one at a time"));
+    if ((parser.isSet(o.host) || parser.isSet(o.join)) &&
+        (parser.isSet(o.replay) || parser.isSet(o.check)))
+        return UsageError(QStringLiteral("a network match is played, not replayed"));
+    return std::nullopt;
+}
+
+// --find (headless: it listens and prints), and its --listen.
+std::variant<CommandLine, int> ReadFind(const QCommandLineParser& parser, const Options& o) {
+    if (parser.isSet(o.host) || parser.isSet(o.join) || parser.isSet(o.replay) ||
+        parser.isSet(o.check))
+        return UsageError(QStringLiteral("--find goes alone"));
+    CommandLine line;
+    line.mode = Mode::Find;
+    if (parser.isSet(o.listen)) {
+        bool ok = false;
+        line.listenSeconds = parser.value(o.listen).toInt(&ok);
+        if (!ok || line.listenSeconds < 1 || line.listenSeconds > 60)
+            return UsageError(QStringLiteral("--listen takes seconds from 1 to 60"));
+    }
+    return line;
+}
+
+// How a hosted match is announced, and the servers of room codes. (Without --host they hold
+// for hosting from the settings menu's dialog.)
+std::optional<int> ReadServers(const QCommandLineParser& parser, const Options& o,
+                               CommandLine& line) {
+    line.unlisted = parser.isSet(o.unlisted);
+    if (!OnOff(parser, o.router, line.router))
+        return UsageError(QStringLiteral("--router takes on or off"));
+    line.name = parser.value(o.name);
+    line.stunAsked = parser.isSet(o.stun);
+    line.turnAsked = parser.isSet(o.turn);
+    if (parser.isSet(o.stun) && parser.value(o.stun) != QStringLiteral("off")) {
+        std::optional<qtv::IceServers> s = qtv::ParseStun(parser.value(o.stun).toStdString());
+        if (!s)
+            return UsageError(QStringLiteral("--stun takes HOST[:PORT] (a name or an address)"));
+        line.ice.takeStun(*s);
+    }
+    if (parser.isSet(o.turn) && parser.value(o.turn) != QStringLiteral("off")) {
+        // The password may come apart, from the environment, out of other users' sight.
+        const QByteArray password = qgetenv("QUENDLE2_TURN_PASSWORD");
+        std::optional<qtv::IceServers> t =
+            qtv::ParseTurn(parser.value(o.turn).toStdString(), password.toStdString());
+        if (!t)
+            return UsageError(QStringLiteral("--turn takes turn://USER:PASSWORD@HOST[:PORT], or "
+                                             "turn://USER@HOST[:PORT] with the password in "
+                                             "QUENDLE2_TURN_PASSWORD"));
+        line.ice.takeRelay(*t);
+    }
+    line.lobbyAsked = parser.isSet(o.lobby);
+    if (parser.isSet(o.lobby) && parser.value(o.lobby) != QStringLiteral("off")) {
+        line.lobby = qtv::ParseLobbyUrl(parser.value(o.lobby).toStdString());
+        if (!line.lobby)
+            return UsageError(QStringLiteral("--lobby takes mqtt://HOST[:PORT], "
+                                             "mqtts://HOST[:PORT] or off"));
+    }
+    return std::nullopt;
+}
+
+// The mode (replay, host, join) and the recording of a live one.
+std::optional<int> ReadMode(const QCommandLineParser& parser, const Options& o, CommandLine& line) {
+    if (parser.isSet(o.replay)) {
+        line.mode = Mode::Replay;
+        line.recording = parser.value(o.replay).toStdString();
+    }
+    if (parser.isSet(o.host)) {
+        // 0 asks for any free port (the window and the output say which).
+        if (parser.value(o.host) != QStringLiteral("0") &&
+            !q2::net::ParsePort(parser.value(o.host).toStdString(), line.port))
+            return UsageError(QStringLiteral("--host takes a port from 1 to 65535"));
+        line.mode = Mode::Host;
+    }
+    if (parser.isSet(o.join)) {
+        q2::net::HostPort hp;
+        std::string why;
+        if (!q2::net::ParseRoomCode(parser.value(o.join).toStdString()) &&
+            !q2::net::ParseHostPort(parser.value(o.join).toStdString(), q2::net::kDefaultPort, hp,
+                                    why))
+            return UsageError(QStringLiteral("--join %1: %2")
+                                  .arg(parser.value(o.join), QString::fromStdString(why)));
+        line.mode = Mode::Join;
+        line.join = parser.value(o.join);
+    }
+    // Made absolute now: a match's recordings are opened later, whatever folder is current.
+    if (parser.isSet(o.record)) {
+        std::error_code ec;
+        std::filesystem::path p =
+            std::filesystem::absolute(parser.value(o.record).toStdString(), ec);
+        line.record = ec ? parser.value(o.record).toStdString() : p.string();
+    }
+    return std::nullopt;
+}
+
+// The language, a match's wishes, full screen and the scale.
+std::optional<int> ReadPlay(const QCommandLineParser& parser, const Options& o, CommandLine& line) {
+    std::optional<qtv::Language> language =
+        qtv::ChooseLanguage(parser.value(o.lang), QLocale::system().uiLanguages());
+    if (!language)
+        return UsageError(
+            QStringLiteral("unknown language '%1' (en or ja)").arg(parser.value(o.lang)));
+    line.language = *language;
+    if (parser.isSet(o.delay)) {
+        bool ok = false;
+        line.inputDelay = parser.value(o.delay).toInt(&ok);
+        if (!ok || line.inputDelay < 0 || line.inputDelay > q2::net::kMaxDelay)
+            return UsageError(QStringLiteral("--input-delay takes frames from 0 to 12"));
+    }
+    line.rollbackAsked = parser.isSet(o.rollback);
+    if (!OnOff(parser, o.rollback, line.rollback))
+        return UsageError(QStringLiteral("--rollback takes on or off"));
+    line.fullScreen = parser.isSet(o.fullScreen);
+    line.scaleAsked = parser.isSet(o.scale);
+    line.languageAsked = parser.isSet(o.lang);
+    if (parser.isSet(o.scale) && parser.value(o.scale) != QStringLiteral("auto")) {
+        bool ok = false;
+        line.scale = parser.value(o.scale).toInt(&ok);
+        if (!ok || line.scale < 1 || line.scale > 4)
+            return UsageError(QStringLiteral("--scale takes auto or a whole number from 1 to 4"));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::variant<CommandLine, int> ReadCommandLine(int argc, char** argv) {
     QStringList args;
     for (int i = 0; i < argc; ++i)
@@ -181,157 +346,40 @@ std::variant<CommandLine, int> ReadCommandLine(int argc, char** argv) {
                 args[i] = QStringLiteral("--host=%1").arg(q2::net::kDefaultPort);
         }
     QCommandLineParser parser;
-    QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    QCommandLineOption version(QStringLiteral("version"));
-    QCommandLineOption scale(QStringLiteral("scale"), QString(), QStringLiteral("N"));
-    QCommandLineOption lang(QStringLiteral("lang"), QString(), QStringLiteral("LANG"));
-    QCommandLineOption record(QStringLiteral("record"), QString(), QStringLiteral("FILE"));
-    QCommandLineOption replay(QStringLiteral("replay"), QString(), QStringLiteral("FILE"));
-    QCommandLineOption check(QStringLiteral("check-replay"), QString(), QStringLiteral("FILE"));
-    QCommandLineOption host(QStringLiteral("host"), QString(), QStringLiteral("PORT"));
-    QCommandLineOption join(QStringLiteral("join"), QString(), QStringLiteral("HOST"));
-    QCommandLineOption delay(QStringLiteral("input-delay"), QString(), QStringLiteral("N"));
-    QCommandLineOption rollback(QStringLiteral("rollback"), QString(), QStringLiteral("on|off"));
-    QCommandLineOption find(QStringLiteral("find"));
-    QCommandLineOption listen(QStringLiteral("listen"), QString(), QStringLiteral("SECONDS"));
-    QCommandLineOption unlisted(QStringLiteral("unlisted"));
-    QCommandLineOption name(QStringLiteral("name"), QString(), QStringLiteral("NAME"));
-    QCommandLineOption router(QStringLiteral("router"), QString(), QStringLiteral("on|off"));
-    QCommandLineOption lobby(QStringLiteral("lobby"), QString(), QStringLiteral("URL"));
-    QCommandLineOption stun(QStringLiteral("stun"), QString(), QStringLiteral("HOST"));
-    QCommandLineOption turn(QStringLiteral("turn"), QString(), QStringLiteral("URL"));
-    QCommandLineOption fullScreen(QStringLiteral("fullscreen"));
-    parser.addOptions({help, version, scale, lang,     record, replay,    check,
-                       host, join,    delay, rollback, find,   listen,    unlisted,
-                       name, router,  lobby, stun,     turn,   fullScreen});
+    const Options o;
+    o.addTo(parser);
     if (!parser.parse(args))
         return ParseError(parser, args);
     if (!parser.positionalArguments().isEmpty())
         return UsageError(
             QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
-    if (parser.isSet(help)) {
+    if (parser.isSet(o.help)) {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    if (parser.isSet(version)) {
+    if (parser.isSet(o.version)) {
         std::printf("quendle2 %s\n", QUENDLE2_VERSION);
         return 0;
     }
-    for (const QCommandLineOption* o : {&record, &replay, &check})
-        if (parser.isSet(*o) && parser.value(*o).isEmpty())
-            return UsageError(QStringLiteral("--%1 needs a file").arg(o->names().first()));
-    if (parser.isSet(record) + parser.isSet(replay) + parser.isSet(check) > 1)
-        return UsageError(QStringLiteral("--record, --replay and --check-replay go one at a time"));
-    if (parser.isSet(host) && parser.isSet(join))
-        return UsageError(QStringLiteral("--host and --join go one at a time"));
-    if ((parser.isSet(host) || parser.isSet(join)) && (parser.isSet(replay) || parser.isSet(check)))
-        return UsageError(QStringLiteral("a network match is played, not replayed"));
-
-    CommandLine line;
-    if (parser.isSet(find)) {
-        if (parser.isSet(host) || parser.isSet(join) || parser.isSet(replay) || parser.isSet(check))
-            return UsageError(QStringLiteral("--find goes alone"));
-        // Headless: it listens and prints.
-        line.mode = Mode::Find;
-        if (parser.isSet(listen)) {
-            bool ok = false;
-            line.listenSeconds = parser.value(listen).toInt(&ok);
-            if (!ok || line.listenSeconds < 1 || line.listenSeconds > 60)
-                return UsageError(QStringLiteral("--listen takes seconds from 1 to 60"));
-        }
-        return line;
-    }
-    if (parser.isSet(listen))
+    if (const std::optional<int> rc = CheckTogether(parser, o))
+        return *rc;
+    if (parser.isSet(o.find))
+        return ReadFind(parser, o);
+    if (parser.isSet(o.listen))
         return UsageError(QStringLiteral("--listen goes with --find"));
-    // (Without --host they hold for hosting from the settings menu's dialog.)
-    line.unlisted = parser.isSet(unlisted);
-    if (!OnOff(parser, router, line.router))
-        return UsageError(QStringLiteral("--router takes on or off"));
-    line.name = parser.value(name);
-    line.stunAsked = parser.isSet(stun);
-    line.turnAsked = parser.isSet(turn);
-    if (parser.isSet(stun) && parser.value(stun) != QStringLiteral("off")) {
-        std::optional<qtv::IceServers> s = qtv::ParseStun(parser.value(stun).toStdString());
-        if (!s)
-            return UsageError(QStringLiteral("--stun takes HOST[:PORT] (a name or an address)"));
-        line.ice.takeStun(*s);
-    }
-    if (parser.isSet(turn) && parser.value(turn) != QStringLiteral("off")) {
-        // The password may come apart, from the environment, out of other users' sight.
-        const QByteArray password = qgetenv("QUENDLE2_TURN_PASSWORD");
-        std::optional<qtv::IceServers> t =
-            qtv::ParseTurn(parser.value(turn).toStdString(), password.toStdString());
-        if (!t)
-            return UsageError(QStringLiteral("--turn takes turn://USER:PASSWORD@HOST[:PORT], or "
-                                             "turn://USER@HOST[:PORT] with the password in "
-                                             "QUENDLE2_TURN_PASSWORD"));
-        line.ice.takeRelay(*t);
-    }
-    line.lobbyAsked = parser.isSet(lobby);
-    if (parser.isSet(lobby) && parser.value(lobby) != QStringLiteral("off")) {
-        line.lobby = qtv::ParseLobbyUrl(parser.value(lobby).toStdString());
-        if (!line.lobby)
-            return UsageError(QStringLiteral("--lobby takes mqtt://HOST[:PORT], "
-                                             "mqtts://HOST[:PORT] or off"));
-    }
-    if (parser.isSet(check)) {
+    CommandLine line;
+    if (const std::optional<int> rc = ReadServers(parser, o, line))
+        return *rc;
+    if (parser.isSet(o.check)) {
         // Headless: the language, the scale and the display play no part.
         line.mode = Mode::Check;
-        line.recording = parser.value(check).toStdString();
+        line.recording = parser.value(o.check).toStdString();
         return line;
     }
-    if (parser.isSet(replay)) {
-        line.mode = Mode::Replay;
-        line.recording = parser.value(replay).toStdString();
-    }
-    if (parser.isSet(host)) {
-        // 0 asks for any free port (the window and the output say which).
-        if (parser.value(host) != QStringLiteral("0") &&
-            !q2::net::ParsePort(parser.value(host).toStdString(), line.port))
-            return UsageError(QStringLiteral("--host takes a port from 1 to 65535"));
-        line.mode = Mode::Host;
-    }
-    if (parser.isSet(join)) {
-        q2::net::HostPort hp;
-        std::string why;
-        if (!q2::net::ParseRoomCode(parser.value(join).toStdString()) &&
-            !q2::net::ParseHostPort(parser.value(join).toStdString(), q2::net::kDefaultPort, hp,
-                                    why))
-            return UsageError(QStringLiteral("--join %1: %2")
-                                  .arg(parser.value(join), QString::fromStdString(why)));
-        line.mode = Mode::Join;
-        line.join = parser.value(join);
-    }
-    // Made absolute now: a match's recordings are opened later, whatever folder is current.
-    if (parser.isSet(record)) {
-        std::error_code ec;
-        std::filesystem::path p = std::filesystem::absolute(parser.value(record).toStdString(), ec);
-        line.record = ec ? parser.value(record).toStdString() : p.string();
-    }
-    std::optional<qtv::Language> language =
-        qtv::ChooseLanguage(parser.value(lang), QLocale::system().uiLanguages());
-    if (!language)
-        return UsageError(
-            QStringLiteral("unknown language '%1' (en or ja)").arg(parser.value(lang)));
-    line.language = *language;
-    if (parser.isSet(delay)) {
-        bool ok = false;
-        line.inputDelay = parser.value(delay).toInt(&ok);
-        if (!ok || line.inputDelay < 0 || line.inputDelay > q2::net::kMaxDelay)
-            return UsageError(QStringLiteral("--input-delay takes frames from 0 to 12"));
-    }
-    line.rollbackAsked = parser.isSet(rollback);
-    if (!OnOff(parser, rollback, line.rollback))
-        return UsageError(QStringLiteral("--rollback takes on or off"));
-    line.fullScreen = parser.isSet(fullScreen);
-    line.scaleAsked = parser.isSet(scale);
-    line.languageAsked = parser.isSet(lang);
-    if (parser.isSet(scale) && parser.value(scale) != QStringLiteral("auto")) {
-        bool ok = false;
-        line.scale = parser.value(scale).toInt(&ok);
-        if (!ok || line.scale < 1 || line.scale > 4)
-            return UsageError(QStringLiteral("--scale takes auto or a whole number from 1 to 4"));
-    }
+    if (const std::optional<int> rc = ReadMode(parser, o, line))
+        return *rc;
+    if (const std::optional<int> rc = ReadPlay(parser, o, line))
+        return *rc;
     return line;
 }
 
