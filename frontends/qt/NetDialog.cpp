@@ -20,6 +20,56 @@
 
 namespace qtv {
 
+QString NetChoiceProblem(const NetChoice& c) {
+    const bool rooms = !c.lobby.isEmpty() && ParseLobbyUrl(c.lobby.toStdString());
+    if (!c.lobby.isEmpty() && !rooms)
+        return Tr("ランデブーは mqtt://ホスト[:ポート] か mqtts://ホスト[:ポート] "
+                  "と書いてください (「%1」は読めません)。")
+            .arg(c.lobby);
+    if (!c.stun.isEmpty() && !ParseStun(c.stun.toStdString()))
+        return Tr("STUN サーバーは アドレス[:ポート] と書いてください (「%1」は読めません)。")
+            .arg(c.stun);
+    if (!c.turn.isEmpty() && !ParseTurn(c.turn.toStdString(), c.turnPassword.toStdString()))
+        return Tr("TURN 中継は turn://ユーザー@アドレス[:ポート] と書き、パスワードを下の欄に"
+                  "入れてください。");
+    if (!c.host && q2::net::ParseRoomCode(c.address.toStdString()) && !rooms)
+        return Tr("部屋コードで参加するには、ランデブーの欄にブローカーのアドレスを入れてくだ"
+                  "さい。");
+    return {};
+}
+
+namespace {
+
+// The matches heard on this network, as the list shows them. Rows are changed in place, not
+// rebuilt: the choice and the scroll stay where the player left them while the list lives.
+void ListMatches(QListWidget& matches, const LanFinder& lan) {
+    const QString chosen =
+        matches.currentItem() ? matches.currentItem()->data(Qt::UserRole).toString() : QString();
+    int row = 0;
+    for (const q2::net::Listed& e : lan.entries()) {
+        const QString at = QString::fromStdString(e.joinText());
+        // The name in a direction of its own: a right-to-left one cannot reorder the address
+        // beside it.
+        const QString name = QChar(0x2068) + QString::fromStdString(e.a.name) + QChar(0x2069);
+        const QString text =
+            Tr(e.a.busy ? "%1 — %2 (対戦中)" : "%1 — %2 (待っています)").arg(name, at);
+        QListWidgetItem* item = matches.item(row);
+        if (!item)
+            item = new QListWidgetItem(&matches);
+        if (item->text() != text)
+            item->setText(text);
+        if (item->data(Qt::UserRole).toString() != at)
+            item->setData(Qt::UserRole, at);
+        if (at == chosen && matches.currentItem() != item)
+            matches.setCurrentItem(item);
+        ++row;
+    }
+    while (matches.count() > row)
+        delete matches.takeItem(row);
+}
+
+} // namespace
+
 std::optional<NetChoice> AskNetworkMatch(QWidget* parent, const NetChoice& last, LanFinder* lan) {
     const quint16 port = last.port;
     const QString& lastAddress = last.address;
@@ -116,39 +166,36 @@ std::optional<NetChoice> AskNetworkMatch(QWidget* parent, const NetChoice& last,
     layout->addWidget(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    // The dialog's fields as they stand.
+    auto typed = [=] {
+        NetChoice c;
+        c.host = host->isChecked();
+        c.port = static_cast<quint16>(portBox->value());
+        c.address = address->text().trimmed();
+        c.inputDelay = delay->value();
+        c.rollback = rollback->isChecked();
+        c.listed = listed->isChecked();
+        c.lobby = lobby->text().trimmed();
+        c.stun = stun->text().trimmed();
+        c.turn = turn->text().trimmed();
+        c.turnPassword = turnPassword->text();
+        return c;
+    };
     auto update = [=] {
         portBox->setEnabled(host->isChecked());
         address->setEnabled(join->isChecked());
-        const QString l = lobby->text().trimmed();
-        const bool rooms = !l.isEmpty() && ParseLobbyUrl(l.toStdString());
-        const QString s = stun->text().trimmed();
-        const QString t = turn->text().trimmed();
-        const QString a = address->text().trimmed();
-        const bool code = q2::net::ParseRoomCode(a.toStdString()).has_value();
-        note->setText(rooms
+        const NetChoice c = typed();
+        note->setText(!c.lobby.isEmpty() && ParseLobbyUrl(c.lobby.toStdString())
                           ? Tr("部屋コードで参加する相手には、ルーターの設定は要りません。アドレス"
                                "で参加する相手には、このポート (UDP) がルーターで開いている必要"
                                "があります (UPnP か NAT-PMP で自動で開けます)。")
                           : Tr("インターネット越しに相手を待つには、このポート (UDP) がルーター"
                                "で開いている必要があります (UPnP か NAT-PMP で自動で開けます)。"));
-        QString why;
-        if (!l.isEmpty() && !rooms)
-            why = Tr("ランデブーは mqtt://ホスト[:ポート] か mqtts://ホスト[:ポート] "
-                     "と書いてください (「%1」は読めません)。")
-                      .arg(l);
-        else if (!s.isEmpty() && !ParseStun(s.toStdString()))
-            why = Tr("STUN サーバーは アドレス[:ポート] と書いてください (「%1」は読めません)。")
-                      .arg(s);
-        else if (!t.isEmpty() && !ParseTurn(t.toStdString(), turnPassword->text().toStdString()))
-            why = Tr("TURN 中継は turn://ユーザー@アドレス[:ポート] と書き、パスワードを下の欄に"
-                     "入れてください。");
-        else if (join->isChecked() && code && !rooms)
-            why = Tr("部屋コードで参加するには、ランデブーの欄にブローカーのアドレスを入れてくだ"
-                     "さい。");
+        const QString why = NetChoiceProblem(c);
         problem->setText(why);
         problem->setVisible(!why.isEmpty());
         buttons->button(QDialogButtonBox::Ok)
-            ->setEnabled(why.isEmpty() && (host->isChecked() || !a.isEmpty()));
+            ->setEnabled(why.isEmpty() && (c.host || !c.address.isEmpty()));
     };
     QObject::connect(host, &QRadioButton::toggled, &d, update);
     QObject::connect(address, &QLineEdit::textChanged, &d, update);
@@ -156,35 +203,7 @@ std::optional<NetChoice> AskNetworkMatch(QWidget* parent, const NetChoice& last,
     for (QLineEdit* e : {stun, turn, turnPassword})
         QObject::connect(e, &QLineEdit::textChanged, &d, update);
     if (lan) {
-        // Rows are changed in place, not rebuilt: the choice and the scroll stay where the
-        // player left them while the list lives.
-        auto fill = [=] {
-            const QString chosen = matches->currentItem()
-                                       ? matches->currentItem()->data(Qt::UserRole).toString()
-                                       : QString();
-            int row = 0;
-            for (const q2::net::Listed& e : lan->entries()) {
-                const QString at = QString::fromStdString(e.joinText());
-                // The name in a direction of its own: a right-to-left one cannot reorder the
-                // address beside it.
-                const QString name =
-                    QChar(0x2068) + QString::fromStdString(e.a.name) + QChar(0x2069);
-                const QString text =
-                    Tr(e.a.busy ? "%1 — %2 (対戦中)" : "%1 — %2 (待っています)").arg(name, at);
-                QListWidgetItem* item = matches->item(row);
-                if (!item)
-                    item = new QListWidgetItem(matches);
-                if (item->text() != text)
-                    item->setText(text);
-                if (item->data(Qt::UserRole).toString() != at)
-                    item->setData(Qt::UserRole, at);
-                if (at == chosen && matches->currentItem() != item)
-                    matches->setCurrentItem(item);
-                ++row;
-            }
-            while (matches->count() > row)
-                delete matches->takeItem(row);
-        };
+        auto fill = [=] { ListMatches(*matches, *lan); };
         QObject::connect(lan, &LanFinder::changed, &d, fill);
         fill();
         // Choosing a match fills in its address; a double click or Enter joins it.
@@ -202,18 +221,7 @@ std::optional<NetChoice> AskNetworkMatch(QWidget* parent, const NetChoice& last,
     update();
     if (d.exec() != QDialog::Accepted)
         return std::nullopt;
-    NetChoice c;
-    c.host = host->isChecked();
-    c.port = static_cast<quint16>(portBox->value());
-    c.address = address->text().trimmed();
-    c.inputDelay = delay->value();
-    c.rollback = rollback->isChecked();
-    c.listed = listed->isChecked();
-    c.lobby = lobby->text().trimmed();
-    c.stun = stun->text().trimmed();
-    c.turn = turn->text().trimmed();
-    c.turnPassword = turnPassword->text();
-    return c;
+    return typed();
 }
 
 } // namespace qtv

@@ -24,6 +24,10 @@ struct NetChoice {
 
 class LanFinder;
 
+// Why the dialog's fields as typed cannot be taken (a rendezvous, STUN server or relay that does
+// not read, a room's code with no rendezvous), in the player's language; empty when they can.
+QString NetChoiceProblem(const NetChoice& typed);
+
 // The player's choice, or nothing when cancelled. `last` is what is offered: the port for
 // hosting, the address last joined (or a room's code), the input delay, the rollback and the
 // rendezvous. With `lan`, the matches

@@ -111,6 +111,7 @@ class QtViewTest : public QObject {
     void aMatchsNewsIsSaidWholeInThePlayersLanguage();
     void whatChangesWhilePlayingShowsAFewTimesASecond();
     void aMatchUnderWaySaysTheMostPressingNews();
+    void theNetworkDialogSaysWhyItsFieldsCannotBeTaken();
     void aWaitingHostsRoomCodeStandsWholeWithACopyButton();
     void aMatchsLastWordGoesWhenTheNextGameBegins();
     void titleButtonTakesTheFocusFromThePasswordBox();
@@ -806,6 +807,47 @@ void QtViewTest::aMatchUnderWaySaysTheMostPressingNews() {
     };
     for (const Case& c : cases)
         QCOMPARE(app::NewsWhilePlaying(c.now, c.shown), c.want);
+}
+
+void QtViewTest::theNetworkDialogSaysWhyItsFieldsCannotBeTaken() {
+    struct Case {
+        const char* what;
+        qtv::NetChoice typed;
+        const char* why; // a part of the reason; empty: the fields can be taken
+    };
+    auto joining = [](const char* address, const char* lobby) {
+        qtv::NetChoice c;
+        c.host = false;
+        c.address = QString::fromUtf8(address);
+        c.lobby = QString::fromUtf8(lobby);
+        return c;
+    };
+    auto servers = [](const char* stun, const char* turn, const char* password) {
+        qtv::NetChoice c;
+        c.stun = QString::fromUtf8(stun);
+        c.turn = QString::fromUtf8(turn);
+        c.turnPassword = QString::fromUtf8(password);
+        return c;
+    };
+    const Case cases[] = {
+        {"nothing set", qtv::NetChoice{}, ""},
+        {"a room's code with its rendezvous", joining("k3vq-7hxm", "mqtt://192.0.2.1"), ""},
+        {"an address needs no rendezvous", joining("192.0.2.7:47521", ""), ""},
+        {"a room's code without one", joining("K3VQ-7HXM", ""), "ランデブーの欄"},
+        {"a rendezvous that does not read", joining("192.0.2.7", "http://x"), "「http://x」"},
+        {"a STUN server that does not read", servers("a b", "", ""), "「a b」"},
+        {"a relay without its password", servers("", "turn://q2@192.0.2.1", ""), "TURN 中継"},
+        {"a relay with it", servers("192.0.2.1", "turn://q2@192.0.2.1", "secret"), ""},
+    };
+    for (const Case& c : cases) {
+        const QString why = qtv::NetChoiceProblem(c.typed);
+        if (*c.why == 0)
+            QVERIFY2(why.isEmpty(),
+                     qPrintable(QString::fromUtf8(c.what) + QStringLiteral(": ") + why));
+        else
+            QVERIFY2(why.contains(QString::fromUtf8(c.why)),
+                     qPrintable(QString::fromUtf8(c.what) + QStringLiteral(": ") + why));
+    }
 }
 
 void QtViewTest::whatChangesWhilePlayingShowsAFewTimesASecond() {
