@@ -128,7 +128,7 @@ void Runner::rollBack(std::int64_t to) {
         for (replay::FrameListener* l : frames_)
             l->rewind(to);
         for (std::int64_t f = to; f <= newest; ++f) {
-            if (f > to && (f > session_.knownThrough() || forceRollback > 0))
+            if (f > to && (f > session_.knownThrough() || keepsEveryFrame()))
                 save(f);
             runFrame(f, true);
         }
@@ -154,10 +154,7 @@ int Runner::Stats::jumpQuantile(double q) const {
 }
 
 void Runner::confirm() {
-    std::int64_t c = session_.confirmed();
-    // The sync test keeps the frames it goes back over from being final.
-    if (forceRollback > 0)
-        c = std::min(c, session_.frame() - 1 - forceRollback);
+    const std::int64_t c = finalThrough(session_.confirmed());
     if (c <= confirmed_)
         return;
     auto end = hashes_.upper_bound(c);
@@ -198,7 +195,6 @@ void Runner::advance(std::int64_t nowMs, int maxFrames) {
     const Session::Step step = session_.step(nowMs);
     if (step.rewindTo >= 0)
         rollBack(step.rewindTo);
-    const bool saveAll = forceRollback > 0;
     for (int n = 0; n < maxFrames && session_.state() == Session::State::Playing; ++n) {
         const std::int64_t f = session_.frame();
         // Frame f ends at (f + 1) * 10 ms after the start.
@@ -222,20 +218,12 @@ void Runner::advance(std::int64_t nowMs, int maxFrames) {
             if (waited > kMadeUpMs)
                 session_.loseTime(waited);
         }
-        if (f > session_.knownThrough() || saveAll) {
+        if (f > session_.knownThrough() || keepsEveryFrame())
             save(f); // run on a prediction: kept, to be put back if the prediction was wrong
-        }
         runFrame(f, false);
         session_.frameRan();
         ++framesRun_;
-        if (saveAll && session_.rollback()) {
-            // The sync test: back up to forceRollback frames (never past what is final) and
-            // run them again; the confirmed states must not notice.
-            const std::int64_t to =
-                std::max({f + 1 - forceRollback, confirmed_ + 1, std::int64_t(0)});
-            if (to <= f)
-                rollBack(to);
-        }
+        ran(f);
     }
     confirm();
     lastNow_ = nowMs;

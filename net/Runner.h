@@ -39,7 +39,7 @@ class Runner {
     // `frames`: told of frames run, run again and final (the effects, the recording).
     Runner(GameWindow& ss, replay::Seam& seam, Session& session,
            std::vector<replay::FrameListener*> frames = {});
-    ~Runner(); // what is held is final now: the window stays as it ran
+    virtual ~Runner(); // what is held is final now: the window stays as it ran
     Runner(const Runner&) = delete;
     Runner& operator=(const Runner&) = delete;
 
@@ -80,16 +80,21 @@ class Runner {
     // With this set, each frame's state is hashed when it runs and told here once the frame
     // is final (tests compare the two sides' confirmed states).
     std::function<void(std::int64_t frame, std::uint32_t hash)> onConfirmed;
-    // Tests: every frame, put back the state of up to this many frames ago and run the
-    // frames since again, whether or not a prediction was wrong (0: only when one was); the
-    // last this many frames are kept from being final.
-    int forceRollback = 0;
+
+  protected:
+    // What the sync test (SyncTestRunner) changes: whether every frame's state is kept, how far
+    // frames may be final given what the session confirms, and what follows each frame run.
+    virtual bool keepsEveryFrame() const { return false; }
+    virtual std::int64_t finalThrough(std::int64_t confirmed) const { return confirmed; }
+    virtual void ran(std::int64_t) {}
+    void rollBack(std::int64_t to);
+    std::int64_t confirmedThrough() const { return confirmed_; }
+    const Session& session() const { return session_; }
 
   private:
     bool divert(replay::Input& in);
     bool stalled(std::int64_t nowMs) const; // waited kLongestWaitMs in little more
     void runFrame(std::int64_t f, bool again);
-    void rollBack(std::int64_t to);
     void confirm();
     void save(std::int64_t f); // the state before frame f, into the ring
     int otherPaddleX() const;

@@ -646,7 +646,7 @@ TEST(NetMatch, RunningFramesAgainChangesNoConfirmedState) {
         ASSERT_TRUE(pair.connect());
         ASSERT_EQ(pair.host.rollback(), mode == 1);
         for (NetGame* g : {pair.a.get(), pair.b.get()})
-            g->runner->forceRollback = mode == 1 ? 8 : 0;
+            g->runner->depth = mode == 1 ? 8 : 0;
         FrameComparer sides;
         pair.b->runner->onConfirmed = [&](std::int64_t f, std::uint32_t h) { sides.ran(1, h, f); };
         pair.a->runner->onConfirmed = [&, mode](std::int64_t f, std::uint32_t h) {
@@ -999,7 +999,7 @@ TEST(NetMatch, ACorrectionWithNoSavedStateEndsTheMatchOnBothSides) {
     NetPair pair({20, 2, 0, 0, 0});
     ASSERT_TRUE(pair.connect());
     pair.run(300);
-    pair.b->runner->forceRollback = static_cast<int>(net::kPredictFrames) + 10;
+    pair.b->runner->depth = static_cast<int>(net::kPredictFrames) + 10;
     pair.run(200);
     EXPECT_EQ(pair.joiner.end(), Session::End::Uncorrectable);
     EXPECT_EQ(pair.host.end(), Session::End::Uncorrectable);

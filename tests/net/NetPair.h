@@ -6,6 +6,7 @@
 #include "net/Runner.h"
 #include "net/Session.h"
 #include "net/SimLink.h"
+#include "net/SyncTest.h"
 #include "platform/headless/HeadlessRun.h"
 #include "replay/Format.h"
 #include "replay/Recorder.h"
@@ -52,7 +53,8 @@ struct NetGame {
     std::string recorded;
     std::unique_ptr<replay::Writer> writer;
     std::unique_ptr<replay::Recorder> recorder;
-    std::unique_ptr<net::Runner> runner;
+    // A sync test's runner, going back over no frame unless a test sets its depth.
+    std::unique_ptr<net::SyncTestRunner> runner;
 
     // A key as the window would give it.
     void key(plat::Event e, i16 code) {
@@ -126,8 +128,8 @@ struct NetPair {
                 std::vector<replay::FrameListener*> frames;
                 if ((*g)->recorder)
                     frames.push_back((*g)->recorder.get());
-                (*g)->runner =
-                    std::make_unique<net::Runner>(*(*g)->ss, *(*g)->seam, *s, std::move(frames));
+                (*g)->runner = std::make_unique<net::SyncTestRunner>(*(*g)->ss, *(*g)->seam, *s,
+                                                                     std::move(frames));
                 if (onRunner)
                     onRunner(**g);
                 (*g)->runner->advance(now);
