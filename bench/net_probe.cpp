@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
         const auto& st = g->runner->stats();
         std::printf("  %-6s %.1f corrections/s, %.1f frames run again/s; the other paddle jumps "
                     "p50 %d px, p99 %d px\n",
-                    name, st.rollbacks / playedS, st.framesAgain / playedS, st.jumpQuantile(0.5),
-                    st.jumpQuantile(0.99));
+                    name, st.rollbacks / playedS, st.framesAgain / playedS, g->jumps->quantile(0.5),
+                    g->jumps->quantile(0.99));
     }
     std::printf("  one correction (load, frames again, catch-up): p50 %.0f us, p99 %.0f us "
                 "(goal p99 under 2000)\n",

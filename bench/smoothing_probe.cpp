@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
             2 * oneWay, static_cast<long long>(seconds),
             static_cast<unsigned long long>(pair.a->runner->stats().rollbacks),
             static_cast<unsigned long long>(pair.b->runner->stats().rollbacks),
-            pair.a->runner->stats().jumpQuantile(0.5), pair.a->runner->stats().jumpQuantile(0.99));
+            pair.a->jumps->quantile(0.5), pair.a->jumps->quantile(0.99));
         for (std::size_t i = 0; i < views.size(); ++i) {
             for (const Drawn* d : {&views[i], &viewsB[i]}) {
                 const auto off10 = std::count_if(d->offsets.begin(), d->offsets.end(),

@@ -105,10 +105,6 @@ void Runner::save(std::int64_t f) {
     s.pausedBy = pausedBy_;
 }
 
-int Runner::otherPaddleX() const {
-    return session_.side() == Side::White ? ss_.redX : ss_.whiteX;
-}
-
 void Runner::rollBack(std::int64_t to) {
     const Saved& from = ring_[static_cast<std::size_t>(to) % kRing];
     if (from.frame != to) {
@@ -118,7 +114,6 @@ void Runner::rollBack(std::int64_t to) {
         return;
     }
     const std::int64_t newest = session_.frame() - 1;
-    const int before = otherPaddleX();
     {
         replay::ViewHold hold(ss_);
         std::vector<plat::Control*> changed;
@@ -135,22 +130,6 @@ void Runner::rollBack(std::int64_t to) {
     }
     ++stats_.rollbacks;
     stats_.framesAgain += static_cast<std::uint64_t>(newest - to + 1);
-    const int jump = std::min<int>(std::abs(otherPaddleX() - before), stats_.jumps.size() - 1);
-    ++stats_.jumps[static_cast<std::size_t>(jump)];
-}
-
-int Runner::Stats::jumpQuantile(double q) const {
-    std::uint64_t all = 0;
-    for (std::uint64_t n : jumps)
-        all += n;
-    const auto want = static_cast<std::uint64_t>(q * static_cast<double>(all > 0 ? all - 1 : 0));
-    std::uint64_t seen = 0;
-    for (std::size_t px = 0; px < jumps.size(); ++px) {
-        seen += jumps[px];
-        if (seen > want)
-            return static_cast<int>(px);
-    }
-    return 0;
 }
 
 void Runner::confirm() {

@@ -63,13 +63,10 @@ class Runner {
     // when it may run, or sooner what the session has due (a packet to send, a silence's limit).
     std::int64_t nextDueMs() const;
 
+    // How often frames were corrected (how far the other paddle jumped: PaddleJumps, a frame
+    // listener).
     struct Stats {
         std::uint64_t rollbacks = 0, framesAgain = 0;
-        // How far the other side's paddle jumped on corrections: how many corrections moved it
-        // by each count of pixels (the last counts all jumps that far or farther).
-        std::array<std::uint64_t, 513> jumps{};
-        // The jump that `q` (0 to 1) of the corrections did not pass, in pixels.
-        int jumpQuantile(double q) const;
     };
     const Stats& stats() const { return stats_; }
 
@@ -97,7 +94,6 @@ class Runner {
     void runFrame(std::int64_t f, bool again);
     void confirm();
     void save(std::int64_t f); // the state before frame f, into the ring
-    int otherPaddleX() const;
     GameWindow& ss_;
     replay::Seam& seam_;
     Session& session_;

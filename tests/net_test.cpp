@@ -606,6 +606,37 @@ void PlayRandomly(NetPair& pair, std::int64_t frames, std::uint64_t seed) {
     EXPECT_GE(states.compared, frames - 20);
 }
 
+// A correction's jump is how far the other side's paddle moves between where the newest frame
+// had it and where the frames run again leave it; frames run again on the way do not count.
+TEST(NetMatch, APaddleJumpIsMeasuredFromTheNewestFrameToItsCorrection) {
+    NetGame g(1, false);
+    net::PaddleJumps whiteSees(*g.ss, net::Side::White), redSees(*g.ss, net::Side::Red);
+    auto frame = [&](std::int64_t f, std::int64_t newest, bool again, i16 redX, i16 whiteX) {
+        for (net::PaddleJumps* j : {&whiteSees, &redSees}) {
+            j->frameBegins(f, newest, again);
+            g.ss->redX = redX;
+            g.ss->whiteX = whiteX;
+            j->frameEnds();
+        }
+    };
+    frame(0, 0, false, 10, 100);
+    frame(1, 1, false, 20, 110);
+    for (net::PaddleJumps* j : {&whiteSees, &redSees})
+        j->rewind(1);
+    frame(1, 1, true, 35, 110); // red 20 -> 35; white where it was
+    for (net::PaddleJumps* j : {&whiteSees, &redSees})
+        j->rewind(0);
+    frame(0, 1, true, 5, 0);    // on the way: not seen
+    frame(1, 1, true, 25, 140); // red 35 -> 25, white 110 -> 140
+    EXPECT_EQ(whiteSees.corrections(), 2u);
+    EXPECT_EQ(whiteSees.counts()[15], 1u);
+    EXPECT_EQ(whiteSees.counts()[10], 1u);
+    EXPECT_EQ(whiteSees.quantile(1.0), 15);
+    EXPECT_EQ(redSees.counts()[0], 1u);
+    EXPECT_EQ(redSees.counts()[30], 1u);
+    EXPECT_EQ(redSees.quantile(0.0), 0);
+}
+
 // Rolling back (the own key at once, corrections when the other's arrive) and in lockstep:
 // the confirmed states equal every frame, hardly any waiting, and each side's recording,
 // which holds only what both confirmed, replays exact.
@@ -624,6 +655,9 @@ TEST(NetMatch, TheGamesStayEqualEveryFrameThroughAPoorNetwork) {
             EXPECT_EQ(pair.host.options().delay, 0);
             EXPECT_GT(pair.a->runner->stats().rollbacks, 100u);
             EXPECT_GT(pair.b->runner->stats().rollbacks, 100u);
+            // Every correction's jump of the other paddle is counted, once.
+            for (NetGame* g : {pair.a.get(), pair.b.get()})
+                EXPECT_EQ(g->jumps->corrections(), g->runner->stats().rollbacks);
         } else {
             EXPECT_EQ(pair.a->runner->stats().rollbacks, 0u);
         }

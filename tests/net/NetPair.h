@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/Game.h"
+#include "net/PaddleJumps.h"
 #include "net/Runner.h"
 #include "net/Session.h"
 #include "net/SimLink.h"
@@ -53,6 +54,8 @@ struct NetGame {
     std::string recorded;
     std::unique_ptr<replay::Writer> writer;
     std::unique_ptr<replay::Recorder> recorder;
+    // How far the other paddle jumps on corrections (before the runner: it goes after).
+    std::unique_ptr<net::PaddleJumps> jumps;
     // A sync test's runner, going back over no frame unless a test sets its depth.
     std::unique_ptr<net::SyncTestRunner> runner;
 
@@ -125,7 +128,8 @@ struct NetPair {
             s->update(now);
             if (s->state() == net::Session::State::Playing) {
                 *g = std::make_unique<NetGame>(s->options().seed, record);
-                std::vector<replay::FrameListener*> frames;
+                (*g)->jumps = std::make_unique<net::PaddleJumps>(*(*g)->ss, s->side());
+                std::vector<replay::FrameListener*> frames = {(*g)->jumps.get()};
                 if ((*g)->recorder)
                     frames.push_back((*g)->recorder.get());
                 (*g)->runner = std::make_unique<net::SyncTestRunner>(*(*g)->ss, *(*g)->seam, *s,
