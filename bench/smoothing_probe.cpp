@@ -19,7 +19,12 @@
 namespace {
 
 struct Drawn {
-    int k;             // frames a jump is spread over (1: drawn where it is)
+    static Drawn over(int frames) {
+        Drawn d;
+        d.k = frames;
+        return d;
+    }
+    int k = 1;         // frames a jump is spread over (1: drawn where it is)
     double offset = 0; // drawn minus true
     double last = 0;
     bool started = false;
@@ -55,7 +60,7 @@ int main(int argc, char** argv) {
         hands.onlyStart = true;
         std::vector<Drawn> views;
         for (int k : {1, 3, 5, 8})
-            views.emplace_back(k);
+            views.push_back(Drawn::over(k));
         std::vector<Drawn> viewsB = views;
         const std::int64_t end = pair.now + seconds * 1000;
         while (pair.now < end && pair.host.state() == net::Session::State::Playing) {

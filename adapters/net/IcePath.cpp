@@ -145,7 +145,10 @@ void IcePath::gather() {
     // name is not found is left out.
     const std::pair<std::string*, NameLookup*> servers[] = {{&servers_.stunHost, &stunLookup_},
                                                             {&servers_.turnHost, &turnLookup_}};
-    for (const auto& [host, lookup] : servers) {
+    for (const auto& server : servers) {
+        // Named, not bound: clang 14 captures no structured binding in a lambda.
+        std::string* const host = server.first;
+        NameLookup* const lookup = server.second;
         if (host->empty() || IsAddress(*host))
             continue;
         ++lookups_;
