@@ -2,6 +2,8 @@
 // the session's token where its kind needs one, then handed to the handler of its kind.
 #include "net/Session.h"
 
+#include <iterator>
+
 namespace q2::net {
 
 // What each kind of packet does, and whether it must carry the session's token (everything but
@@ -12,34 +14,22 @@ struct Session::Handling {
 };
 
 const Session::Handling* Session::handlingOf(PacketType t) {
-    static const Handling kCookie{&Session::onCookie, false}, kWelcome{&Session::onWelcome, false},
-        kRefuse{&Session::onRefuse, false}, kPing{&Session::onPing, true},
-        kPong{&Session::onPong, true}, kStart{&Session::onStart, true},
-        kStartAck{&Session::onStartAck, true}, kFrame{&Session::onFrame, true},
-        kBye{&Session::onBye, true};
-    switch (t) {
-    case PacketType::Cookie:
-        return &kCookie;
-    case PacketType::Welcome:
-        return &kWelcome;
-    case PacketType::Refuse:
-        return &kRefuse;
-    case PacketType::Ping:
-        return &kPing;
-    case PacketType::Pong:
-        return &kPong;
-    case PacketType::Start:
-        return &kStart;
-    case PacketType::StartAck:
-        return &kStartAck;
-    case PacketType::Frame:
-        return &kFrame;
-    case PacketType::Bye:
-        return &kBye;
-    case PacketType::Hello: // a host's: greet() has it
-        break;
-    }
-    return nullptr;
+    // By the kind's number, from Hello (1); a host's Hello goes to greet() before this.
+    static const Handling kTable[] = {
+        {nullptr, false},             // Hello
+        {&Session::onWelcome, false}, // Welcome
+        {&Session::onRefuse, false},  // Refuse
+        {&Session::onPing, true},     // Ping
+        {&Session::onPong, true},     // Pong
+        {&Session::onStart, true},    // Start
+        {&Session::onStartAck, true}, // StartAck
+        {&Session::onFrame, true},    // Frame
+        {&Session::onBye, true},      // Bye
+        {&Session::onCookie, false},  // Cookie
+    };
+    static_assert(sizeof kTable / sizeof kTable[0] == static_cast<std::size_t>(PacketType::Cookie));
+    const std::size_t i = static_cast<std::size_t>(t) - 1;
+    return i < std::size(kTable) && kTable[i].handler ? &kTable[i] : nullptr;
 }
 
 void Session::handle(const Datagram& d, std::int64_t nowMs) {
