@@ -9,17 +9,15 @@ const Event = { Click: 0, MouseDown: 1, MouseMove: 2, KeyDown: 3, KeyUp: 4, KeyP
 const $ = (id) => document.getElementById(id);
 
 // ---- Language: Japanese when the browser puts it before English, or as the player chose ----
-let english = {};
-let lang = 'ja';
-function chooseLanguage(kept) {
-  if (kept === 'ja' || kept === 'en') return kept;
+function chooseLanguage(choice) {
+  if (choice === 'ja' || choice === 'en') return choice;
   for (const l of navigator.languages || [navigator.language || 'en']) {
     if (/^ja\b/i.test(l)) return 'ja';
     if (/^en\b/i.test(l)) return 'en';
   }
   return 'en';
 }
-const tr = (text) => (lang === 'en' && english[text]) || text;
+const tr = (text) => (S.lang === 'en' && S.english[text]) || text;
 // "&S" marks an access key: shown plainly (the page has no access keys but its own).
 const plain = (text) => tr(text).replace(/&(.)/g, '$1');
 const pageText = {
@@ -39,24 +37,30 @@ const pageText = {
   refused: ['記録を開けません: ', 'Cannot open the recording: '],
   noHelp: ['ヘルプを読めません: ', 'Cannot read the help: '],
 };
-const say = (key) => pageText[key][lang === 'en' ? 1 : 0];
+const say = (key) => pageText[key][S.lang === 'en' ? 1 : 0];
 
 // ---- The game module ----
-let M = null;           // the module
-let controls = [];      // index -> { d: description, el: element, canvas, ... }
-let windowIndex = 0;    // the game window's control
-let replaying = false;
-let ended = false;
-let boxOpen = false;    // a message box waits for its answer: the game is inside a call
-let heldKeys = new Set();
-let t0 = 0;             // the page's clock starts with its window
+// What the page keeps of the game, one object that the page's modules share.
+const S = {
+  M: null,              // the module
+  controls: [],         // index -> { d: description, el: element, canvas, ... }
+  windowIndex: 0,       // the game window's control
+  replaying: false,
+  ended: false,
+  boxOpen: false,       // a message box waits for its answer: the game is inside a call
+  heldKeys: new Set(),
+  t0: 0,                // the page's clock starts with its window
+  lang: 'ja',
+  english: {},
+  kept: null,           // the kept settings
+};
 const sound = new Sound();
 
 // A music play's end goes to the game as the desktop's device reports it (outside the seam: it
 // changes no state a recording holds); while a box waits, it waits too.
 const musicDone = [];
 function reportMusic() {
-  while (musicDone.length && M && !boxOpen) call('q2_music_done', [musicDone.shift()]);
+  while (musicDone.length && S.M && !S.boxOpen) call('q2_music_done', [musicDone.shift()]);
 }
 sound.onMusicDone = (code) => { musicDone.push(code); reportMusic(); afterInput(); };
 
@@ -69,28 +73,28 @@ const hooks = {
 };
 
 function call(name, args = [], types = null) {
-  if (!M || boxOpen) return 0;
-  const r = M.ccall(name, 'number', types || args.map(() => 'number'), args);
+  if (!S.M || S.boxOpen) return 0;
+  const r = S.M.ccall(name, 'number', types || args.map(() => 'number'), args);
   if (r instanceof Promise) {
     // A message box is open: the game continues when it is answered.
-    r.then(() => { boxOpen = false; deliverReleases(); afterInput(); });
+    r.then(() => { S.boxOpen = false; deliverReleases(); afterInput(); });
     return 0;
   }
   return r;
 }
-const text = (name, args = []) => M.ccall(name, 'string', args.map(() => 'number'), args);
+const text = (name, args = []) => S.M.ccall(name, 'string', args.map(() => 'number'), args);
 
 // ---- The clock: the timer queue brought to performance.now(), tick by tick ----
 let timer = 0;
 let hidden = false;
-function now() { return performance.now() - t0; }
+function now() { return performance.now() - S.t0; }
 function sync() {
-  if (!M || boxOpen || ended) return -1;
+  if (!S.M || S.boxOpen || S.ended) return -1;
   return call('q2_clock', [now()]);
 }
 function schedule(next) {
   clearTimeout(timer);
-  if (hidden || boxOpen || ended) return;
+  if (hidden || S.boxOpen || S.ended) return;
   // Nothing due: look again now and then (an input may enable a timer meanwhile).
   const wait = next < 0 ? 100 : Math.max(0, next - now());
   timer = setTimeout(tick, wait);
@@ -100,7 +104,7 @@ function tick() {
   paintSoon();
 }
 function afterInput() {
-  if (boxOpen) return; // the game is inside a call until the box is answered
+  if (S.boxOpen) return; // the game is inside a call until the box is answered
   reportMusic();
   schedule(sync());
   paintSoon();
@@ -115,9 +119,9 @@ document.addEventListener('visibilitychange', () => {
 
 // ---- Input through the game's seam ----
 function fire(i, event, a = {}) {
-  if (!M || replaying || ended || boxOpen) return 0;
+  if (!S.M || S.replaying || S.ended || S.boxOpen) return 0;
   sync(); // inputs apply at the present: a timer they enable counts from now
-  if (boxOpen) return 0;
+  if (S.boxOpen) return 0;
   const r = call('q2_event', [i, event, a.button | 0, a.shift | 0, a.x || 0, a.y || 0, a.keyCode | 0, a.keyAscii | 0]);
   afterInput();
   return r;
@@ -143,7 +147,7 @@ function keyCode(e) {
   }
   return 0;
 }
-const byName = (name) => controls.find((c) => c && c.d.name === name);
+const byName = (name) => S.controls.find((c) => c && c.d.name === name);
 
 // A menu item by its shortcut, when it can run now.
 // (Asked afresh: whether an item runs follows its menus too, which tell only themselves.)
@@ -152,7 +156,7 @@ function fresh(c) {
   return c.d;
 }
 function menuFor(shortcut) {
-  return controls.find((c) => c && c.d.kind === 'menu' && c.d.shortcut === shortcut && fresh(c).runs && c.d.visible);
+  return S.controls.find((c) => c && c.d.kind === 'menu' && c.d.shortcut === shortcut && fresh(c).runs && c.d.visible);
 }
 
 function runKey(key) {
@@ -175,7 +179,7 @@ function onKeyDown(e) {
   }
   if (document.querySelector('#layer .modal')) return; // a box or dialog has the keys
   if (e.key === 'F11') { e.preventDefault(); toggleFullScreen(); return; }
-  if (replaying || ended) return;
+  if (S.replaying || S.ended) return;
   // The story is left with Escape or F4, as with a click on it.
   const story = byName('Picture6');
   if (story && story.d.visible && (e.key === 'Escape' || e.key === 'F4')) {
@@ -187,13 +191,13 @@ function onKeyDown(e) {
   if (/^F[1-9]$/.test(e.key)) e.preventDefault(); // the browser's own uses of them stay off the game
   const code = keyCode(e);
   if (code) {
-    heldKeys.add(code);
-    const r = fire(windowIndex, Event.KeyDown, { keyCode: code });
+    S.heldKeys.add(code);
+    const r = fire(S.windowIndex, Event.KeyDown, { keyCode: code });
     if (e.target.tagName !== 'INPUT' && (code >= 96 || code === 32 || code === 13 || code === 27)) e.preventDefault();
     if ((r & 0xffff) === 0 && e.target.tagName === 'INPUT' && code === 13) e.preventDefault();
   }
   // The password box: each typed character passes its KeyPress handler first.
-  const box = e.target.dataset && e.target.dataset.index !== undefined ? controls[+e.target.dataset.index] : null;
+  const box = e.target.dataset && e.target.dataset.index !== undefined ? S.controls[+e.target.dataset.index] : null;
   if (box && box.d.kind === 'text') {
     let ascii = 0;
     if (e.key === 'Enter') ascii = 13;
@@ -206,15 +210,15 @@ function onKeyDown(e) {
 }
 function onKeyUp(e) {
   const code = keyCode(e);
-  if (!code || !heldKeys.has(code)) return;
-  heldKeys.delete(code);
-  fire(windowIndex, Event.KeyUp, { keyCode: code });
+  if (!code || !S.heldKeys.has(code)) return;
+  S.heldKeys.delete(code);
+  fire(S.windowIndex, Event.KeyUp, { keyCode: code });
 }
 // Keys held when the page stops receiving them are let go.
 function releaseKeys() {
-  const held = [...heldKeys];
-  heldKeys.clear();
-  for (const code of held) fire(windowIndex, Event.KeyUp, { keyCode: code });
+  const held = [...S.heldKeys];
+  S.heldKeys.clear();
+  for (const code of held) fire(S.windowIndex, Event.KeyUp, { keyCode: code });
 }
 addEventListener('keydown', onKeyDown);
 addEventListener('keyup', onKeyUp);
@@ -224,14 +228,14 @@ addEventListener('pointerdown', () => sound.unlock(), true);
 // ---- Game pads: polled with the page's frames while any is there ----
 const pads = new Pads((a) => {
   sound.unlock();
-  if (replaying || ended || document.querySelector('#layer .modal')) return;
+  if (S.replaying || S.ended || document.querySelector('#layer .modal')) return;
   if (a.kind === 'down' || a.kind === 'up') {
-    fire(windowIndex, a.kind === 'down' ? Event.KeyDown : Event.KeyUp, { keyCode: a.code });
+    fire(S.windowIndex, a.kind === 'down' ? Event.KeyDown : Event.KeyUp, { keyCode: a.code });
   } else if (a.kind === 'start') {
     // After a result Start goes on as Enter does; elsewhere it is F1.
-    if (M._q2_result_on_screen()) {
-      fire(windowIndex, Event.KeyDown, { keyCode: 13 });
-      fire(windowIndex, Event.KeyUp, { keyCode: 13 });
+    if (S.M._q2_result_on_screen()) {
+      fire(S.windowIndex, Event.KeyDown, { keyCode: 13 });
+      fire(S.windowIndex, Event.KeyUp, { keyCode: 13 });
     } else {
       runKey('F1');
     }
@@ -268,7 +272,7 @@ const buttonCode = (b) => (b === 0 ? 1 : b === 2 ? 2 : b === 1 ? 4 : 0);
 function moveBeneath(e, except) {
   for (const el of document.elementsFromPoint(e.clientX, e.clientY)) {
     if (el === except || el.dataset.index === undefined) continue;
-    const c = controls[+el.dataset.index];
+    const c = S.controls[+el.dataset.index];
     if (!c) continue;
     if (c.d.kind === 'picture') { fire(c.d.i, Event.MouseMove, pointerArgs(c, e)); return; }
     if (c.d.kind === 'window') { fire(c.d.i, Event.MouseMove, pointerArgs(c, e)); return; }
@@ -282,7 +286,7 @@ function build(i) {
   const c = { d, el: null };
   switch (d.kind) {
     case 'window':
-      if (d.p < 0 && i === windowIndex) {
+      if (d.p < 0 && i === S.windowIndex) {
         el = clientEl;
         el.replaceChildren();
         el.onpointermove = (e) => { if (e.target === el) fire(i, Event.MouseMove, pointerArgs(c, e)); };
@@ -337,7 +341,7 @@ function build(i) {
       r.tabIndex = -1;
       r.onclick = (e) => {
         e.preventDefault(); // the game decides
-        if (!c.d.checked && M && !replaying && !boxOpen) { sync(); call('q2_option', [i]); afterInput(); }
+        if (!c.d.checked && S.M && !S.replaying && !S.boxOpen) { sync(); call('q2_option', [i]); afterInput(); }
       };
       el.append(r, document.createElement('span'));
       break;
@@ -349,9 +353,9 @@ function build(i) {
       el.autocomplete = 'off';
       el.spellcheck = false;
       const edited = () => {
-        if (replaying) { el.value = c.d.text; return; }
+        if (S.replaying) { el.value = c.d.text; return; }
         sync();
-        M.ccall('q2_text', null, ['number', 'string'], [i, el.value]);
+        S.M.ccall('q2_text', null, ['number', 'string'], [i, el.value]);
         afterInput();
       };
       el.addEventListener('input', (e) => { if (!e.isComposing) edited(); });
@@ -373,9 +377,9 @@ function build(i) {
   el.dataset.index = i;
   el.dataset.name = d.name;
   c.el = el;
-  controls[i] = c;
+  S.controls[i] = c;
   if (d.kind === 'menu') {
-    const parent = d.p >= 0 ? controls[d.p] : null;
+    const parent = d.p >= 0 ? S.controls[d.p] : null;
     if (parent) {
       if (!parent.kids) {
         parent.kids = document.createElement('div');
@@ -389,8 +393,8 @@ function build(i) {
       el.classList.add('top');
       menubarEl.append(el);
     }
-  } else if (d.p >= 0 && controls[d.p] && el !== clientEl) {
-    controls[d.p].el.append(el);
+  } else if (d.p >= 0 && S.controls[d.p] && el !== clientEl) {
+    S.controls[d.p].el.append(el);
   }
   apply(c, d);
 }
@@ -485,7 +489,7 @@ function apply(c, d) {
 // measured together after the page caught up (one layout for all, not one for each).
 const toFit = new Set();
 function shrinkToFit(el, d) {
-  if (lang === 'en' && d.visible) toFit.add(el);
+  if (S.lang === 'en' && d.visible) toFit.add(el);
 }
 function fitCaptions() {
   const overflowing = [...toFit].filter((el) => el.isConnected &&
@@ -503,8 +507,8 @@ function fitCaptions() {
 // A picture's pixels into its canvas, as they are (0xFFRRGGBB in memory: B, G, R, A).
 function paintPicture(c) {
   const i = c.d.i;
-  const w = M._q2_surface_width(i), h = M._q2_surface_height(i);
-  const p = M._q2_pixels(i);
+  const w = S.M._q2_surface_width(i), h = S.M._q2_surface_height(i);
+  const p = S.M._q2_pixels(i);
   const cv = c.canvas;
   if (!w || !h || !p) {
     cv.width = cv.height = 0; // nothing drawn yet: no canvas of the browser's default size
@@ -519,7 +523,7 @@ function paintPicture(c) {
   }
   if (!c.image) c.image = cv.getContext('2d').createImageData(w, h);
   // A word at a time: 0xFFRRGGBB to the canvas's R, G, B, A bytes (0xAABBGGRR as a word).
-  const src = new Uint32Array(M.HEAPU8.buffer, p, w * h);
+  const src = new Uint32Array(S.M.HEAPU8.buffer, p, w * h);
   const dst = new Uint32Array(c.image.data.buffer);
   for (let k = 0; k < dst.length; ++k) {
     const v = src[k];
@@ -537,16 +541,16 @@ function paintSoon() {
 // Brings the page up to the game: what changed since the last look, and the new controls.
 function paint() {
   paintPending = false;
-  if (!M || boxOpen) return;
+  if (!S.M || S.boxOpen) return;
   const changed = JSON.parse(text('q2_changes'));
   if (changed[0] === -1) {
-    const count = M._q2_control_count();
-    for (let i = 0; i < count; ++i) if (!controls[i]) build(i);
+    const count = S.M._q2_control_count();
+    for (let i = 0; i < count; ++i) if (!S.controls[i]) build(i);
   }
   let pictures = 0;
   for (const i of changed) {
     if (i < 0) continue;
-    const c = controls[i];
+    const c = S.controls[i];
     if (!c) { build(i); continue; }
     apply(c, JSON.parse(text('q2_control', [i])));
     // A hidden picture (a sprite the game draws from) is drawn when it is shown: showing it
@@ -555,7 +559,7 @@ function paint() {
   }
   if (toFit.size) fitCaptions();
   if (pictures && window.q2.onPaint) window.q2.onPaint();
-  if (replaying) {
+  if (S.replaying) {
     const st = text('q2_replay_state');
     setStatus(st === 'going' ? say('replaying') : st);
     window.q2replayState = st;
@@ -564,11 +568,11 @@ function paint() {
 
 // ---- Menus ----
 function closeMenus() {
-  for (const c of controls) if (c && c.kids) c.kids.hidden = true;
+  for (const c of S.controls) if (c && c.kids) c.kids.hidden = true;
 }
 function toggleMenu(c) {
   const open = c.kids.hidden;
-  if (open) for (const k of controls) if (k && k.d.kind === 'menu' && k.d.p === c.d.i) fresh(k);
+  if (open) for (const k of S.controls) if (k && k.d.kind === 'menu' && k.d.p === c.d.i) fresh(k);
   if (c.el.classList.contains('top')) closeMenus();
   c.kids.hidden = !open;
 }
@@ -602,7 +606,7 @@ function toggleFullScreen() {
 
 // ---- Message boxes, help, the end ----
 function messageBox(textIn, title, buttons) {
-  boxOpen = true;
+  S.boxOpen = true;
   clearTimeout(timer);
   releaseKeysQuietly();
   return new Promise((resolve) => {
@@ -641,12 +645,12 @@ function messageBox(textIn, title, buttons) {
 // is answered, so the releases reach it then, before anything else.
 let releasesAfterBox = [];
 function releaseKeysQuietly() {
-  releasesAfterBox.push(...heldKeys);
-  heldKeys.clear();
+  releasesAfterBox.push(...S.heldKeys);
+  S.heldKeys.clear();
 }
 function deliverReleases() {
   // A box opened by one of them keeps the rest for its own answer.
-  while (releasesAfterBox.length && !boxOpen) fire(windowIndex, Event.KeyUp, { keyCode: releasesAfterBox.shift() });
+  while (releasesAfterBox.length && !S.boxOpen) fire(S.windowIndex, Event.KeyUp, { keyCode: releasesAfterBox.shift() });
 }
 
 let helpEl = null;
@@ -662,7 +666,7 @@ async function showHelp(command) {
   helpEl.querySelector('.caption span').textContent = say('help');
   helpEl.querySelector('button').textContent = say('close');
   helpEl.hidden = false;
-  const file = lang === 'en' ? 'zqhelp.en.hlp' : 'zqhelp.hlp';
+  const file = S.lang === 'en' ? 'zqhelp.en.hlp' : 'zqhelp.hlp';
   try {
     const r = await fetch('data/' + file);
     if (!r.ok) throw new Error(`${file}: ${r.status} ${r.statusText}`);
@@ -675,7 +679,7 @@ async function showHelp(command) {
 }
 
 function endGame() {
-  ended = true;
+  S.ended = true;
   clearTimeout(timer);
   sound.stopAll();
   const over = document.createElement('div');
@@ -694,50 +698,50 @@ function setStatus(line) {
 }
 
 // ---- Kept settings: the game's switches and the page's choices, in the browser's storage ----
-let kept = readSettings(localStorage);
+S.kept = readSettings(localStorage);
 function keepSettings() {
-  if (!M || replaying || boxOpen) return;
+  if (!S.M || S.replaying || S.boxOpen) return;
   const [music, effects, winPoints, fast] = text('q2_switches').split(' ').map(Number);
-  const now = { ...kept, music: !!music, effects: !!effects, winPoints, fast: !!fast };
-  if (JSON.stringify(now) !== JSON.stringify(kept)) {
-    kept = now;
-    writeSettings(localStorage, kept);
+  const now = { ...S.kept, music: !!music, effects: !!effects, winPoints, fast: !!fast };
+  if (JSON.stringify(now) !== JSON.stringify(S.kept)) {
+    S.kept = now;
+    writeSettings(localStorage, S.kept);
   }
 }
 
 // ---- Windows: a live game, or a recording played back ----
 function resetView() {
-  controls = [];
+  S.controls = [];
   clientEl.replaceChildren();
   menubarEl.replaceChildren();
   for (const el of [...$('layer').children]) el.remove();
-  heldKeys.clear();
+  S.heldKeys.clear();
   releasesAfterBox = [];
-  ended = false;
-  boxOpen = false;
+  S.ended = false;
+  S.boxOpen = false;
   sound.stopAll();
 }
 
 function startLive() {
   resetView();
-  replaying = false;
+  S.replaying = false;
   $('live').hidden = true;
   setStatus('');
   const seed = crypto.getRandomValues(new Uint32Array(1))[0];
-  t0 = performance.now();
-  M._q2_start(seed);
-  windowIndex = 0;
+  S.t0 = performance.now();
+  S.M._q2_start(seed);
+  S.windowIndex = 0;
   paint();
   // The switches as the player left them, as the player's own inputs (recorded so).
-  call('q2_set_switches', [kept.music ? 1 : 0, kept.effects ? 1 : 0, kept.winPoints, kept.fast ? 1 : 0]);
+  call('q2_set_switches', [S.kept.music ? 1 : 0, S.kept.effects ? 1 : 0, S.kept.winPoints, S.kept.fast ? 1 : 0]);
   afterInput();
 }
 
 function startReplay(bytes) {
-  const p = M._q2_alloc(bytes.length);
-  M.HEAPU8.set(bytes, p);
-  const ok = M._q2_replay(p, bytes.length, 0);
-  M._q2_free(p);
+  const p = S.M._q2_alloc(bytes.length);
+  S.M.HEAPU8.set(bytes, p);
+  const ok = S.M._q2_replay(p, bytes.length, 0);
+  S.M._q2_free(p);
   if (!ok) {
     const why = text('q2_why');
     console.warn('quendle2: ' + why);
@@ -745,20 +749,20 @@ function startReplay(bytes) {
     return false;
   }
   resetView();
-  replaying = true;
+  S.replaying = true;
   $('live').hidden = false;
-  t0 = performance.now();
+  S.t0 = performance.now();
   paint();
   schedule(sync());
   return true;
 }
 
 function saveRecording() {
-  if (!M || replaying) return;
-  const p = M._q2_recording();
+  if (!S.M || S.replaying) return;
+  const p = S.M._q2_recording();
   if (!p) return;
-  const size = M._q2_recording_size();
-  const bytes = M.HEAPU8.slice(p, p + size);
+  const size = S.M._q2_recording_size();
+  const bytes = S.M.HEAPU8.slice(p, p + size);
   const a = document.createElement('a');
   a.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
   const d = new Date();
@@ -783,12 +787,12 @@ function buildBar() {
     b.onmousedown = (e) => e.preventDefault();
     b.onclick = () => {
       sound.unlock();
-      if (replaying || ended) return;
+      if (S.replaying || S.ended) return;
       const story = byName('Picture6');
       if (k === 'F4' && story && story.d.visible) { fire(story.d.i, Event.Click); return; }
       if (!runKey(k) && k === 'F5') {
-        fire(windowIndex, Event.KeyDown, { keyCode: 116 });
-        fire(windowIndex, Event.KeyUp, { keyCode: 116 });
+        fire(S.windowIndex, Event.KeyDown, { keyCode: 116 });
+        fire(S.windowIndex, Event.KeyUp, { keyCode: 116 });
       }
     };
     fkeys.append(b);
@@ -805,7 +809,7 @@ function buildBar() {
     const o = document.createElement('option');
     o.value = v;
     o.textContent = t;
-    o.selected = (kept.language || '') === v;
+    o.selected = (S.kept.language || '') === v;
     sel.append(o);
   }
 }
@@ -822,20 +826,20 @@ $('file').onchange = async () => {
 $('live').onclick = startLive;
 $('full').onclick = toggleFullScreen;
 $('lang').onchange = async () => {
-  kept = { ...kept, language: $('lang').value || undefined };
-  writeSettings(localStorage, kept);
-  lang = chooseLanguage(kept.language);
-  document.documentElement.lang = lang;
+  S.kept = { ...S.kept, language: $('lang').value || undefined };
+  writeSettings(localStorage, S.kept);
+  S.lang = chooseLanguage(S.kept.language);
+  document.documentElement.lang = S.lang;
   buildBar();
-  for (const c of controls) if (c) apply(c, c.d);
+  for (const c of S.controls) if (c) apply(c, c.d);
   fitCaptions();
 };
 
 // Touch: a finger on the court moves the paddle (the court takes pointer moves); two buttons
 // push and draw back, shown where the device has touch.
 function holdButton(el, code) {
-  const down = (e) => { e.preventDefault(); sound.unlock(); heldKeys.add(code); fire(windowIndex, Event.KeyDown, { keyCode: code }); };
-  const up = (e) => { e.preventDefault(); if (heldKeys.delete(code)) fire(windowIndex, Event.KeyUp, { keyCode: code }); };
+  const down = (e) => { e.preventDefault(); sound.unlock(); S.heldKeys.add(code); fire(S.windowIndex, Event.KeyDown, { keyCode: code }); };
+  const up = (e) => { e.preventDefault(); if (S.heldKeys.delete(code)) fire(S.windowIndex, Event.KeyUp, { keyCode: code }); };
   el.addEventListener('pointerdown', down);
   el.addEventListener('pointerup', up);
   el.addEventListener('pointercancel', up);
@@ -847,39 +851,39 @@ $('touch').hidden = !(navigator.maxTouchPoints > 0 || matchMedia('(pointer: coar
 
 // The tests and the bench look in through this.
 window.q2 = {
-  get module() { return M; },
-  get replaying() { return replaying; },
+  get module() { return S.M; },
+  get replaying() { return S.replaying; },
   control: (name) => { const c = byName(name); return c ? JSON.parse(text('q2_control', [c.d.i])) : null; },
-  stateHash: () => M._q2_state_hash() >>> 0,
+  stateHash: () => S.M._q2_state_hash() >>> 0,
   probe: () => JSON.parse(text('q2_probe')),
   // A picture's pixels as the game holds them, in the canvas's order (R, G, B, A).
   surface: (name) => {
     const c = byName(name);
-    const i = c.d.i, w = M._q2_surface_width(i), h = M._q2_surface_height(i), p = M._q2_peek(i);
-    const src = new Uint8Array(M.HEAPU8.buffer, p, w * h * 4), out = [];
+    const i = c.d.i, w = S.M._q2_surface_width(i), h = S.M._q2_surface_height(i), p = S.M._q2_peek(i);
+    const src = new Uint8Array(S.M.HEAPU8.buffer, p, w * h * 4), out = [];
     for (let k = 0; k < src.length; k += 4) out.push(src[k + 2], src[k + 1], src[k], 255);
     return { w, h, data: out };
   },
-  now: () => M._q2_now(),
+  now: () => S.M._q2_now(),
   startReplay,
   sound,
   onPaint: null, // told after a frame that drew a picture (the bench's key-to-canvas)
   firstFrame: 0, // when the page showed its first frame, on its own clock
-  benchGames: (ticks) => M._q2_bench_games(ticks),
+  benchGames: (ticks) => S.M._q2_bench_games(ticks),
 };
 
 async function main() {
-  lang = chooseLanguage(kept.language);
-  document.documentElement.lang = lang;
+  S.lang = chooseLanguage(S.kept.language);
+  document.documentElement.lang = S.lang;
   // The texts and the module at once.
   const texts = fetch('data/en.json').then((r) => r.json()).catch((err) => {
     console.warn('quendle2: no English texts: ' + err.message);
     return {};
   });
   const module = Quendle2({ q2page: hooks });
-  english = await texts;
+  S.english = await texts;
   buildBar();
-  M = await module;
+  S.M = await module;
   sound.load(fetch);
   startLive();
   document.body.classList.add('ready');
