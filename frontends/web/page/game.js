@@ -3,57 +3,10 @@
 import { Sound } from './sound.js';
 import { readSettings, writeSettings } from './settings.js';
 import { Pads } from './pads.js';
+import { $, Event, S, afterInput, call, chooseLanguage, fire, on, say, schedule, stopClock, sync, text, tr } from './bridge.js';
+import { apply, byName, clientEl, fitCaptions, menubarEl, paint, paintSoon, runKey, setStatus } from './view.js';
 
 const kMusicGain = 0.2; // the desktop synthesizer's gain
-const Event = { Click: 0, MouseDown: 1, MouseMove: 2, KeyDown: 3, KeyUp: 4, KeyPress: 5, Paint: 6, Unload: 7 };
-const $ = (id) => document.getElementById(id);
-
-// ---- Language: Japanese when the browser puts it before English, or as the player chose ----
-function chooseLanguage(choice) {
-  if (choice === 'ja' || choice === 'en') return choice;
-  for (const l of navigator.languages || [navigator.language || 'en']) {
-    if (/^ja\b/i.test(l)) return 'ja';
-    if (/^en\b/i.test(l)) return 'en';
-  }
-  return 'en';
-}
-const tr = (text) => (S.lang === 'en' && S.english[text]) || text;
-// "&S" marks an access key: shown plainly (the page has no access keys but its own).
-const plain = (text) => tr(text).replace(/&(.)/g, '$1');
-const pageText = {
-  save: ['記録を保存', 'Save the recording'],
-  open: ['再生…', 'Replay…'],
-  live: ['ゲームへ戻る', 'Back to the game'],
-  full: ['全画面 (F11)', 'Full screen (F11)'],
-  push: ['押す', 'Push'],
-  back: ['引く', 'Draw back'],
-  ended: ['ゲームは終了しました。', 'The game has ended.'],
-  again: ['もう一度', 'Play again'],
-  ok: ['OK', 'OK'],
-  cancel: ['キャンセル', 'Cancel'],
-  close: ['閉じる', 'Close'],
-  help: ['ヘルプ', 'Help'],
-  replaying: ['記録を再生しています', 'Replaying a recording'],
-  refused: ['記録を開けません: ', 'Cannot open the recording: '],
-  noHelp: ['ヘルプを読めません: ', 'Cannot read the help: '],
-};
-const say = (key) => pageText[key][S.lang === 'en' ? 1 : 0];
-
-// ---- The game module ----
-// What the page keeps of the game, one object that the page's modules share.
-const S = {
-  M: null,              // the module
-  controls: [],         // index -> { d: description, el: element, canvas, ... }
-  windowIndex: 0,       // the game window's control
-  replaying: false,
-  ended: false,
-  boxOpen: false,       // a message box waits for its answer: the game is inside a call
-  heldKeys: new Set(),
-  t0: 0,                // the page's clock starts with its window
-  lang: 'ja',
-  english: {},
-  kept: null,           // the kept settings
-};
 const sound = new Sound();
 
 // A music play's end goes to the game as the desktop's device reports it (outside the seam: it
@@ -64,6 +17,12 @@ function reportMusic() {
 }
 sound.onMusicDone = (code) => { musicDone.push(code); reportMusic(); afterInput(); };
 
+on.music = reportMusic;
+on.paint = () => paintSoon();
+on.keep = () => keepSettings();
+on.boxAnswered = () => deliverReleases();
+on.hidden = () => releaseKeys();
+
 const hooks = {
   wave: (file) => sound.effect(file),
   music: (what, arg) => sound.music(what, arg),
@@ -71,61 +30,6 @@ const hooks = {
   end: () => endGame(),
   box: (text, title, buttons) => messageBox(text, title, buttons),
 };
-
-function call(name, args = [], types = null) {
-  if (!S.M || S.boxOpen) return 0;
-  const r = S.M.ccall(name, 'number', types || args.map(() => 'number'), args);
-  if (r instanceof Promise) {
-    // A message box is open: the game continues when it is answered.
-    r.then(() => { S.boxOpen = false; deliverReleases(); afterInput(); });
-    return 0;
-  }
-  return r;
-}
-const text = (name, args = []) => S.M.ccall(name, 'string', args.map(() => 'number'), args);
-
-// ---- The clock: the timer queue brought to performance.now(), tick by tick ----
-let timer = 0;
-let hidden = false;
-function now() { return performance.now() - S.t0; }
-function sync() {
-  if (!S.M || S.boxOpen || S.ended) return -1;
-  return call('q2_clock', [now()]);
-}
-function schedule(next) {
-  clearTimeout(timer);
-  if (hidden || S.boxOpen || S.ended) return;
-  // Nothing due: look again now and then (an input may enable a timer meanwhile).
-  const wait = next < 0 ? 100 : Math.max(0, next - now());
-  timer = setTimeout(tick, wait);
-}
-function tick() {
-  schedule(sync());
-  paintSoon();
-}
-function afterInput() {
-  if (S.boxOpen) return; // the game is inside a call until the box is answered
-  reportMusic();
-  schedule(sync());
-  paintSoon();
-  keepSettings();
-}
-// A hidden page stands still, as a stalled machine does: no burst when it comes back.
-document.addEventListener('visibilitychange', () => {
-  hidden = document.visibilityState === 'hidden';
-  if (hidden) releaseKeys();
-  schedule(hidden ? -1 : sync());
-});
-
-// ---- Input through the game's seam ----
-function fire(i, event, a = {}) {
-  if (!S.M || S.replaying || S.ended || S.boxOpen) return 0;
-  sync(); // inputs apply at the present: a timer they enable counts from now
-  if (S.boxOpen) return 0;
-  const r = call('q2_event', [i, event, a.button | 0, a.shift | 0, a.x || 0, a.y || 0, a.keyCode | 0, a.keyAscii | 0]);
-  afterInput();
-  return r;
-}
 
 // Keys as the game knows them: letters and digits by their code, the keypad 96 + n, the
 // arrows as the keypad's 4, 8, 6 and 2.
@@ -147,24 +51,6 @@ function keyCode(e) {
   }
   return 0;
 }
-const byName = (name) => S.controls.find((c) => c && c.d.name === name);
-
-// A menu item by its shortcut, when it can run now.
-// (Asked afresh: whether an item runs follows its menus too, which tell only themselves.)
-function fresh(c) {
-  apply(c, JSON.parse(text('q2_control', [c.d.i])));
-  return c.d;
-}
-function menuFor(shortcut) {
-  return S.controls.find((c) => c && c.d.kind === 'menu' && c.d.shortcut === shortcut && fresh(c).runs && c.d.visible);
-}
-
-function runKey(key) {
-  const item = menuFor(key);
-  if (item) { fire(item.d.i, Event.Click); return true; }
-  return false;
-}
-
 function onKeyDown(e) {
   sound.unlock();
   // The about window: OK is its default button (Enter), and Escape closes it as OK does.
@@ -254,351 +140,6 @@ addEventListener('gamepadconnected', () => {
 });
 addEventListener('blur', () => pads.releaseAll());
 
-// ---- The view: one element per control ----
-const clientEl = $('client');
-const menubarEl = $('menubar');
-
-function cssColour(c) { return c || 'transparent'; }
-
-function pointerArgs(c, e) {
-  const r = c.el.getBoundingClientRect();
-  const k = r.width / Math.max(1, c.d.w);
-  const u = c.d.kind === 'window' ? 1 : c.d.u || 1; // a picture's own units (twips in a twip box)
-  return { x: ((e.clientX - r.left) / k) * u, y: ((e.clientY - r.top) / k) * u };
-}
-const buttonCode = (b) => (b === 0 ? 1 : b === 2 ? 2 : b === 1 ? 4 : 0);
-
-// A pointer move over an element that does not take it goes to the picture or window beneath.
-function moveBeneath(e, except) {
-  for (const el of document.elementsFromPoint(e.clientX, e.clientY)) {
-    if (el === except || el.dataset.index === undefined) continue;
-    const c = S.controls[+el.dataset.index];
-    if (!c) continue;
-    if (c.d.kind === 'picture') { fire(c.d.i, Event.MouseMove, pointerArgs(c, e)); return; }
-    if (c.d.kind === 'window') { fire(c.d.i, Event.MouseMove, pointerArgs(c, e)); return; }
-  }
-}
-
-function build(i) {
-  const d = JSON.parse(text('q2_control', [i]));
-  if (!d) return;
-  let el;
-  const c = { d, el: null };
-  switch (d.kind) {
-    case 'window':
-      if (d.p < 0 && i === S.windowIndex) {
-        el = clientEl;
-        el.replaceChildren();
-        el.onpointermove = (e) => { if (e.target === el) fire(i, Event.MouseMove, pointerArgs(c, e)); };
-      } else {
-        el = document.createElement('div');
-        el.className = 'dialog modal-free';
-        $('layer').append(el);
-      }
-      break;
-    case 'picture':
-      el = document.createElement('div');
-      c.canvas = document.createElement('canvas');
-      c.canvas.width = c.canvas.height = 0;
-      el.append(c.canvas);
-      el.onpointerdown = (e) => {
-        if (e.pointerType !== 'mouse') el.setPointerCapture(e.pointerId);
-        fire(i, Event.MouseDown, { ...pointerArgs(c, e), button: buttonCode(e.button) });
-      };
-      el.onpointermove = (e) => fire(i, Event.MouseMove, pointerArgs(c, e));
-      el.onpointerup = (e) => {
-        const r = el.getBoundingClientRect();
-        if (e.button === 0 && e.clientX >= r.left && e.clientX < r.right && e.clientY >= r.top && e.clientY < r.bottom)
-          fire(i, Event.Click, pointerArgs(c, e));
-      };
-      el.oncontextmenu = (e) => e.preventDefault();
-      break;
-    case 'label':
-      el = document.createElement('div');
-      // Without a click handler a caption still stops clicks, but lets the pointer's moves
-      // through to the court beneath.
-      el.onpointermove = (e) => { if (!c.d.click) moveBeneath(e, el); };
-      el.onclick = (e) => { e.stopPropagation(); if (c.d.click) fire(i, Event.Click); };
-      break;
-    case 'button':
-      el = document.createElement('button');
-      el.type = 'button';
-      el.tabIndex = -1;
-      el.onmousedown = (e) => e.preventDefault(); // a button takes no keyboard focus
-      el.onclick = () => {
-        if (document.activeElement && document.activeElement.tagName === 'INPUT') document.activeElement.blur();
-        fire(i, Event.Click);
-      };
-      break;
-    case 'frame':
-      el = document.createElement('fieldset');
-      el.append(document.createElement('legend'));
-      break;
-    case 'option': {
-      el = document.createElement('label');
-      const r = document.createElement('input');
-      r.type = 'radio';
-      r.tabIndex = -1;
-      r.onclick = (e) => {
-        e.preventDefault(); // the game decides
-        if (!c.d.checked && S.M && !S.replaying && !S.boxOpen) { sync(); call('q2_option', [i]); afterInput(); }
-      };
-      el.append(r, document.createElement('span'));
-      break;
-    }
-    case 'text': {
-      el = document.createElement('input');
-      el.type = 'text';
-      el.maxLength = 64;
-      el.autocomplete = 'off';
-      el.spellcheck = false;
-      const edited = () => {
-        if (S.replaying) { el.value = c.d.text; return; }
-        sync();
-        S.M.ccall('q2_text', null, ['number', 'string'], [i, el.value]);
-        afterInput();
-      };
-      el.addEventListener('input', (e) => { if (!e.isComposing) edited(); });
-      el.addEventListener('compositionend', edited);
-      break;
-    }
-    case 'menu':
-      el = document.createElement('div');
-      el.className = 'item';
-      el.onclick = (e) => {
-        e.stopPropagation();
-        if (c.d.runs && !c.kids) { closeMenus(); fire(i, Event.Click); }
-        else if (c.kids) toggleMenu(c);
-      };
-      break;
-    default:
-      return;
-  }
-  el.dataset.index = i;
-  el.dataset.name = d.name;
-  c.el = el;
-  S.controls[i] = c;
-  if (d.kind === 'menu') {
-    const parent = d.p >= 0 ? S.controls[d.p] : null;
-    if (parent) {
-      if (!parent.kids) {
-        parent.kids = document.createElement('div');
-        parent.kids.className = 'menu';
-        parent.kids.hidden = true;
-        parent.el.append(parent.kids);
-        parent.el.classList.add('sub');
-      }
-      parent.kids.append(el);
-    } else {
-      el.classList.add('top');
-      menubarEl.append(el);
-    }
-  } else if (d.p >= 0 && S.controls[d.p] && el !== clientEl) {
-    S.controls[d.p].el.append(el);
-  }
-  apply(c, d);
-}
-
-function apply(c, d) {
-  c.d = d;
-  const el = c.el;
-  if (d.kind === 'window') {
-    if (el === clientEl) {
-      $('title').textContent = plain(d.caption);
-      document.title = plain(d.caption) || 'Quendle 2';
-      el.style.width = d.w + 'px';
-      el.style.height = d.h + 'px';
-      el.style.background = cssColour(d.back);
-      el.style.cursor = d.pointer === 9 ? 'ew-resize' : '';
-      fit();
-    } else {
-      el.classList.toggle('modal', d.visible);
-      el.hidden = !d.visible;
-      el.style.width = d.w + 'px';
-      el.style.height = d.h + 'px';
-      el.style.background = cssColour(d.back) === 'transparent' ? '#f0f0f0' : d.back;
-      el.dataset.title = plain(d.caption);
-      layerScale();
-    }
-    return;
-  }
-  if (d.kind === 'menu') {
-    el.hidden = !d.visible;
-    el.classList.toggle('off', !d.runs);
-    el.classList.toggle('separator', d.separator);
-    el.classList.toggle('checked', d.checked);
-    if (!c.label) {
-      c.label = document.createElement('span');
-      c.keyEl = document.createElement('span');
-      c.keyEl.className = 'key';
-      el.prepend(c.label, c.keyEl);
-    }
-    c.label.textContent = d.separator ? '' : plain(d.caption);
-    c.keyEl.textContent = d.shortcut;
-    return;
-  }
-  const s = el.style;
-  el.hidden = !d.visible;
-  s.left = d.x + 'px';
-  s.top = d.y + 'px';
-  s.width = d.w + 'px';
-  s.height = d.h + 'px';
-  s.color = d.fore;
-  s.fontSize = d.font + 'pt';
-  s.fontWeight = d.bold ? 'bold' : 'normal';
-  s.textAlign = d.align;
-  switch (d.kind) {
-    case 'picture':
-      s.background = cssColour(d.back);
-      el.classList.toggle('border', d.border);
-      break;
-    case 'label':
-      s.background = cssColour(d.back);
-      el.textContent = plain(d.caption);
-      el.classList.toggle('clicks', d.click);
-      shrinkToFit(el, d);
-      break;
-    case 'button':
-      el.textContent = plain(d.caption);
-      el.disabled = !d.enabled;
-      el.classList.toggle('tall', d.h > 40);
-      shrinkToFit(el, d);
-      break;
-    case 'frame':
-      el.firstChild.textContent = plain(d.caption);
-      el.disabled = !d.enabled;
-      break;
-    case 'option':
-      el.firstChild.checked = d.checked;
-      el.firstChild.disabled = !d.enabled;
-      el.lastChild.textContent = plain(d.caption);
-      break;
-    case 'text': {
-      // The about window's boxes hold the game's texts; the password box what was typed.
-      const t = d.name === 'Text1' ? d.text : tr(d.text);
-      if (el.value !== t) el.value = t;
-      el.disabled = !d.enabled;
-      el.readOnly = d.name !== 'Text1';
-      break;
-    }
-  }
-}
-
-// An English caption too long for its box is set a little smaller, down to a floor, until it
-// fits (the Japanese keep their design size), as on the desktop. The captions that changed are
-// measured together after the page caught up (one layout for all, not one for each).
-const toFit = new Set();
-function shrinkToFit(el, d) {
-  if (S.lang === 'en' && d.visible) toFit.add(el);
-}
-function fitCaptions() {
-  const overflowing = [...toFit].filter((el) => el.isConnected &&
-    (el.scrollHeight > el.clientHeight + 1 || el.scrollWidth > el.clientWidth + 1));
-  toFit.clear();
-  for (const el of overflowing) {
-    let pt = parseFloat(el.style.fontSize) || 9;
-    while (pt > 6.5 && (el.scrollHeight > el.clientHeight + 1 || el.scrollWidth > el.clientWidth + 1)) {
-      pt -= 0.5;
-      el.style.fontSize = pt + 'pt';
-    }
-  }
-}
-
-// A picture's pixels into its canvas, as they are (0xFFRRGGBB in memory: B, G, R, A).
-function paintPicture(c) {
-  const i = c.d.i;
-  const w = S.M._q2_surface_width(i), h = S.M._q2_surface_height(i);
-  const p = S.M._q2_pixels(i);
-  const cv = c.canvas;
-  if (!w || !h || !p) {
-    cv.width = cv.height = 0; // nothing drawn yet: no canvas of the browser's default size
-    return;
-  }
-  if (cv.width !== w || cv.height !== h) {
-    cv.width = w;
-    cv.height = h;
-    cv.style.width = w + 'px';
-    cv.style.height = h + 'px';
-    c.image = null;
-  }
-  if (!c.image) c.image = cv.getContext('2d').createImageData(w, h);
-  // A word at a time: 0xFFRRGGBB to the canvas's R, G, B, A bytes (0xAABBGGRR as a word).
-  const src = new Uint32Array(S.M.HEAPU8.buffer, p, w * h);
-  const dst = new Uint32Array(c.image.data.buffer);
-  for (let k = 0; k < dst.length; ++k) {
-    const v = src[k];
-    dst[k] = 0xff000000 | (v & 0x00ff00) | ((v >>> 16) & 0xff) | ((v & 0xff) << 16);
-  }
-  cv.getContext('2d').putImageData(c.image, 0, 0);
-}
-
-let paintPending = false;
-function paintSoon() {
-  if (paintPending) return;
-  paintPending = true;
-  requestAnimationFrame(paint);
-}
-// Brings the page up to the game: what changed since the last look, and the new controls.
-function paint() {
-  paintPending = false;
-  if (!S.M || S.boxOpen) return;
-  const changed = JSON.parse(text('q2_changes'));
-  if (changed[0] === -1) {
-    const count = S.M._q2_control_count();
-    for (let i = 0; i < count; ++i) if (!S.controls[i]) build(i);
-  }
-  let pictures = 0;
-  for (const i of changed) {
-    if (i < 0) continue;
-    const c = S.controls[i];
-    if (!c) { build(i); continue; }
-    apply(c, JSON.parse(text('q2_control', [i])));
-    // A hidden picture (a sprite the game draws from) is drawn when it is shown: showing it
-    // is a change too.
-    if (c.d.kind === 'picture' && c.d.visible) { paintPicture(c); ++pictures; }
-  }
-  if (toFit.size) fitCaptions();
-  if (pictures && window.q2.onPaint) window.q2.onPaint();
-  if (S.replaying) {
-    const st = text('q2_replay_state');
-    setStatus(st === 'going' ? say('replaying') : st);
-    window.q2replayState = st;
-  }
-}
-
-// ---- Menus ----
-function closeMenus() {
-  for (const c of S.controls) if (c && c.kids) c.kids.hidden = true;
-}
-function toggleMenu(c) {
-  const open = c.kids.hidden;
-  if (open) for (const k of S.controls) if (k && k.d.kind === 'menu' && k.d.p === c.d.i) fresh(k);
-  if (c.el.classList.contains('top')) closeMenus();
-  c.kids.hidden = !open;
-}
-addEventListener('click', (e) => { if (!menubarEl.contains(e.target)) closeMenus(); });
-
-// ---- Scale: the largest whole number of device pixels per game pixel that fits ----
-let scale = 1;
-function fit() {
-  const frame = $('frame');
-  const dpr = window.devicePixelRatio || 1;
-  frame.style.transform = '';
-  const w = frame.offsetWidth, h = frame.offsetHeight;
-  const bar = $('bar').offsetHeight + ($('touch').hidden ? 0 : $('touch').offsetHeight);
-  const availW = innerWidth * dpr, availH = (innerHeight - bar) * dpr;
-  scale = Math.max(1, Math.floor(Math.min(availW / w, availH / h)));
-  const k = scale / dpr;
-  frame.style.transform = `scale(${k})`;
-  $('stage').style.width = w * k + 'px';
-  $('stage').style.height = h * k + 'px';
-  layerScale();
-}
-function layerScale() {
-  $('layer').style.setProperty('--k', scale / (window.devicePixelRatio || 1));
-}
-addEventListener('resize', fit);
-
 function toggleFullScreen() {
   if (document.fullscreenElement) document.exitFullscreen();
   else document.documentElement.requestFullscreen().catch(() => {});
@@ -607,7 +148,7 @@ function toggleFullScreen() {
 // ---- Message boxes, help, the end ----
 function messageBox(textIn, title, buttons) {
   S.boxOpen = true;
-  clearTimeout(timer);
+  stopClock();
   releaseKeysQuietly();
   return new Promise((resolve) => {
     const box = document.createElement('div');
@@ -680,7 +221,7 @@ async function showHelp(command) {
 
 function endGame() {
   S.ended = true;
-  clearTimeout(timer);
+  stopClock();
   sound.stopAll();
   const over = document.createElement('div');
   over.className = 'ended modal';
@@ -690,11 +231,6 @@ function endGame() {
   again.textContent = say('again');
   again.onclick = () => { over.remove(); startLive(); };
   $('layer').append(over);
-}
-
-function setStatus(line) {
-  $('status').textContent = line || '';
-  $('status').hidden = !line;
 }
 
 // ---- Kept settings: the game's switches and the page's choices, in the browser's storage ----
