@@ -24,9 +24,6 @@ using q2::net::Session;
 
 namespace {
 
-// How long the other side's input may be late before the window says it waits.
-constexpr std::int64_t kSayWaitingMs = 100;
-
 // What a waiting host gives out: a few of this machine's addresses.
 QString AddressesToGive() {
     return qtv::ReachableAddresses().mid(0, 3).join(QStringLiteral(", "));
@@ -294,6 +291,7 @@ void NetPlay::beginMatch() {
         frames.push_back(&win_->recording->frames());
     runner_ =
         std::make_unique<q2::net::Runner>(*win_->ss, *win_->seam, *session_, std::move(frames));
+    peerLate_ = false;
     matchBeganMs_ = session_->startMs();
     runner_->onLeave = [this] { session_->leave(); };
     firstView_.mayFire = [this](const plat::Control& c, plat::Event e) { return mayEnd(c, e); };
@@ -360,16 +358,13 @@ void NetPlay::finish() {
         view().clearStatusOnPlay(); // old news in the games played alone next
 }
 
-void NetPlay::armDeadline(std::int64_t t) {
+void NetPlay::armDeadline() {
     if (!session_)
         return;
     // Waiting is idle: arrivals wake us, and otherwise only what is due (a frame packet, the
     // silence, the longest wait).
-    std::int64_t due = runner_ ? runner_->nextDueMs() : session_->nextDueMs();
-    // The status line's "Waiting for …" once the other side is late long enough (said at
-    // `t` if it was already).
-    if (runner_ && runner_->waiting() && runner_->waitingSinceMs() + kSayWaitingMs > t)
-        due = std::min(due, runner_->waitingSinceMs() + kSayWaitingMs);
+    // (The runner's includes the moment a wait becomes late, to be said.)
+    const std::int64_t due = runner_ ? runner_->nextDueMs() : session_->nextDueMs();
     if (due == q2::net::kNever) {
         timer_.stop();
         return;
@@ -398,6 +393,10 @@ void NetPlay::tick() {
         runner_->advance(t);
     else
         session_->update(t);
+    // The other side late (the game waits for it), and back, as the runner tells it.
+    while (const std::optional<q2::net::Runner::Event> e =
+               runner_ ? runner_->nextEvent() : std::nullopt)
+        peerLate_ = *e == q2::net::Runner::Event::PeerLate;
     // What happened since the last look, in order.
     while (const std::optional<Session::Event> e = session_->nextEvent()) {
         switch (*e) {
@@ -430,18 +429,16 @@ void NetPlay::tick() {
     case Session::State::Playing:
         if (hosting_)
             hosting_->setBusy(true);
-        if (const std::optional<NetNews> n = NewsWhilePlaying(
-                {session_->side(),
-                 runner_->waiting() && t - runner_->waitingSinceMs() >= kSayWaitingMs,
-                 q2::isSet(win_->ss->paused), runner_->pausedBy(), away_,
-                 session_->options().delay},
-                status_.shown().kind))
+        if (const std::optional<NetNews> n =
+                NewsWhilePlaying({session_->side(), peerLate_, q2::isSet(win_->ss->paused),
+                                  runner_->pausedBy(), away_, session_->options().delay},
+                                 status_.shown().kind))
             say(*n);
         break;
     default:
         break;
     }
-    armDeadline(t);
+    armDeadline();
 }
 
 } // namespace app

@@ -90,7 +90,7 @@ class NetPlay : public QObject {
 
   private:
     void tick();
-    void armDeadline(std::int64_t t); // the one timer, for the session's next due moment
+    void armDeadline(); // the one timer, for the session's next due moment
     void say(const NetNews& given);
     void lookUp(const QString& name, quint16 port);
     // Joins the host at `address` (empty: its name was not found).
@@ -121,10 +121,11 @@ class NetPlay : public QObject {
     q2::GameWindow& firstWindow_;
     std::function<void()> retireFirst_;
     bool firstRetired_ = false;
-    bool leaving_ = false; // the program is ending: nothing is hosted again
-    bool asking_ = false;  // whether to end the match, now
-    bool away_ = false;    // the player's window is not the active one
-    QString lastEnd_;      // a host waiting again: what ended its last match
+    bool leaving_ = false;  // the program is ending: nothing is hosted again
+    bool asking_ = false;   // whether to end the match, now
+    bool away_ = false;     // the player's window is not the active one
+    bool peerLate_ = false; // the runner said the other side is late, and not yet back
+    QString lastEnd_;       // a host waiting again: what ended its last match
     const q2::net::Build& build();
     std::optional<q2::net::Build> build_;
     std::unique_ptr<qtv::UdpLink> link_;

@@ -155,7 +155,18 @@ std::int64_t Runner::nextDueMs() const {
     std::int64_t due = session_.nextDueMs();
     if (session_.state() == Session::State::Playing && session_.ready())
         due = std::min(due, session_.startMs() + (session_.frame() + 1) * kFrameMs);
+    // A wait that becomes late is told when it does.
+    if (waiting() && !saidLate_)
+        due = std::min(due, waitingSince_ + kLateMs);
     return due;
+}
+
+std::optional<Runner::Event> Runner::nextEvent() {
+    if (events_.empty())
+        return std::nullopt;
+    const Event e = events_.front();
+    events_.pop_front();
+    return e;
 }
 
 void Runner::advance(std::int64_t nowMs, int maxFrames) {
@@ -205,6 +216,14 @@ void Runner::advance(std::int64_t nowMs, int maxFrames) {
         ran(f);
     }
     confirm();
+    // The other side's input late long enough to say so, once a wait; and back.
+    if (waiting() && !saidLate_ && nowMs - waitingSince_ >= kLateMs) {
+        saidLate_ = true;
+        events_.push_back(Event::PeerLate);
+    } else if (!waiting() && saidLate_) {
+        saidLate_ = false;
+        events_.push_back(Event::PeerBack);
+    }
     lastNow_ = nowMs;
     // What was waited, a second at a time (the stall's measure).
     if (waitSamples_.empty() || nowMs - waitSamples_.back().first >= 1000) {

@@ -25,6 +25,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace q2::net {
@@ -56,6 +57,12 @@ class Runner {
     // (-1 when not).
     bool waiting() const { return waitingSince_ >= 0; }
     std::int64_t waitingSinceMs() const { return waitingSince_; }
+
+    // What a front end is told, in order, by `nextEvent` after `advance`: the other side's input
+    // has been late for kLateMs (the game waits for it), and it came again.
+    enum class Event { PeerLate, PeerBack };
+    static constexpr std::int64_t kLateMs = 100;
+    std::optional<Event> nextEvent();
 
     // Who changed the pause last (the status line says who paused).
     Side pausedBy() const { return pausedBy_; }
@@ -101,6 +108,8 @@ class Runner {
     std::vector<replay::FrameListener*> frames_;
     std::int64_t lastNow_ = -1; // the last advance's moment (-1: none yet)
     std::int64_t waitingSince_ = -1;
+    bool saidLate_ = false; // PeerLate told for this wait
+    std::deque<Event> events_;
     std::int64_t waitedMs_ = 0, framesRun_ = 0;
     std::deque<std::pair<std::int64_t, std::int64_t>> waitSamples_; // (moment, waited by then)
     Side pausedBy_ = Side::White;

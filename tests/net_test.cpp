@@ -831,8 +831,19 @@ TEST(NetMatch, AfterAnOutagePlayGoesOnAtItsPace) {
         NetPair pair({20, 1, 0, 0, 0}, 9, {1234, 3, 0, 2}, ThisBuild(), w, w);
         ASSERT_TRUE(pair.connect());
         pair.run(2000);
+        auto told = [&](NetGame& g) {
+            std::vector<net::Runner::Event> v;
+            while (const std::optional<net::Runner::Event> e = g.runner->nextEvent())
+                v.push_back(*e);
+            return v;
+        };
+        told(*pair.a);
+        told(*pair.b);
         pair.net.faults.loss = 1.0;
         pair.run(3000);
+        // Each side is told once that the other is late, and once, after, that it is back.
+        for (NetGame* g : {pair.a.get(), pair.b.get()})
+            EXPECT_EQ(told(*g), std::vector{net::Runner::Event::PeerLate});
         pair.net.faults.loss = 0;
         const std::int64_t runs[2] = {pair.a->runner->framesRun(), pair.b->runner->framesRun()};
         // Both go on once the other's inputs come again (a one-way trip and a frame), and
@@ -847,6 +858,8 @@ TEST(NetMatch, AfterAnOutagePlayGoesOnAtItsPace) {
             was = now;
         }
         EXPECT_FALSE(was);
+        for (NetGame* g : {pair.a.get(), pair.b.get()})
+            EXPECT_EQ(told(*g), std::vector{net::Runner::Event::PeerBack});
         for (std::int64_t ran :
              {pair.a->runner->framesRun() - runs[0], pair.b->runner->framesRun() - runs[1]}) {
             EXPECT_LE(ran, 200);
