@@ -97,6 +97,7 @@ void NetPlay::say(const NetNews& given) {
         n.number = link_->port();
         n.nearby = AddressesToGive();
     }
+    said_ = n.kind;
     status_.say(n);
 }
 
@@ -144,7 +145,7 @@ void NetPlay::hostOn() {
 }
 
 void NetPlay::sessionMade() {
-    status_.forget();
+    forget();
     tick();
 }
 
@@ -154,7 +155,7 @@ bool NetPlay::join(const QString& text) {
     if (std::optional<std::string> code = q2::net::ParseRoomCode(text.toStdString())) {
         // A code serves one match: the dialog offers the last address, not it.
         peerText_ = QString::fromStdString(*code);
-        status_.forget();
+        forget();
         if (!choices.lobby) {
             say({NetNews::NoLobby, {}, 0, {}});
             return false;
@@ -170,7 +171,7 @@ bool NetPlay::join(const QString& text) {
     }
     choices.lastAddress = text.toStdString();
     peerText_ = text;
-    status_.forget();
+    forget();
     say({NetNews::Connecting, {}, 0, text});
     QHostAddress literal;
     if (literal.setAddress(QString::fromStdString(hp.host))) {
@@ -420,7 +421,7 @@ void NetPlay::tick() {
     case Session::State::Listening:
         if (hosting_)
             hosting_->setBusy(false);
-        if (status_.shown().kind == NetNews::None) {
+        if (said_ == NetNews::None) {
             NetNews n{NetNews::Waiting, {}, link_->port(), AddressesToGive()};
             n.before = lastEnd_;
             say(n);
@@ -432,7 +433,7 @@ void NetPlay::tick() {
         if (const std::optional<NetNews> n =
                 NewsWhilePlaying({session_->side(), peerLate_, q2::isSet(win_->ss->paused),
                                   runner_->pausedBy(), away_, session_->options().delay},
-                                 status_.shown().kind))
+                                 said_))
             say(*n);
         break;
     default:

@@ -140,6 +140,13 @@ class NetPlay : public QObject {
     std::string matchRecording_; // this match's recording, if any
     std::int64_t matchBeganMs_ = 0;
     StatusLine status_;
+    // What this match said last (None: nothing since the session began): what is said next
+    // follows it, not what the line happens to show while it paces its changes.
+    NetNews::Kind said_ = NetNews::None;
+    void forget() {
+        said_ = NetNews::None;
+        status_.forget();
+    }
     qtv::NameLookup lookup_;                 // the host's name, for a joiner
     std::unique_ptr<RoomJoin> roomJoin_;     // the room looked for, for a joiner
     std::unique_ptr<qtv::IcePath> path_;     // a joiner's path to the room's host, once it works
