@@ -232,7 +232,6 @@ void Session::update(std::int64_t nowMs) {
     }
 }
 
-
 void Session::greet(const Datagram& d, const Packet& p, std::int64_t nowMs) {
     const bool fromPeer = !peer_.empty() && d.from == peer_;
     if (!fromPeer) {
