@@ -232,8 +232,10 @@ void NetPlay::joinPath() {
 
 void NetPlay::joinRelayed() {
     stopLookup();
-    if (active() || !relay_ || !choices.lobby || !openJoinLink())
+    if (active() || !relay_ || !choices.lobby || !openJoinLink()) {
+        DeleteLater(relay_); // its connection to the broker goes with the attempt
         return;
+    }
     link_->attach(relay_.get());
     say({NetNews::PathOpened,
          {},

@@ -83,9 +83,13 @@ struct Rendezvous::Client {
         std::string topic = msg->topic ? msg->topic : "";
         std::string payload(static_cast<const char*>(msg->payload),
                             static_cast<std::size_t>(std::max(0, msg->payloadlen)));
-        if (c->key && topic == c->key->topic + (c->host ? "/to-host" : "/to-joiner") &&
-            !OpenWord(*c->key, payload))
+        // What is said to this side alone is opened here, once: junk never reaches the
+        // owner's thread, and what opens goes there as plain text.
+        if (c->key && topic == c->key->topic + (c->host ? "/to-host" : "/to-joiner")) {
+            if (std::optional<std::string> plain = OpenWord(*c->key, payload))
+                c->post([plain = std::move(*plain)](Rendezvous* r) { r->heardAlone(plain); });
             return;
+        }
         c->post([topic, payload](Rendezvous* r) { r->heard(topic, payload); });
     }
     static void onSubscribe(mosquitto*, void* self, int, int, const int*) {

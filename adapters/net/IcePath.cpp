@@ -245,6 +245,12 @@ void IcePath::probeRelay() {
         if (nice_agent_gather_candidates(probe_, stream))
             return;
     }
+    // No probe to be had: said at once, untold which (and nobody waits for it).
+    if (probe_) {
+        g_signal_handlers_disconnect_by_data(probe_, this);
+        DropProbe(probe_, probeStream_);
+        probe_ = nullptr;
+    }
     emit relayRefused(QString::fromStdString(relayText_), RelayFailure::Untold);
 }
 

@@ -280,17 +280,17 @@ void Rendezvous::ask() {
     deadline_.start(kAskMs);
 }
 
-// What is said to this side alone: packets of a match the broker carries, and a host's word
-// that it heard this joiner; for this opening of the room and this joiner only.
-void Rendezvous::heardAlone(const std::string& payload) {
-    const std::optional<std::string> plain = OpenWord(*key_, payload);
-    if (!plain)
+// What is said to this side alone, opened on the client's thread: packets of a match the broker
+// carries, and a host's word that it heard this joiner; for this opening of the room and this
+// joiner only.
+void Rendezvous::heardAlone(const std::string& plain) {
+    if (!key_)
         return;
     const std::uint64_t room = hosting_ ? word_.room : room_;
-    if (const std::optional<q2::net::RelayedPacket> p = q2::net::DecodeRelayed(*plain)) {
+    if (const std::optional<q2::net::RelayedPacket> p = q2::net::DecodeRelayed(plain)) {
         if (p->room == room && (hosting_ || p->joiner == joiner_))
             emit relayed(hosting_ ? p->joiner : 0, p->bytes);
-    } else if (const std::optional<q2::net::RoomWord> w = q2::net::DecodeRoomWord(*plain);
+    } else if (const std::optional<q2::net::RoomWord> w = q2::net::DecodeRoomWord(plain);
                w && !hosting_ && w->kind == q2::net::RoomWord::Heard && w->room == room &&
                w->joiner == joiner_ && answered_ && !hostHeard_) {
         hostHeard_ = true;
@@ -302,10 +302,6 @@ void Rendezvous::heardAlone(const std::string& payload) {
 void Rendezvous::heard(const std::string& topic, const std::string& payload) {
     if (!key_)
         return;
-    if (topic == key_->topic + (hosting_ ? "/to-host" : "/to-joiner")) {
-        heardAlone(payload);
-        return;
-    }
     if (done_)
         return;
     // The host's own word, as the broker keeps it: anything else there was put by someone

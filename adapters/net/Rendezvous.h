@@ -99,7 +99,7 @@ class Rendezvous : public QObject {
     void dropped(const QString& why);
     void subscribed();
     void heard(const std::string& topic, const std::string& payload);
-    void heardAlone(const std::string& payload);
+    void heardAlone(const std::string& plain); // opened already (see BrokerClient)
     void fail(Failure why, const QString& detail);
     void publishOffer();
     void ask();
