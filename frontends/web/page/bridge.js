@@ -75,7 +75,7 @@ export const text = (name, args = []) => S.M.ccall(name, 'string', args.map(() =
 // ---- The clock: the timer queue brought to performance.now(), tick by tick ----
 let timer = 0;
 let hidden = false;
-export function now() { return performance.now() - S.t0; }
+function now() { return performance.now() - S.t0; }
 export function sync() {
   if (!S.M || S.boxOpen || S.ended) return -1;
   return call('q2_clock', [now()]);

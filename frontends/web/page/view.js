@@ -26,7 +26,7 @@ function moveBeneath(e, except) {
   }
 }
 
-export function build(i) {
+function build(i) {
   const d = JSON.parse(text('q2_control', [i]));
   if (!d) return;
   let el;
@@ -314,7 +314,7 @@ export function paint() {
 }
 
 // ---- Menus ----
-export function closeMenus() {
+function closeMenus() {
   for (const c of S.controls) if (c && c.kids) c.kids.hidden = true;
 }
 function toggleMenu(c) {
@@ -327,7 +327,7 @@ addEventListener('click', (e) => { if (!menubarEl.contains(e.target)) closeMenus
 
 // ---- Scale: the largest whole number of device pixels per game pixel that fits ----
 let scale = 1;
-export function fit() {
+function fit() {
   const frame = $('frame');
   const dpr = window.devicePixelRatio || 1;
   frame.style.transform = '';
