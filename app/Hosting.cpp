@@ -3,7 +3,7 @@
 #include "app/DeleteLater.h"
 
 #include "adapters/net/Entropy.h"
-#include "adapters/net/UdpLink.h"
+#include "adapters/net/MatchLink.h"
 #include "net/Address.h"
 
 #include <QTimer>
@@ -37,7 +37,7 @@ Hosting::Hosting(quint16 port, const Asked& asked, std::function<void(const NetN
         askRouter();
 }
 
-void Hosting::openOn(const qtv::LobbyUrl& lobby, const qtv::IceServers& ice, qtv::UdpLink* link) {
+void Hosting::openOn(const qtv::LobbyUrl& lobby, const qtv::IceServers& ice, qtv::MatchLink* link) {
     // A code of its own for this room: 40 random bits.
     code_ = q2::net::RoomCodeOf(qtv::Entropy64());
     word_.room = qtv::Entropy64();
@@ -45,7 +45,7 @@ void Hosting::openOn(const qtv::LobbyUrl& lobby, const qtv::IceServers& ice, qtv
     room_ = std::make_unique<qtv::Rendezvous>(lobby);
     // A joiner that no path reaches plays through the room's rendezvous itself.
     if (link_)
-        link_->attach(room_.get());
+        link_->carry(qtv::kRendezvousLink, room_.get());
     connect(room_.get(), &qtv::Rendezvous::failed, this,
             [this, server = QString::fromStdString(qtv::LobbyText(lobby))](qtv::Rendezvous::Failure,
                                                                            const QString& why) {
@@ -81,7 +81,7 @@ void Hosting::openOn(const qtv::LobbyUrl& lobby, const qtv::IceServers& ice, qtv
             return;
         answered_ = true;
         if (link_)
-            link_->attach(ice_.get());
+            link_->carry(qtv::kPathLink, ice_.get());
         ice_->setRemote(w.ice);
     });
     servers_ = ice;

@@ -3,10 +3,11 @@
 // the rendezvous under a code (when one is set). All end with it.
 #pragma once
 
+#include "adapters/net/IcePath.h"
 #include "adapters/net/LanLink.h"
+#include "adapters/net/MatchLink.h"
 #include "adapters/net/Rendezvous.h"
 #include "adapters/net/RouterPort.h"
-#include "adapters/net/UdpLink.h"
 #include "app/NetNews.h"
 
 #include <QObject>
@@ -27,7 +28,7 @@ class Hosting : public QObject {
         bool router = true;                 // ask the router to forward the port
         std::optional<qtv::LobbyUrl> lobby; // the rendezvous of a room code (none: no room)
         qtv::IceServers ice{};              // what a room's path may use (STUN, TURN)
-        qtv::UdpLink* link = nullptr;       // the match's link, which carries that path too
+        qtv::MatchLink* link = nullptr;     // the match's link, which carries that path too
     };
     // `say` tells the player what the router and the rendezvous answered.
     Hosting(quint16 port, const Asked& asked, std::function<void(const NetNews&)> say);
@@ -40,7 +41,7 @@ class Hosting : public QObject {
   private:
     // The room on the rendezvous `lobby`, under a code of its own, its path using `ice`, carried
     // by `link` (the match's) beside its socket.
-    void openOn(const qtv::LobbyUrl& lobby, const qtv::IceServers& ice, qtv::UdpLink* link);
+    void openOn(const qtv::LobbyUrl& lobby, const qtv::IceServers& ice, qtv::MatchLink* link);
     void askRouter(); // the home router, to forward the port
     void offer();
     void openRoom();             // once this side's path is gathered (or has waited long enough)
@@ -53,7 +54,7 @@ class Hosting : public QObject {
     std::unique_ptr<qtv::RouterPort> router_;
     std::unique_ptr<qtv::IcePath> ice_; // declared first: the room goes before it
     std::unique_ptr<qtv::Rendezvous> room_;
-    qtv::UdpLink* link_ = nullptr;
+    qtv::MatchLink* link_ = nullptr;
     bool answered_ = false; // a joiner's path is being checked (one at a time)
     bool opened_ = false;   // the room is asked to open
     bool shown_ = false;

@@ -102,7 +102,7 @@ void NetPlay::say(const NetNews& given) {
 }
 
 void NetPlay::openLink(quint16 port, bool hosting) {
-    link_ = std::make_unique<qtv::UdpLink>();
+    link_ = std::make_unique<qtv::MatchLink>();
     QString why;
     std::string english;
     if (!link_->open(hosting ? port : 0, why, english)) {
@@ -112,7 +112,7 @@ void NetPlay::openLink(quint16 port, bool hosting) {
         say(n);
         return;
     }
-    connect(link_.get(), &qtv::UdpLink::arrived, this, &NetPlay::tick);
+    connect(link_.get(), &qtv::MatchLink::arrived, this, &NetPlay::tick);
 }
 
 bool NetPlay::host(quint16 port) {
@@ -225,8 +225,8 @@ void NetPlay::joinRoom(const std::string& code) {
 void NetPlay::joinPath() {
     stopLookup(); // the room has done its part: the host answered our checks
     if (!active() && path_ && openJoinLink()) {
-        link_->attach(path_.get());
-        joinSession(qtv::UdpLink::kIceAddress);
+        link_->carry(qtv::kPathLink, path_.get());
+        joinSession(q2::net::Links::On(qtv::kPathLink));
     }
 }
 
@@ -236,12 +236,12 @@ void NetPlay::joinRelayed() {
         DeleteLater(relay_); // its connection to the broker goes with the attempt
         return;
     }
-    link_->attach(relay_.get());
+    link_->carry(qtv::kRendezvousLink, relay_.get());
     say({NetNews::PathOpened,
          {},
          kThroughRendezvous,
          QString::fromStdString(qtv::LobbyText(*choices.lobby))});
-    joinSession(qtv::UdpLink::kRelayAddress);
+    joinSession(q2::net::Links::On(qtv::kRendezvousLink));
 }
 
 void NetPlay::joinAt(const QString& address, quint16 port, const QString& name) {
@@ -378,10 +378,10 @@ void NetPlay::armDeadline() {
 void NetPlay::sayStarted() {
     // Over a room's path: the other side's address on it, the kind, the round trip; through the
     // rendezvous: the broker carries it, slower but playing.
-    const qtv::IcePath* path = link_->path();
-    if (path && session_->peer() == qtv::UdpLink::kIceAddress)
+    const q2::net::Link& carrier = link_->carrier(session_->peer());
+    if (const auto* path = dynamic_cast<const qtv::IcePath*>(&carrier); path && path->ready())
         say(NewsOfStart(*session_, static_cast<int>(path->kind()), path->remote()));
-    else if (qtv::UdpLink::ThroughRendezvous(session_->peer()) && choices.lobby)
+    else if (dynamic_cast<const qtv::Rendezvous*>(&carrier) && choices.lobby)
         say(NewsOfStart(*session_, kThroughRendezvous,
                         QString::fromStdString(qtv::LobbyText(*choices.lobby))));
     else

@@ -4,9 +4,10 @@
 // window plays on alone, back at its title.
 #pragma once
 
+#include "adapters/net/IcePath.h"
+#include "adapters/net/MatchLink.h"
 #include "adapters/net/NameLookup.h"
 #include "adapters/net/Rendezvous.h"
-#include "adapters/net/UdpLink.h"
 #include "app/Hosting.h"
 #include "app/MatchWindow.h"
 #include "app/NetNews.h"
@@ -128,7 +129,7 @@ class NetPlay : public QObject {
     QString lastEnd_;       // a host waiting again: what ended its last match
     const q2::net::Build& build();
     std::optional<q2::net::Build> build_;
-    std::unique_ptr<qtv::UdpLink> link_;
+    std::unique_ptr<qtv::MatchLink> link_;
     std::unique_ptr<Hosting> hosting_; // while hosting: the announcement, the router
     std::optional<q2::net::Session> session_;
     std::unique_ptr<MatchWindow> win_;

@@ -341,17 +341,17 @@ void IcePath::onReceived(NiceAgent*, unsigned, unsigned, unsigned len, char* buf
     emit p->arrived();
 }
 
-void IcePath::send(std::string_view bytes) {
-    if (ready_ && !over_ && agent_)
+void IcePath::send(const q2::net::Address& to, std::string_view bytes) {
+    if (to.empty() && ready_ && !over_ && agent_)
         nice_agent_send(agent_, stream_, 1, static_cast<guint>(bytes.size()), bytes.data());
 }
 
-std::optional<std::string> IcePath::receive() {
+std::optional<q2::net::Datagram> IcePath::receive() {
     if (in_.empty())
         return std::nullopt;
-    std::string b = std::move(in_.front());
+    q2::net::Datagram d{{}, std::move(in_.front())};
     in_.pop_front();
-    return b;
+    return d;
 }
 
 QString IcePath::noPath() const {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "adapters/net/NameLookup.h"
+#include "net/Link.h"
 #include "net/Servers.h"
 
 #include <QObject>
@@ -30,7 +31,8 @@ using q2::net::ParseTurn;
 using q2::net::StunText;
 using q2::net::TurnText;
 
-class IcePath : public QObject {
+// Once open, the path is a link to its one other side, whose address on it is "".
+class IcePath : public QObject, public q2::net::Link {
     Q_OBJECT
   public:
     enum class Kind { Direct, ThroughNat, Relayed };
@@ -58,8 +60,8 @@ class IcePath : public QObject {
     // Once ready: the kind of path, and the other side's address on it ("203.0.113.12:40000").
     Kind kind() const { return kind_; }
     const QString& remote() const { return remote_; }
-    void send(std::string_view bytes);
-    std::optional<std::string> receive();
+    void send(const q2::net::Address& to, std::string_view bytes) override;
+    std::optional<q2::net::Datagram> receive() override;
 
   signals:
     void gathered();

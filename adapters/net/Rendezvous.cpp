@@ -5,6 +5,7 @@
 #include "adapters/net/Entropy.h"
 
 #include "net/Address.h"
+#include "net/Wire.h"
 
 #include <mosquitto.h>
 
@@ -253,13 +254,40 @@ void Rendezvous::sayHeard(std::uint64_t joiner) {
             false);
 }
 
-void Rendezvous::relay(std::uint64_t joiner, std::string_view bytes) {
+namespace {
+
+// A host's joiner as the link names it: its number in sixteen hexadecimal digits.
+q2::net::Address JoinerAddress(std::uint64_t joiner) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    q2::net::Address a;
+    for (int shift = 60; shift >= 0; shift -= 4)
+        a.push_back(kHex[(joiner >> shift) & 15]);
+    return a;
+}
+
+} // namespace
+
+void Rendezvous::send(const q2::net::Address& to, std::string_view bytes) {
     if (!connected_)
         return;
-    // Packets as the link sends them: at most once (a lost one is the session's to repeat).
-    const q2::net::RelayedPacket p{hosting_ ? word_.room : room_, hosting_ ? joiner : joiner_,
-                                   std::string(bytes)};
+    std::uint64_t joiner = joiner_;
+    if (hosting_) { // only ever an address this link wrote
+        if (to.size() != 16 || to.find_first_not_of("0123456789abcdef") != std::string::npos)
+            return;
+        joiner = std::stoull(to, nullptr, 16);
+    } else if (!to.empty()) {
+        return;
+    }
+    const q2::net::RelayedPacket p{hosting_ ? word_.room : room_, joiner, std::string(bytes)};
     publish(hosting_ ? "/to-joiner" : "/to-host", q2::net::EncodeRelayed(p), 0, false);
+}
+
+std::optional<q2::net::Datagram> Rendezvous::receive() {
+    if (relayed_.empty())
+        return std::nullopt;
+    q2::net::Datagram d = std::move(relayed_.front());
+    relayed_.pop_front();
+    return d;
 }
 
 void Rendezvous::restoreSoon() {
@@ -288,8 +316,12 @@ void Rendezvous::heardAlone(const std::string& plain) {
         return;
     const std::uint64_t room = hosting_ ? word_.room : room_;
     if (const std::optional<q2::net::RelayedPacket> p = q2::net::DecodeRelayed(plain)) {
-        if (p->room == room && (hosting_ || p->joiner == joiner_))
-            emit relayed(hosting_ ? p->joiner : 0, p->bytes);
+        // A flood the session has not caught up with costs only itself.
+        if (p->room == room && (hosting_ || p->joiner == joiner_) &&
+            relayed_.size() < kRelayedKept && p->bytes.size() <= q2::net::kMaxPacket) {
+            relayed_.push_back({hosting_ ? JoinerAddress(p->joiner) : "", p->bytes});
+            emit arrived();
+        }
     } else if (const std::optional<q2::net::RoomWord> w = q2::net::DecodeRoomWord(plain);
                w && !hosting_ && w->kind == q2::net::RoomWord::Heard && w->room == room &&
                w->joiner == joiner_ && answered_ && !hostHeard_) {

@@ -10,6 +10,7 @@
 #include "net/Servers.h"
 
 #include "adapters/net/RoomKey.h"
+#include "net/Link.h"
 #include "net/Room.h"
 
 #include <QObject>
@@ -17,6 +18,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,7 +33,10 @@ using q2::net::LobbyText;
 using q2::net::LobbyUrl;
 using q2::net::ParseLobbyUrl;
 
-class Rendezvous : public QObject {
+// When no path between the two answers, the rendezvous carries the match's packets itself, as
+// a link: a joiner's host reads as the address "" there, a host's joiner as its number in
+// sixteen hexadecimal digits.
+class Rendezvous : public QObject, public q2::net::Link {
     Q_OBJECT
   public:
     enum class Failure {
@@ -76,9 +81,12 @@ class Rendezvous : public QObject {
     // host says it heard (answerHeard()) or the room is none (failed()).
     void answer(const q2::net::RoomWord& word);
     bool hosting() const { return hosting_; }
-    // The match's packets through the broker itself, for when no path between the two answers,
-    // sealed as the words are: a joiner's to its host (`joiner` unused), a host's to `joiner`.
-    void relay(std::uint64_t joiner, std::string_view bytes);
+    // The match's packets through the broker itself, sealed as the words are: a joiner's to its
+    // host, a host's to a joiner. At most once (a lost one is the session's to repeat).
+    void send(const q2::net::Address& to, std::string_view bytes) override;
+    std::optional<q2::net::Datagram> receive() override;
+    // How many packets the broker may have brought that the session has not read yet.
+    static constexpr std::size_t kRelayedKept = 256;
 
   signals:
     void answered(const q2::net::RoomWord& joiner); // the host: a joiner is coming
@@ -88,11 +96,11 @@ class Rendezvous : public QObject {
     void lost(const QString& why); // the host: the broker is gone; the room reopens when it is back
     void reopened();               // the host: ... and it is back, the room's word said again
     void answerHeard();            // a joiner: its host heard its answer (the room is live)
-    // A packet the broker carried: from `joiner` (the host's), or from the host (a joiner's, 0).
-    void relayed(quint64 joiner, const std::string& bytes);
+    void arrived();                // a packet the broker carried, to receive()
 
   private:
     struct Client;
+    std::deque<q2::net::Datagram> relayed_;
     void start();
     void keyed(std::optional<RoomKey> k);
     void connected(int rc);

@@ -52,67 +52,7 @@ q2::net::Address UdpLink::addressOf(const QHostAddress& host, quint16 port) {
     return q2::net::HostPortText(h.toString().toStdString(), port);
 }
 
-void UdpLink::attach(IcePath* path) {
-    if (ice_)
-        ice_->disconnect(this);
-    ice_ = path;
-    if (path)
-        connect(path, &IcePath::arrived, this, &UdpLink::arrived);
-}
-
-namespace {
-
-// A host's joiner through the rendezvous: "rendezvous/" and its number in hexadecimal.
-q2::net::Address RelayedFrom(std::uint64_t joiner) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string a = std::string(UdpLink::kRelayAddress) + '/';
-    for (int shift = 60; shift >= 0; shift -= 4)
-        a.push_back(kHex[(joiner >> shift) & 15]);
-    return a;
-}
-
-} // namespace
-
-bool UdpLink::ThroughRendezvous(const q2::net::Address& a) {
-    const std::string_view prefix = kRelayAddress;
-    return a.compare(0, prefix.size(), prefix) == 0 &&
-           (a.size() == prefix.size() || a[prefix.size()] == '/');
-}
-
-void UdpLink::attach(Rendezvous* room) {
-    if (room_)
-        room_->disconnect(this);
-    room_ = room;
-    relayed_.clear();
-    if (!room)
-        return;
-    connect(room, &Rendezvous::relayed, this, [this](quint64 joiner, const std::string& bytes) {
-        if (!room_ || relayed_.size() >= kRelayedKept || bytes.size() > q2::net::kMaxPacket)
-            return; // a flood the session has not caught up with costs only itself
-        relayed_.push_back({room_->hosting() ? RelayedFrom(joiner) : kRelayAddress, bytes});
-        emit arrived();
-    });
-}
-
 void UdpLink::send(const q2::net::Address& to, std::string_view bytes) {
-    if (to == kIceAddress) {
-        if (ice_)
-            ice_->send(bytes);
-        return;
-    }
-    if (ThroughRendezvous(to)) {
-        if (!room_)
-            return;
-        if (to.size() == std::string_view(kRelayAddress).size()) {
-            room_->relay(0, bytes);
-            return;
-        }
-        // A host's joiner, by the number this link wrote.
-        const std::string hex = to.substr(std::string_view(kRelayAddress).size() + 1);
-        if (hex.size() == 16 && hex.find_first_not_of("0123456789abcdef") == std::string::npos)
-            room_->relay(std::stoull(hex, nullptr, 16), bytes);
-        return;
-    }
     // The address back from its own text (only ever one this link wrote), with the one parser
     // of host and port; a port is always written.
     q2::net::HostPort hp;
@@ -128,16 +68,8 @@ void UdpLink::send(const q2::net::Address& to, std::string_view bytes) {
 std::optional<q2::net::Datagram> UdpLink::receive() {
     // One byte over the largest packet: an oversized datagram reads as oversized.
     QNetworkDatagram d = NextDatagram(socket_, q2::net::kMaxPacket + 1);
-    if (!d.isValid()) {
-        if (std::optional<std::string> b = ice_ ? ice_->receive() : std::nullopt)
-            return q2::net::Datagram{kIceAddress, std::move(*b)};
-        if (!relayed_.empty()) {
-            q2::net::Datagram r = std::move(relayed_.front());
-            relayed_.pop_front();
-            return r;
-        }
+    if (!d.isValid())
         return std::nullopt;
-    }
     q2::net::Datagram out;
     out.from = addressOf(d.senderAddress(), static_cast<quint16>(d.senderPort()));
     out.bytes = d.data().toStdString();

@@ -3,17 +3,13 @@
 // address reached over IPv6 reads as IPv4).
 #pragma once
 
-#include "adapters/net/IcePath.h"
-#include "adapters/net/Rendezvous.h"
 #include "net/Link.h"
 
 #include <QHostAddress>
 #include <QNetworkDatagram>
 #include <QObject>
-#include <QPointer>
 #include <QUdpSocket>
 
-#include <deque>
 #include <string>
 
 namespace qtv {
@@ -32,31 +28,11 @@ class UdpLink : public QObject, public q2::net::Link {
     void send(const q2::net::Address& to, std::string_view bytes) override;
     std::optional<q2::net::Datagram> receive() override;
 
-    // A path through the routers (ICE) that this link carries too, beside its socket: what
-    // comes over it reads as from kIceAddress, and what is sent there goes over it.
-    void attach(IcePath* path);
-    // The path attached, while it lives and carries something; null otherwise.
-    const IcePath* path() const { return ice_ && ice_->ready() ? ice_.data() : nullptr; }
-    static constexpr const char* kIceAddress = "ice";
-
-    // The room's rendezvous, which carries the match's packets itself when no path answers:
-    // what comes through it reads as from kRelayAddress (a joiner's host) or from
-    // "rendezvous/" and the joiner's number (a host's joiner), and what is sent there goes
-    // through it.
-    void attach(Rendezvous* room);
-    static constexpr const char* kRelayAddress = "rendezvous";
-    static bool ThroughRendezvous(const q2::net::Address& a);
-    // How many packets the rendezvous may have brought that the session has not read yet.
-    static constexpr std::size_t kRelayedKept = 256;
-
   signals:
     void arrived();
 
   private:
     QUdpSocket socket_;
-    QPointer<IcePath> ice_;
-    QPointer<Rendezvous> room_;
-    std::deque<q2::net::Datagram> relayed_;
 };
 
 // This machine's addresses another player could reach, for the host to give out.
