@@ -47,33 +47,29 @@ void Hosting::openOn(const qtv::LobbyUrl& lobby, const qtv::IceServers& ice, qtv
     if (link_)
         link_->carry(qtv::kRendezvousLink, room_.get());
     connect(room_.get(), &qtv::Rendezvous::failed, this,
-            [this, server = QString::fromStdString(qtv::LobbyText(lobby))](qtv::Rendezvous::Failure,
-                                                                           const QString& why) {
+            [this, server = QString::fromStdString(qtv::LobbyText(lobby))](
+                qtv::Rendezvous::Failure, const q2::net::Failure& why) {
                 DeleteLater(room_); // not under its own signal
-                NetNews n{NetNews::LobbyUnreachable, {}, 0, why};
-                n.server = server;
-                tell(n);
+                tell({.kind = NetNews::LobbyUnreachable, .why = {why}, .server = server});
             });
     // A broker that restarts or a network that blinks: the room waits for it and reopens
     // under its code. A match under way does not need the room, and says nothing of it.
     connect(room_.get(), &qtv::Rendezvous::lost, this,
-            [this, server = QString::fromStdString(qtv::LobbyText(lobby))](const QString& why) {
-                if (busy_)
-                    return;
-                NetNews n{NetNews::LobbyLost, {}, 0, why};
-                n.server = server;
-                say_(n);
+            [this,
+             server = QString::fromStdString(qtv::LobbyText(lobby))](const q2::net::Failure& why) {
+                if (!busy_)
+                    say_({.kind = NetNews::LobbyLost, .why = {why}, .server = server});
             });
     // The code is shown once the room can be found by it, not before.
     connect(room_.get(), &qtv::Rendezvous::opened, this, [this] {
         shown_ = true;
-        say_({NetNews::RoomOpened, {}, 0, QString::fromStdString(code_)});
+        say_({.kind = NetNews::RoomOpened, .code = QString::fromStdString(code_)});
         if (gatherFailed_)
-            tell({NetNews::NoPath, {}, 0, *gatherFailed_});
+            tell({.kind = NetNews::NoPath, .why = {*gatherFailed_}});
     });
     connect(room_.get(), &qtv::Rendezvous::reopened, this, [this] {
         if (!busy_)
-            say_({NetNews::RoomReopened, {}, 0, QString::fromStdString(code_)});
+            say_({.kind = NetNews::RoomReopened, .code = QString::fromStdString(code_)});
     });
     // A joiner's word: its path's description; the checks begin (one joiner at a time).
     connect(room_.get(), &qtv::Rendezvous::answered, this, [this](const q2::net::RoomWord& w) {
@@ -94,23 +90,23 @@ void Hosting::askRouter() {
     router_ = std::make_unique<qtv::RouterPort>(port_);
     connect(router_.get(), &qtv::RouterPort::opened, this,
             [this](const QString& address, const QString&, bool again) {
-                NetNews n{again ? NetNews::RouterAgain : NetNews::RouterOpened, {}, port_, address};
-                n.nearby = NearbyAddress(port_);
                 outside_ = address;
                 offer();
-                tell(n);
+                tell({.kind = again ? NetNews::RouterAgain : NetNews::RouterOpened,
+                      .port = port_,
+                      .address = address,
+                      .nearby = NearbyAddress(port_)});
             });
-    connect(router_.get(), &qtv::RouterPort::notOpened, this, [this](const QString& why) {
-        tell({NetNews::RouterRefused, {}, 0, why});
+    connect(router_.get(), &qtv::RouterPort::notOpened, this, [this](const q2::net::Why& why) {
+        tell({.kind = NetNews::RouterRefused, .why = why});
     });
-    connect(router_.get(), &qtv::RouterPort::lost, this, [this](const QString& why) {
+    connect(router_.get(), &qtv::RouterPort::lost, this, [this](const q2::net::Why& why) {
         outside_.clear();
         offer();
-        tell({NetNews::RouterLost, {}, 0, why});
+        tell({.kind = NetNews::RouterLost, .why = why});
     });
-    connect(router_.get(), &qtv::RouterPort::behindAnotherNat, this, [this] {
-        tell({NetNews::RouterBehindNat, {}, 0, {}});
-    });
+    connect(router_.get(), &qtv::RouterPort::behindAnotherNat, this,
+            [this] { tell({.kind = NetNews::RouterBehindNat}); });
 }
 
 Hosting::~Hosting() {
@@ -138,37 +134,35 @@ void Hosting::makePath() {
     });
     connect(ice_.get(), &qtv::IcePath::opened, this,
             [this](qtv::IcePath::Kind kind, const QString& pair) {
-                tell({NetNews::PathOpened, {}, static_cast<int>(kind), pair});
+                tell({.kind = NetNews::PathOpened, .path = PathOf(kind), .address = pair});
             });
-    connect(ice_.get(), &qtv::IcePath::failed, this, [this](const QString& why) {
+    connect(ice_.get(), &qtv::IcePath::failed, this, [this](const q2::net::Failure& why) {
         // This side's addresses could not be gathered (no joiner yet): the room opens without
         // a path, offering the addresses alone, and says so once it is open; gathering again
         // would fail again.
         if (!answered_) {
             gatherFailed_ = why;
             if (shown_)
-                tell({NetNews::NoPath, {}, 0, why});
+                tell({.kind = NetNews::NoPath, .why = {why}});
             return;
         }
         // The path of a match under way is the match's (its silence ends it), and a match
         // that no path carried is the rendezvous's: nothing to say of it then.
         if (busy_)
             return;
-        tell({NetNews::NoPath, {}, 0, why});
+        tell({.kind = NetNews::NoPath, .why = {why}});
         // A joiner's attempt that failed, or went quiet during the checks, frees the room for
         // the next: a fresh agent (fresh credentials) and the room's word anew.
         QTimer::singleShot(0, this, &Hosting::renewPath); // not under the path's signal
     });
     connect(ice_.get(), &qtv::IcePath::relayRefused, this,
             [this](const QString& relay, qtv::IcePath::RelayFailure why) {
-                tell({NetNews::NoRelay, {}, static_cast<int>(why), relay});
+                tell({.kind = NetNews::NoRelay, .address = relay, .relay = RelayOf(why)});
             });
-    connect(ice_.get(), &qtv::IcePath::stunSilent, this, [this](const QString& stun) {
-        tell({NetNews::NoStun, {}, 0, stun});
-    });
-    connect(ice_.get(), &qtv::IcePath::serverNotFound, this, [this](const QString& name) {
-        tell({NetNews::CannotFind, {}, 0, name});
-    });
+    connect(ice_.get(), &qtv::IcePath::stunSilent, this,
+            [this](const QString& stun) { tell({.kind = NetNews::NoStun, .address = stun}); });
+    connect(ice_.get(), &qtv::IcePath::serverNotFound, this,
+            [this](const QString& name) { tell({.kind = NetNews::CannotFind, .typed = name}); });
     ice_->gather();
 }
 

@@ -58,8 +58,9 @@ class Hosting : public QObject {
     bool answered_ = false; // a joiner's path is being checked (one at a time)
     bool opened_ = false;   // the room is asked to open
     bool shown_ = false;
-    std::optional<QString> gatherFailed_; // this side's path could not be gathered: why    // ...
-                                          // and its word is on the rendezvous: its code is shown
+    std::optional<q2::net::Failure>
+        gatherFailed_; // this side's path could not be gathered: why    // ...
+                       // and its word is on the rendezvous: its code is shown
     // How long the room waits for this side's path to be gathered (a STUN server's answer).
     static constexpr int kGatherMs = 3000;
     std::string code_;

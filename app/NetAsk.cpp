@@ -85,7 +85,7 @@ void NetPlay::addMenuItem(qtv::GameView& v, q2::GameWindow& ss) {
 void NetPlay::cancel() {
     if (lookup_.active() || roomJoin_) {
         stopLookup();
-        say({NetNews::GaveUp, {}, 0, {}});
+        say({.kind = NetNews::GaveUp});
         view().setStatus({});
         return;
     }

@@ -3,6 +3,8 @@
 // is English whatever the window's language, for scripts and logs.
 #pragma once
 
+#include "adapters/net/IcePath.h"
+#include "net/Failure.h"
 #include "net/FrameEffects.h"
 #include "net/Runner.h"
 #include "net/Session.h"
@@ -14,22 +16,21 @@
 
 namespace app {
 
-// A room's path: 0 direct, 1 through NAT, 2 relayed (TURN), or this, the rendezvous itself.
-constexpr int kThroughRendezvous = 3;
-
 struct NetNews {
+    // Each kind names the fields it reads; the others stay as they are made.
     enum Kind {
         None,
-        Waiting,        // number: the port; text: the addresses to give out
-        WaitingAgain,   // the joiner went quiet before the start; number, text: as Waiting
-        CannotWait,     // number: the port; text: why
-        CannotOpen,     // a joiner's socket; text: why
-        NotAnAddress,   // text: what was typed
-        Connecting,     // text: the host as typed
-        LookingForRoom, // text: the room's code
-        CannotFind,     // text: the name
-        Playing,        // side, number: the input delay in frames; text: the other's address
-        PlayingOn,      // the same, after a wait or a pause
+        Waiting,        // port; address: the addresses to give out
+        WaitingAgain,   // the joiner went quiet before the start; as Waiting
+        CannotWait,     // port, why
+        CannotOpen,     // a joiner's socket: why
+        NotAnAddress,   // typed
+        Connecting,     // typed: the host
+        LookingForRoom, // code
+        CannotFind,     // typed: the name
+        Playing,        // side (this player's), delay, lockstep, address: the other's; path
+                        // and roundTripMs over a room's path
+        PlayingOn,      // side, delay: after a wait or a pause
         Late,           // side: the one waited for
         PausedBy,       // side
         Away,           // this player looked away; the match goes on; side: the other
@@ -38,56 +39,78 @@ struct NetNews {
         Stalled,       // the other side's game stopped going on
         Unanswered,    // the other side never acknowledged our inputs
         Uncorrectable, // a correction found no saved state: the match ended
-        Apart,         // number: the frame; text: the match's recording, if any
-        StoodStill,    // this machine stood still: number: for how many seconds
-        NoAnswer,      // text: the host as typed
+        Apart,         // frame; recording: the match's, if any
+        StoodStill,    // this machine stood still: seconds
+        NoAnswer,      // typed: the host
         OtherVersion,
         Busy,
         OtherBuild,
         GaveUp,
-        RouterOpened,  // number: the port; text: the address to hand out; nearby: this
-                       // machine's on its own network
+        RouterOpened,  // port (this machine's); address: to hand out; nearby: this machine's
+                       // own on its network
         RouterAgain,   // the router had lost the forwarding and forwards again: as RouterOpened
-        RouterRefused, // text: why
-        RouterLost,    // the forwarding went and the router does not make it again; text: why
+        RouterRefused, // why
+        RouterLost,    // the forwarding went and the router does not make it again: why
         RouterBehindNat,
-        RoomOpened,        // text: the room's code, to give the other player (shown above)
-        LobbyUnreachable,  // the rendezvous cannot be reached; text: why; number: a waiting
-                           // host's port (0: a joiner), nearby: its addresses
-        LobbyLost,         // a waiting host's rendezvous went; it is tried again; text: why
-        RoomReopened,      // ... and is back, the room open again; text: the room's code
-        NoSuchRoom,        // text: the code
+        RoomOpened,        // code: to give the other player (shown above)
+        LobbyUnreachable,  // the rendezvous cannot be reached: server, why; a waiting host's
+                           // port (0: a joiner) and nearby: its addresses
+        LobbyLost,         // a waiting host's rendezvous went; it is tried again: server, why
+        RoomReopened,      // ... and is back, the room open again: code
+        NoSuchRoom,        // code
         NoLobby,           // a code was typed, and no rendezvous is set
-        PathOpened,        // number: a path's kind (below); text: the pair
-        NoPath,            // the room's other side answered, and no path works; text: why
-        ThroughRendezvous, // no path works, and the rendezvous carries the match; text: why
-        NoRelay,           // the TURN relay gave no address; text: its address; number: why
-                           // (IcePath's RelayFailure: 0 untold, 1 refused, 2 silent)
-        NoStun,            // the STUN server did not answer; text: its address
-    } kind = None;
+        PathOpened,        // path, address: the pair
+        NoPath,            // the room's other side answered, and no path works: why
+        ThroughRendezvous, // no path works, and the rendezvous carries the match: why
+        NoRelay,           // the TURN relay gave no address: address (the relay's), relay
+        NoStun,            // the STUN server did not answer: address (the server's)
+    };
+    // How the match's packets go: the plain link (to an address), or over a room's path.
+    enum class Path { Plain, Direct, ThroughNat, Relayed, Rendezvous };
+    // Why a relay gave no address, where it was told: it refused the user or password, or it
+    // does not answer at all.
+    enum class Relay { Untold, Refused, Silent };
+
+    Kind kind = None;
     q2::net::Side side = q2::net::Side::White;
-    long long number = 0;
-    QString text;
-    bool lockstep = false; // Playing: the match waits for both players' keys (no rollback)
-    // The English of `text` where the screen's is translated (output lines are English).
-    std::string english{};
-    QString nearby{}; // RouterOpened, RouterAgain: the address on this machine's own network
-    // Playing over a room's path: its kind (as PathOpened's number; -1: the plain link) and
-    // the round trip measured before the start.
-    int pathKind = -1;
-    int roundTripMs = 0;
-    QString room{};   // a waiting host's: its room's code (the view shows it on its own)
-    QString server{}; // LobbyUnreachable, LobbyLost: the rendezvous, as the player gave it
-    QString before{}; // a host waiting again: what ended its last match, as the screen said it
+    int port = 0;
+    int delay = 0;         // frames
+    bool lockstep = false; // the match waits for both players' keys (no rollback)
+    Path path = Path::Plain;
+    int roundTripMs = 0; // measured before the start
+    QString address{};
+    QString nearby{};
+    QString typed{}; // as the player typed it
+    QString code{};  // a room's
+    q2::net::Why why{};
+    Relay relay = Relay::Untold;
+    std::int64_t frame = 0;
+    int seconds = 0;
+    QString recording{};
+    QString server{}; // the rendezvous, as the player gave it
+    // On any news of a waiting host: its room's code (the view shows it on its own), and what
+    // ended its last match, as the screen said it.
+    QString room{};
+    QString before{};
     bool operator==(const NetNews&) const = default;
 };
+// The news as the screen says it (the player's language) and as the output line does (English):
+// both from one table, a row for each kind.
 QString ScreenText(const NetNews& n);
 std::string OutputLine(const NetNews& n);
+// Whether the table has a row for `k` (every kind but None has one).
+bool Told(NetNews::Kind k);
+
+// A room's path as the news names it.
+NetNews::Path PathOf(qtv::IcePath::Kind k);
+// Why a relay gave no address, as the news tells it.
+NetNews::Relay RelayOf(qtv::IcePath::RelayFailure f);
 
 // How a match that has begun is told: its side, delay and way of playing, and the other side's
-// address; over a room's path (`pathKind` as PathOpened's number, -1: the plain link), that
-// path's other end `pathRemote` and the round trip measured before the start.
-NetNews NewsOfStart(const q2::net::Session& s, int pathKind, const QString& pathRemote);
+// address; over a room's path, that path's other end `pathRemote` and the round trip measured
+// before the start.
+NetNews NewsOfStart(const q2::net::Session& s, NetNews::Path path = NetNews::Path::Plain,
+                    const QString& pathRemote = {});
 
 // What a match under way says now, given what the line shows (`shown`), or nothing new: the
 // other side waited for (past a moment), a pause, this player looking away, or playing on.

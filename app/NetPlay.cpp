@@ -94,7 +94,7 @@ void NetPlay::say(const NetNews& given) {
         n.room = hosting_->roomCode();
     // A host without its room waits on: it says where it is reached.
     if (hosting_ && !runner_ && n.kind == NetNews::LobbyUnreachable) {
-        n.number = link_->port();
+        n.port = link_->port();
         n.nearby = AddressesToGive();
     }
     said_ = n.kind;
@@ -103,13 +103,12 @@ void NetPlay::say(const NetNews& given) {
 
 void NetPlay::openLink(quint16 port, bool hosting) {
     link_ = std::make_unique<qtv::MatchLink>();
-    QString why;
-    std::string english;
-    if (!link_->open(hosting ? port : 0, why, english)) {
+    q2::net::Failure why;
+    if (!link_->open(hosting ? port : 0, why)) {
         link_.reset();
-        NetNews n{hosting ? NetNews::CannotWait : NetNews::CannotOpen, {}, port, why};
-        n.english = english;
-        say(n);
+        say({.kind = hosting ? NetNews::CannotWait : NetNews::CannotOpen,
+             .port = port,
+             .why = {why}});
         return;
     }
     connect(link_.get(), &qtv::MatchLink::arrived, this, &NetPlay::tick);
@@ -157,7 +156,7 @@ bool NetPlay::join(const QString& text) {
         peerText_ = QString::fromStdString(*code);
         forget();
         if (!choices.lobby) {
-            say({NetNews::NoLobby, {}, 0, {}});
+            say({.kind = NetNews::NoLobby});
             return false;
         }
         joinRoom(*code);
@@ -166,13 +165,13 @@ bool NetPlay::join(const QString& text) {
     q2::net::HostPort hp;
     std::string why;
     if (!q2::net::ParseHostPort(text.toStdString(), q2::net::kDefaultPort, hp, why)) {
-        say({NetNews::NotAnAddress, {}, 0, text});
+        say({.kind = NetNews::NotAnAddress, .typed = text});
         return false;
     }
     choices.lastAddress = text.toStdString();
     peerText_ = text;
     forget();
-    say({NetNews::Connecting, {}, 0, text});
+    say({.kind = NetNews::Connecting, .typed = text});
     QHostAddress literal;
     if (literal.setAddress(QString::fromStdString(hp.host))) {
         joinAt(literal.toString(), hp.port, text);
@@ -189,7 +188,7 @@ void NetPlay::lookUp(const QString& name, quint16 port) {
         name, [this, port, typed](const QString& address) { joinAt(address, port, typed); },
         [this, typed] {
             stopLookup();
-            say({NetNews::CannotFind, {}, 0, typed});
+            say({.kind = NetNews::CannotFind, .typed = typed});
         });
 }
 
@@ -201,7 +200,7 @@ void NetPlay::stopLookup() {
 }
 
 void NetPlay::joinRoom(const std::string& code) {
-    say({NetNews::LookingForRoom, {}, 0, QString::fromStdString(code)});
+    say({.kind = NetNews::LookingForRoom, .code = QString::fromStdString(code)});
     qApp->installEventFilter(this); // Escape and F4 give up
     roomJoin_ = std::make_unique<RoomJoin>(*choices.lobby, choices.ice, peerText_);
     connect(roomJoin_.get(), &RoomJoin::said, this, &NetPlay::say);
@@ -237,10 +236,9 @@ void NetPlay::joinRelayed() {
         return;
     }
     link_->carry(qtv::kRendezvousLink, relay_.get());
-    say({NetNews::PathOpened,
-         {},
-         kThroughRendezvous,
-         QString::fromStdString(qtv::LobbyText(*choices.lobby))});
+    say({.kind = NetNews::PathOpened,
+         .path = NetNews::Path::Rendezvous,
+         .address = QString::fromStdString(qtv::LobbyText(*choices.lobby))});
     joinSession(q2::net::Links::On(qtv::kRendezvousLink));
 }
 
@@ -250,7 +248,7 @@ void NetPlay::joinAt(const QString& address, quint16 port, const QString& name) 
         return;
     QHostAddress a;
     if (address.isEmpty() || !a.setAddress(address)) {
-        say({NetNews::CannotFind, {}, 0, name});
+        say({.kind = NetNews::CannotFind, .typed = name});
         return;
     }
     if (openJoinLink())
@@ -380,12 +378,12 @@ void NetPlay::sayStarted() {
     // rendezvous: the broker carries it, slower but playing.
     const q2::net::Link& carrier = link_->carrier(session_->peer());
     if (const auto* path = dynamic_cast<const qtv::IcePath*>(&carrier); path && path->ready())
-        say(NewsOfStart(*session_, static_cast<int>(path->kind()), path->remote()));
+        say(NewsOfStart(*session_, PathOf(path->kind()), path->remote()));
     else if (dynamic_cast<const qtv::Rendezvous*>(&carrier) && choices.lobby)
-        say(NewsOfStart(*session_, kThroughRendezvous,
+        say(NewsOfStart(*session_, NetNews::Path::Rendezvous,
                         QString::fromStdString(qtv::LobbyText(*choices.lobby))));
     else
-        say(NewsOfStart(*session_, -1, {}));
+        say(NewsOfStart(*session_));
 }
 
 void NetPlay::tick() {
@@ -407,7 +405,9 @@ void NetPlay::tick() {
             break;
         case Session::Event::Reopened:
             // With what waiting says: a second line would hide it.
-            say({NetNews::WaitingAgain, {}, link_->port(), AddressesToGive()});
+            say({.kind = NetNews::WaitingAgain,
+                 .port = link_->port(),
+                 .address = AddressesToGive()});
             break;
         case Session::Event::Started:
             beginMatch();
@@ -424,9 +424,10 @@ void NetPlay::tick() {
         if (hosting_)
             hosting_->setBusy(false);
         if (said_ == NetNews::None) {
-            NetNews n{NetNews::Waiting, {}, link_->port(), AddressesToGive()};
-            n.before = lastEnd_;
-            say(n);
+            say({.kind = NetNews::Waiting,
+                 .port = link_->port(),
+                 .address = AddressesToGive(),
+                 .before = lastEnd_});
         }
         break;
     case Session::State::Playing:

@@ -1,12 +1,17 @@
-// A reason from a library or the network, said in the player's language: the reasons the
-// program gives are English (the output line's), each part ("; " between) looked up in one
-// table; a part the table does not know stays as it is.
+// A reason from a library or the network, said in the player's language (the screen) or in
+// English (the output line, for scripts and logs): one table of both texts for each fault; a
+// fault the game has no words for is told in the library's own.
 #pragma once
+
+#include "net/Failure.h"
 
 #include <QString>
 
+#include <string>
+
 namespace app {
 
-QString Reason(const QString& english);
+QString Reason(const q2::net::Why& why);
+std::string EnglishReason(const q2::net::Why& why);
 
 } // namespace app

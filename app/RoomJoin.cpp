@@ -40,13 +40,14 @@ RoomJoin::RoomJoin(const qtv::LobbyUrl& lobby, const qtv::IceServers& ice, QStri
                 if (over_)
                     return;
                 over_ = true;
-                opened_ = NetNews{NetNews::PathOpened, {}, static_cast<int>(kind), pair};
+                opened_ =
+                    NetNews{.kind = NetNews::PathOpened, .path = PathOf(kind), .address = pair};
                 // A relay that failed is told first (what is said once the match is on goes
                 // unseen): its asking ends within two seconds.
                 if (!path_->probing())
                     pathOpened();
             });
-    connect(path_.get(), &qtv::IcePath::failed, this, [this](const QString& why) {
+    connect(path_.get(), &qtv::IcePath::failed, this, [this](const q2::net::Failure& why) {
         pathFailed_ = why;
         if (hostWord_)
             answer();
@@ -58,32 +59,31 @@ RoomJoin::RoomJoin(const qtv::LobbyUrl& lobby, const qtv::IceServers& ice, QStri
     });
     connect(path_.get(), &qtv::IcePath::relayRefused, this,
             [this](const QString& relay, qtv::IcePath::RelayFailure why) {
-                emit said({NetNews::NoRelay, {}, static_cast<int>(why), relay});
+                emit said({.kind = NetNews::NoRelay, .address = relay, .relay = RelayOf(why)});
                 if (opened_)
                     pathOpened();
             });
-    connect(path_.get(), &qtv::IcePath::stunSilent, this, [this](const QString& stun) {
-        emit said({NetNews::NoStun, {}, 0, stun});
-    });
+    connect(path_.get(), &qtv::IcePath::stunSilent, this,
+            [this](const QString& stun) { emit said({.kind = NetNews::NoStun, .address = stun}); });
     connect(path_.get(), &qtv::IcePath::serverNotFound, this, [this](const QString& name) {
-        emit said({NetNews::CannotFind, {}, 0, name});
+        emit said({.kind = NetNews::CannotFind, .typed = name});
     });
     connect(room_.get(), &qtv::Rendezvous::offered, this, [this](const q2::net::RoomWord& w) {
         hostWord_ = w;
         answer();
     });
     connect(room_.get(), &qtv::Rendezvous::failed, this,
-            [this](qtv::Rendezvous::Failure why, const QString& detail) {
+            [this](qtv::Rendezvous::Failure why, const q2::net::Failure& detail) {
                 if (why == qtv::Rendezvous::Failure::NoRoom) {
-                    fail({NetNews::NoSuchRoom, {}, 0, typed_});
+                    fail({.kind = NetNews::NoSuchRoom, .code = typed_});
                 } else if (why == qtv::Rendezvous::Failure::Busy) {
-                    fail({NetNews::Busy, {}, 0, {}});
+                    fail({.kind = NetNews::Busy});
                 } else if (why == qtv::Rendezvous::Failure::OtherVersion) {
-                    fail({NetNews::OtherVersion, {}, 0, {}});
+                    fail({.kind = NetNews::OtherVersion});
                 } else {
-                    NetNews n{NetNews::LobbyUnreachable, {}, 0, detail};
-                    n.server = QString::fromStdString(qtv::LobbyText(lobby_));
-                    fail(n);
+                    fail({.kind = NetNews::LobbyUnreachable,
+                          .why = {detail},
+                          .server = QString::fromStdString(qtv::LobbyText(lobby_))});
                 }
             });
 }
@@ -131,7 +131,7 @@ void RoomJoin::relayOrWait() {
     if (over_ || !hostHeard_)
         return;
     over_ = true;
-    emit said({NetNews::ThroughRendezvous, {}, 0, *pathFailed_});
+    emit said({.kind = NetNews::ThroughRendezvous, .why = {*pathFailed_}});
     emit throughRendezvous();
 }
 
@@ -160,7 +160,7 @@ void RoomJoin::answer() {
         over_ = true;
         emit atAddress(at->first, at->second);
     } else {
-        fail({NetNews::NoSuchRoom, {}, 0, typed_});
+        fail({.kind = NetNews::NoSuchRoom, .code = typed_});
     }
 }
 

@@ -52,7 +52,7 @@ class RoomJoin : public QObject {
     std::optional<NetNews> opened_; // the path works, and waits for a relay's failure to be told
     // This side's path failed before the room was found: said once the room has answered (an
     // offline player hears first that the rendezvous cannot be reached).
-    std::optional<QString> pathFailed_;
+    std::optional<q2::net::Failure> pathFailed_;
 };
 
 // Of the addresses a host's room gives, the one to join: one of this machine's own networks

@@ -116,14 +116,6 @@
         <translation>the connection was lost</translation>
     </message>
     <message>
-        <source>二つのルーターのあいだに直接の経路がありません</source>
-        <translation>no direct path between the two routers</translation>
-    </message>
-    <message>
-        <source>TURN 中継が必要です (--turn)</source>
-        <translation>a TURN relay is needed: --turn</translation>
-    </message>
-    <message>
         <source>中継サーバーを通しても経路がありません</source>
         <translation>no path, not even through the relay</translation>
     </message>
@@ -637,23 +629,23 @@ Start (F1)</translation>
         <translation>Password</translation>
     </message>
     <message>
-        <source>next stage&apos;s pass word: st2</source>
+        <source>next stage's pass word: st2</source>
         <translation>Next stage password: st2</translation>
     </message>
     <message>
-        <source>next stage&apos;s pass word: 7</source>
+        <source>next stage's pass word: 7</source>
         <translation>Next stage password: 7</translation>
     </message>
     <message>
-        <source>next stage&apos;s pass word: 61</source>
+        <source>next stage's pass word: 61</source>
         <translation>Next stage password: 61</translation>
     </message>
     <message>
-        <source>next stage&apos;s pass word: 385</source>
+        <source>next stage's pass word: 385</source>
         <translation>Next stage password: 385</translation>
     </message>
     <message>
-        <source>next stage&apos;s pass word: 5281</source>
+        <source>next stage's pass word: 5281</source>
         <translation>Next stage password: 5281</translation>
     </message>
     <message>
@@ -858,7 +850,7 @@ Start (F1)</translation>
     </message>
     <message>
         <source>ルーターがさらに別の NAT の内側にあります (プロバイダーの共有アドレスなど): 外からはこのホストに届きません。相手にホストしてもらうか、部屋コードで対戦してください (--lobby)</source>
-        <translation>Your router is behind another NAT (the provider&apos;s shared address, or a private one): players outside cannot reach this host; let the other player host, or play by room code (--lobby)</translation>
+        <translation>Your router is behind another NAT (the provider's shared address, or a private one): players outside cannot reach this host; let the other player host, or play by room code (--lobby)</translation>
     </message>
     <message>
         <source>入力遅延(&amp;D):</source>
@@ -874,7 +866,7 @@ Start (F1)</translation>
     </message>
     <message>
         <source>自分のキーをすぐ動かし、相手の遅れは後から直す(&amp;R)</source>
-        <translation>My keys act at once; the other player&apos;s are corrected as they arrive (&amp;rollback)</translation>
+        <translation>My keys act at once; the other player's are corrected as they arrive (&amp;rollback)</translation>
     </message>
     <message>
         <source>ポート %1 で待てません: %2</source>
@@ -958,11 +950,51 @@ Start (F1)</translation>
     </message>
     <message>
         <source>相手のゲームは計算が異なります (別のビルド)</source>
-        <translation>The other player&apos;s game computes differently (another build)</translation>
+        <translation>The other player's game computes differently (another build)</translation>
     </message>
     <message>
         <source>%1 に書き込めないため、記録を止めました</source>
         <translation>Recording stopped: cannot write %1</translation>
+    </message>
+    <message>
+        <source>UPnP: ルーターが外側のアドレスを教えません</source>
+        <translation>UPnP: the router gives no outside address</translation>
+    </message>
+    <message>
+        <source>UPnP: ルーターのポート %1〜%2 はすべて使われています</source>
+        <translation>UPnP: the router's ports %1 to %2 are taken</translation>
+    </message>
+    <message>
+        <source>NAT-PMP: ルーターが断りました (%1)</source>
+        <translation>NAT-PMP: the router refused (%1)</translation>
+    </message>
+    <message>
+        <source>二つのルーターのあいだに直接の経路がありません、TURN 中継が必要です (--turn)</source>
+        <translation>no direct path between the two routers; a TURN relay is needed: --turn</translation>
+    </message>
+    <message>
+        <source>そのアドレスはすでに使われています</source>
+        <translation>the address is already in use</translation>
+    </message>
+    <message>
+        <source>許可がありません</source>
+        <translation>permission denied</translation>
+    </message>
+    <message>
+        <source>そのアドレスはこのマシンにありません</source>
+        <translation>the address is not available on this machine</translation>
+    </message>
+    <message>
+        <source>資源が足りません (開いているファイルが多すぎるかもしれません)</source>
+        <translation>out of resources (too many open files?)</translation>
+    </message>
+    <message>
+        <source>このシステムはその操作に対応していません</source>
+        <translation>this system does not support the operation</translation>
+    </message>
+    <message>
+        <source>ソケットのエラー %1</source>
+        <translation>socket error %1</translation>
     </message>
 </context>
 </TS>

@@ -20,16 +20,16 @@
 namespace qtv {
 
 // Why a connection to the broker failed or ended, from libmosquitto's code and the socket's
-// errno, in the words the status line knows.
-inline QString ConnectionFailure(int rc, int e) {
-    return rc == MOSQ_ERR_CONN_LOST   ? QStringLiteral("the connection was lost")
-           : rc == MOSQ_ERR_KEEPALIVE ? QStringLiteral("timed out")
-           : rc != MOSQ_ERR_ERRNO     ? QString::fromUtf8(mosquitto_strerror(rc))
-           : e == ECONNREFUSED        ? QStringLiteral("connection refused")
-           : e == ETIMEDOUT           ? QStringLiteral("timed out")
-           : e == EHOSTUNREACH || e == ENETUNREACH
-               ? QStringLiteral("no route to it")
-               : QStringLiteral("the connection failed (error %1)").arg(e);
+// errno.
+inline q2::net::Failure ConnectionFailure(int rc, int e) {
+    using q2::net::Fault;
+    return rc == MOSQ_ERR_CONN_LOST   ? q2::net::Failure{Fault::ConnectionLost}
+           : rc == MOSQ_ERR_KEEPALIVE ? q2::net::Failure{Fault::TimedOut}
+           : rc != MOSQ_ERR_ERRNO ? q2::net::Failure{Fault::Other, rc, 0, mosquitto_strerror(rc)}
+           : e == ECONNREFUSED    ? q2::net::Failure{Fault::ConnectionRefused}
+           : e == ETIMEDOUT       ? q2::net::Failure{Fault::TimedOut}
+           : e == EHOSTUNREACH || e == ENETUNREACH ? q2::net::Failure{Fault::NoRoute}
+                                                   : q2::net::Failure{Fault::ConnectFailed, e};
 }
 
 // The broker's client and the thread that derives the key and connects (a name's lookup may
@@ -99,7 +99,7 @@ struct Rendezvous::Client {
         const int e = errno; // the socket's, on this thread
         if (rc == 0)
             return;
-        const QString why = ConnectionFailure(rc, e);
+        const q2::net::Failure why = ConnectionFailure(rc, e);
         static_cast<Client*>(self)->post([why](Rendezvous* r) { r->dropped(why); });
     }
     static void onPublish(mosquitto*, void* self, int mid) {

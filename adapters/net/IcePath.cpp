@@ -16,17 +16,6 @@ namespace qtv {
 
 namespace {
 
-// Both routers give another outside port for every destination (symmetric NATs): only a relay
-// both reach could join them.
-constexpr const char* kNoPath = "no direct path between the two routers; a TURN relay is needed: "
-                                "--turn";
-// Not even the relay joins them (one side's relay refused it, or the other side has none and
-// its router lets nothing in).
-constexpr const char* kNoPathWithRelay = "no path, not even through the relay";
-// This side's STUN server never answered: its router's outside address is unknown, and the
-// other side could not reach it.
-constexpr const char* kNoPathNoStun = "the STUN server did not answer";
-
 // Whether every address of this machine in a description is one that no one outside its
 // own network reaches (private, shared, unique local, link-local): such a machine is behind
 // a router, and a STUN server that answers always gives it an address outside.
@@ -178,7 +167,7 @@ void IcePath::startGathering() {
     if (over_)
         return;
     if (!agent_ || stream_ == 0) {
-        fail(QStringLiteral("cannot gather this machine's addresses"));
+        fail({q2::net::Fault::CannotGather});
         return;
     }
     if (!servers_.stunHost.empty())
@@ -189,7 +178,7 @@ void IcePath::startGathering() {
                                   static_cast<guint>(servers_.turnPort), servers_.turnUser.c_str(),
                                   servers_.turnPassword.c_str(), NICE_RELAY_TYPE_TURN_UDP);
     if (!nice_agent_gather_candidates(agent_, stream_))
-        fail(QStringLiteral("cannot gather this machine's addresses"));
+        fail({q2::net::Fault::CannotGather});
 }
 
 void IcePath::onGatheringDone(NiceAgent* agent, unsigned, void* self) {
@@ -295,7 +284,7 @@ bool IcePath::setRemote(const std::string& description) {
     // The other side's words, however they came: the agent reads them and takes what is a
     // candidate; nothing else is done with them.
     if (nice_agent_parse_remote_sdp(agent_, description.c_str()) <= 0) {
-        fail(QStringLiteral("the other side's addresses cannot be read"));
+        fail({q2::net::Fault::RemoteUnreadable});
         return false;
     }
     deadline_.start(kCheckMs);
@@ -306,7 +295,7 @@ void IcePath::onStateChanged(NiceAgent* agent, unsigned stream, unsigned compone
                              void* self) {
     auto* p = static_cast<IcePath*>(self);
     if (state == NICE_COMPONENT_STATE_FAILED) {
-        p->fail(p->ready_ ? QStringLiteral("the path stopped working") : p->noPath());
+        p->fail(p->ready_ ? q2::net::Failure{q2::net::Fault::PathStopped} : p->noPath());
         return;
     }
     // Connected: a pair answered and is chosen (nominated at once); the checks of pairs that
@@ -354,13 +343,17 @@ std::optional<q2::net::Datagram> IcePath::receive() {
     return d;
 }
 
-QString IcePath::noPath() const {
-    return QString::fromLatin1(relayAsked_   ? kNoPathWithRelay
-                               : stunSilent_ ? kNoPathNoStun
-                                             : kNoPath);
+q2::net::Failure IcePath::noPath() const {
+    // With a relay, not even it joins them (one side's relay refused it, or the other side has
+    // none and its router lets nothing in); without a STUN server's answer, this side's outside
+    // address is unknown and the other could not reach it; otherwise both routers give another
+    // outside port for every destination (symmetric NATs): only a relay both reach joins them.
+    return {relayAsked_   ? q2::net::Fault::NoPathEvenRelayed
+            : stunSilent_ ? q2::net::Fault::StunSilent
+                          : q2::net::Fault::NoDirectPath};
 }
 
-void IcePath::fail(const QString& why) {
+void IcePath::fail(const q2::net::Failure& why) {
     if (over_)
         return;
     over_ = true;

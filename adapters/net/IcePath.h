@@ -6,6 +6,7 @@
 #pragma once
 
 #include "adapters/net/NameLookup.h"
+#include "net/Failure.h"
 #include "net/Link.h"
 #include "net/Servers.h"
 
@@ -66,7 +67,7 @@ class IcePath : public QObject, public q2::net::Link {
   signals:
     void gathered();
     void opened(qtv::IcePath::Kind kind, const QString& pair);
-    void failed(const QString& why);
+    void failed(const q2::net::Failure& why);
     void arrived();
     // A relay was given and gave this side no address: the checks go on without it.
     void relayRefused(const QString& relay, qtv::IcePath::RelayFailure why);
@@ -81,7 +82,7 @@ class IcePath : public QObject, public q2::net::Link {
     static void onGatheringDone(NiceAgent*, unsigned stream, void* self);
     static void onStateChanged(NiceAgent*, unsigned stream, unsigned component, unsigned state,
                                void* self);
-    void fail(const QString& why);
+    void fail(const q2::net::Failure& why);
     void makeAgent();
     void dropAgent();
     void startGathering();
@@ -90,7 +91,7 @@ class IcePath : public QObject, public q2::net::Link {
     static void onProbed(NiceAgent*, unsigned stream, void* self);
     static void onProbeCandidate(NiceAgent*, NiceCandidate* c, void* self);
     void probed(RelayFailure why);
-    QString noPath() const;
+    q2::net::Failure noPath() const;
     void looked(); // a server's name was looked up (found or not)
     int lookups_ = 0;
     NameLookup stunLookup_, turnLookup_;

@@ -23,9 +23,7 @@ class MatchLink : public QObject, public q2::net::Link {
         connect(&socket_, &UdpLink::arrived, this, &MatchLink::arrived);
     }
     // The socket: see UdpLink::open.
-    bool open(quint16 port, QString& why, std::string& english) {
-        return socket_.open(port, why, english);
-    }
+    bool open(quint16 port, q2::net::Failure& why) { return socket_.open(port, why); }
     quint16 port() const { return socket_.port(); }
 
     // Carries `link` (a Qt object with an arrived() signal) under `name` until it goes.

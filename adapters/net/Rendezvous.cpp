@@ -41,8 +41,7 @@ Rendezvous::Rendezvous(LobbyUrl url, QObject* parent)
     deadline_.setSingleShot(true);
     connect(&deadline_, &QTimer::timeout, this, [this] {
         if (!connected_)
-            fail(Failure::Unreachable,
-                 QStringLiteral("no answer within %1 s").arg(kDeadlineMs / 1000));
+            fail(Failure::Unreachable, {q2::net::Fault::NoAnswerWithin, kDeadlineMs / 1000});
         else if (!hosting_ && !asked_)
             ask(); // no word that opens: someone may have put another in its place
         else if (!hosting_)
@@ -51,7 +50,7 @@ Rendezvous::Rendezvous(LobbyUrl url, QObject* parent)
     reconnect_.setSingleShot(true);
     connect(&reconnect_, &QTimer::timeout, this, [this] {
         if (!connected_)
-            fail(Failure::Unreachable, QStringLiteral("the connection was lost"));
+            fail(Failure::Unreachable, {q2::net::Fault::ConnectionLost});
     });
     restore_.setSingleShot(true);
     connect(&restore_, &QTimer::timeout, this, [this] {
@@ -146,7 +145,7 @@ void Rendezvous::start() {
         const int rc = mosquitto_connect_async(m, url.host.c_str(), url.port, kKeepAliveS);
         const int e = errno;
         if (rc != MOSQ_ERR_SUCCESS) {
-            const QString why = ConnectionFailure(rc, e);
+            const q2::net::Failure why = ConnectionFailure(rc, e);
             c->post([why](Rendezvous* r) { r->dropped(why); });
         }
     });
@@ -154,7 +153,7 @@ void Rendezvous::start() {
 
 void Rendezvous::keyed(std::optional<RoomKey> k) {
     if (!k) {
-        fail(Failure::Unreachable, QStringLiteral("the room's key cannot be made"));
+        fail(Failure::Unreachable, {q2::net::Fault::NoRoomKey});
         return;
     }
     key_ = std::move(k);
@@ -167,8 +166,9 @@ void Rendezvous::connected(int rc) {
     if (!client_ || !client_->m || !key_ || done_)
         return;
     if (rc != 0) {
-        fail(Failure::Unreachable, rc < 0 ? QStringLiteral("cannot connect")
-                                          : QString::fromUtf8(mosquitto_connack_string(rc)));
+        fail(Failure::Unreachable,
+             rc < 0 ? q2::net::Failure{q2::net::Fault::CannotConnect}
+                    : q2::net::Failure{q2::net::Fault::Other, rc, 0, mosquitto_connack_string(rc)});
         return;
     }
     connected_ = true;
@@ -206,7 +206,7 @@ void Rendezvous::subscribed() {
         deadline_.start(kRetainedMs);
 }
 
-void Rendezvous::dropped(const QString& why) {
+void Rendezvous::dropped(const q2::net::Failure& why) {
     // A host's broker that was reached and is lost: the client tries again (backing off) and
     // the room reopens under its code when the broker is back.
     if (hosting_ && connected_ && !done_) {
@@ -217,7 +217,7 @@ void Rendezvous::dropped(const QString& why) {
         return;
     }
     // Never reached, or a joiner's lost: either way the room cannot be found any more.
-    fail(Failure::Unreachable, connected_ ? QStringLiteral("the connection was lost") : why);
+    fail(Failure::Unreachable, connected_ ? q2::net::Failure{q2::net::Fault::ConnectionLost} : why);
 }
 
 void Rendezvous::publishOffer() {
@@ -392,7 +392,7 @@ void Rendezvous::answer(const q2::net::RoomWord& word) {
     heardWait_.start(kHeardMs);
 }
 
-void Rendezvous::fail(Failure why, const QString& detail) {
+void Rendezvous::fail(Failure why, const q2::net::Failure& detail) {
     if (done_)
         return;
     done_ = true;

@@ -10,6 +10,7 @@
 #include "net/Servers.h"
 
 #include "adapters/net/RoomKey.h"
+#include "net/Failure.h"
 #include "net/Link.h"
 #include "net/Room.h"
 
@@ -91,12 +92,14 @@ class Rendezvous : public QObject, public q2::net::Link {
   signals:
     void answered(const q2::net::RoomWord& joiner); // the host: a joiner is coming
     void offered(const q2::net::RoomWord& host);    // a joiner: the host's word
-    void failed(qtv::Rendezvous::Failure why, const QString& detail);
-    void opened();                 // the host: the room's word is on the broker, to be found
-    void lost(const QString& why); // the host: the broker is gone; the room reopens when it is back
-    void reopened();               // the host: ... and it is back, the room's word said again
-    void answerHeard();            // a joiner: its host heard its answer (the room is live)
-    void arrived();                // a packet the broker carried, to receive()
+    // `detail`: why the broker cannot be reached (Unreachable).
+    void failed(qtv::Rendezvous::Failure why, const q2::net::Failure& detail);
+    void opened(); // the host: the room's word is on the broker, to be found
+    // The host: the broker is gone; the room reopens when it is back.
+    void lost(const q2::net::Failure& why);
+    void reopened();    // the host: ... and it is back, the room's word said again
+    void answerHeard(); // a joiner: its host heard its answer (the room is live)
+    void arrived();     // a packet the broker carried, to receive()
 
   private:
     struct Client;
@@ -104,11 +107,11 @@ class Rendezvous : public QObject, public q2::net::Link {
     void start();
     void keyed(std::optional<RoomKey> k);
     void connected(int rc);
-    void dropped(const QString& why);
+    void dropped(const q2::net::Failure& why);
     void subscribed();
     void heard(const std::string& topic, const std::string& payload);
     void heardAlone(const std::string& plain); // opened already (see BrokerClient)
-    void fail(Failure why, const QString& detail);
+    void fail(Failure why, const q2::net::Failure& detail = {});
     void publishOffer();
     void ask();
     void restoreSoon();

@@ -38,7 +38,7 @@ struct RouterPort::Outcome {
     enum Kind { Opened, Refused, BehindNat } kind = Refused;
     std::string address; // Opened: the outside address and port
     QString how;         // Opened: "UPnP", "NAT-PMP"
-    std::string why;     // Refused
+    q2::net::Why why;    // Refused
     bool again = false;  // Opened: the router had lost the forwarding and made it again
 };
 
@@ -113,13 +113,13 @@ struct RouterPort::Router {
     }
 
     // UPnP: finds the router (again when the one known stopped answering).
-    bool discover(std::string& why) {
+    bool discover(q2::net::Why& why) {
         if (haveUrls && !Answers(urls.controlURL))
             forget();
         if (haveUrls)
             return true;
         if (!CanSearch()) {
-            why = "no UPnP router answered";
+            why = {{q2::net::Fault::NoUpnpRouter}};
             return false;
         }
         int error = 0;
@@ -129,7 +129,7 @@ struct RouterPort::Router {
             upnpDiscoverDevice("urn:schemas-upnp-org:device:InternetGatewayDevice:1", kDiscoverMs,
                                nullptr, nullptr, UPNP_LOCAL_PORT_ANY, 0, 2, &error);
         if (!devices) {
-            why = "no UPnP router answered";
+            why = {{q2::net::Fault::NoUpnpRouter}};
             return false;
         }
 #if MINIUPNPC_API_VERSION >= 18
@@ -146,7 +146,7 @@ struct RouterPort::Router {
 #endif
         freeUPNPDevlist(devices);
         if (found == 0) {
-            why = "no UPnP router answered";
+            why = {{q2::net::Fault::NoUpnpRouter}};
             return false;
         }
         haveUrls = true;
@@ -163,7 +163,7 @@ struct RouterPort::Router {
                 IsUnreachableOutside(ext))
                 behindNat = true;
             else
-                why = "the UPnP router is not connected";
+                why = {{q2::net::Fault::UpnpNotConnected}};
             return false;
         }
         return true;
@@ -181,7 +181,7 @@ struct RouterPort::Router {
 
     // Maps our `port` from the first outside port, `from` up, that the router gives us:
     // another machine of the home may hold one (a second host).
-    bool upnpMap(quint16 port, quint16 from, std::string& why) {
+    bool upnpMap(quint16 port, quint16 from, q2::net::Why& why) {
         const std::string p = std::to_string(port), lease = std::to_string(kLeaseS);
         for (unsigned e = from; e < from + kPortsToTry && e <= 65535; ++e) {
             const std::string ext = std::to_string(e);
@@ -195,12 +195,12 @@ struct RouterPort::Router {
                 return true;
             }
             if (r != 718) {
-                why = std::string("UPnP: ") + strupnperror(r);
+                why = {{q2::net::Fault::UpnpRefused, r, 0, strupnperror(r)}};
                 return false;
             }
         }
-        why = "UPnP: the router's ports " + std::to_string(from) + " to " +
-              std::to_string(std::min(65535u, from + kPortsToTry - 1u)) + " are taken";
+        why = {{q2::net::Fault::UpnpPortsTaken, from,
+                static_cast<int>(std::min(65535u, from + kPortsToTry - 1u))}};
         return false;
     }
 
@@ -220,7 +220,7 @@ struct RouterPort::Router {
             return o;
         }
         if (r != UPNPCOMMAND_SUCCESS || !ext[0] || std::strcmp(ext, "0.0.0.0") == 0) {
-            o.why = "UPnP: the router gives no outside address";
+            o.why = {{q2::net::Fault::UpnpNoOutsideAddress}};
             return o;
         }
         if (known && upnpOurs(outside, port)) {
@@ -272,7 +272,7 @@ struct RouterPort::Router {
         Outcome o;
         natpmp_t n;
         if (initnatpmp(&n, 0, 0) < 0) {
-            o.why = "NAT-PMP: no default gateway";
+            o.why = {{q2::net::Fault::NatPmpNoGateway}};
             return o;
         }
         natpmpresp_t resp{};
@@ -280,10 +280,8 @@ struct RouterPort::Router {
         if (asked < 0) {
             closenatpmp(&n);
             // "Network failure": the router has no outside address to give.
-            o.why = asked == NATPMP_ERR_NETWORKFAILURE
-                        ? "the NAT-PMP router has no public outside address (it may be behind "
-                          "another NAT)"
-                        : "no NAT-PMP router answered";
+            o.why = {{asked == NATPMP_ERR_NETWORKFAILURE ? q2::net::Fault::NatPmpNoPublicAddress
+                                                         : q2::net::Fault::NoNatPmpRouter}};
             return o;
         }
         char text[INET_ADDRSTRLEN] = {};
@@ -308,7 +306,7 @@ struct RouterPort::Router {
         const int r = sent < 0 ? sent : natpmpAsk(n, resp);
         closenatpmp(&n);
         if (r < 0) {
-            o.why = "NAT-PMP: the router refused (" + std::to_string(r) + ")";
+            o.why = {{q2::net::Fault::NatPmpRefused, r}};
             return o;
         }
         if (lifetime == 0)
@@ -347,13 +345,13 @@ struct RouterPort::Router {
         n.again = n.kind == Outcome::Opened && was != None;
         if (n.kind != Outcome::Refused)
             return n;
-        n.why = u.why.empty() ? n.why : u.why + "; " + n.why;
+        n.why.insert(n.why.begin(), u.why.begin(), u.why.end());
         return n;
     }
 
     void remove(quint16 port) {
         if (method == Upnp) {
-            std::string why;
+            q2::net::Why why;
             // Where the router's daemon answers now: it may have restarted elsewhere.
             if (discover(why)) {
                 const std::string e = std::to_string(outside);

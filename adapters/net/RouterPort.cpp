@@ -87,9 +87,9 @@ void RouterPort::told(const Outcome& o) {
         if (o.kind == Outcome::BehindNat)
             emit behindAnotherNat();
         else if (wasOpen)
-            emit lost(QString::fromStdString(o.why));
+            emit lost(o.why);
         else
-            emit notOpened(QString::fromStdString(o.why));
+            emit notOpened(o.why);
     }
     last_ = std::make_shared<Outcome>(o);
 }

@@ -5,6 +5,8 @@
 // router; the answer comes back on the game's thread.
 #pragma once
 
+#include "net/Failure.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -41,9 +43,9 @@ class RouterPort : public QObject {
     // when it changes, and with `again` when the router had lost the forwarding and forwards
     // the port again.
     void opened(const QString& address, const QString& how, bool again);
-    void notOpened(const QString& why);
+    void notOpened(const q2::net::Why& why);
     // A forwarding that worked is gone and the router does not make it again (`why`).
-    void lost(const QString& why);
+    void lost(const q2::net::Why& why);
     // The router's own outside address is private or the provider's shared one: it is behind
     // another NAT, and no forwarding of its can let players outside in.
     void behindAnotherNat();

@@ -14,32 +14,31 @@ UdpLink::UdpLink(QObject* parent) : QObject(parent) {
 
 namespace {
 
-// The toolkit's own text is translated with the rest of it.
-std::string EnglishSocketError(QAbstractSocket::SocketError e) {
+q2::net::Failure SocketFailure(QAbstractSocket::SocketError e, const QString& words) {
+    using q2::net::Fault;
     switch (e) {
     case QAbstractSocket::AddressInUseError:
-        return "the address is already in use";
+        return {Fault::AddressInUse};
     case QAbstractSocket::SocketAccessError:
-        return "permission denied";
+        return {Fault::PermissionDenied};
     case QAbstractSocket::SocketAddressNotAvailableError:
-        return "the address is not available on this machine";
+        return {Fault::AddressNotAvailable};
     case QAbstractSocket::SocketResourceError:
-        return "out of resources (too many open files?)";
+        return {Fault::OutOfResources};
     case QAbstractSocket::UnsupportedSocketOperationError:
-        return "this system does not support the operation";
+        return {Fault::Unsupported};
     default:
-        return "socket error " + std::to_string(static_cast<int>(e));
+        return {Fault::SocketError, static_cast<int>(e), 0, words.toStdString()};
     }
 }
 
 } // namespace
 
-bool UdpLink::open(quint16 port, QString& why, std::string& english) {
+bool UdpLink::open(quint16 port, q2::net::Failure& why) {
     // Any: both IPv4 and IPv6 where the system has both.
     if (socket_.bind(QHostAddress::Any, port)) // no address reuse: one game a port
         return true;
-    why = socket_.errorString();
-    english = EnglishSocketError(socket_.error());
+    why = SocketFailure(socket_.error(), socket_.errorString());
     return false;
 }
 

@@ -3,6 +3,7 @@
 // address reached over IPv6 reads as IPv4).
 #pragma once
 
+#include "net/Failure.h"
 #include "net/Link.h"
 
 #include <QHostAddress>
@@ -18,9 +19,8 @@ class UdpLink : public QObject, public q2::net::Link {
     Q_OBJECT
   public:
     explicit UdpLink(QObject* parent = nullptr);
-    // Binds `port` (0: any free port) on every address; false with the reason otherwise: as
-    // the player reads it (translated) and in English (for output lines and logs).
-    bool open(quint16 port, QString& why, std::string& english);
+    // Binds `port` (0: any free port) on every address; false with the reason otherwise.
+    bool open(quint16 port, q2::net::Failure& why);
     quint16 port() const { return socket_.localPort(); }
     // The text the session names an address by.
     static q2::net::Address addressOf(const QHostAddress& host, quint16 port);

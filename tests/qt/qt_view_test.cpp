@@ -4,6 +4,7 @@
 #include "adapters/net/RouterPort.h"
 #include "adapters/sdl/Gamepads.h"
 #include "app/NetNews.h"
+#include "app/Reasons.h"
 #include "app/Settings.h"
 #include "app/StatusLine.h"
 #include "ending/Ending.h"
@@ -110,6 +111,7 @@ class QtViewTest : public QObject {
     void escapeAndF4LeaveTheStory();
     void aMatchsNewsIsSaidWholeInThePlayersLanguage();
     void whatChangesWhilePlayingShowsAFewTimesASecond();
+    void everyKindOfNewsHasBothItsTexts();
     void aMatchUnderWaySaysTheMostPressingNews();
     void theNetworkDialogSaysWhyItsFieldsCannotBeTaken();
     void aWaitingHostsRoomCodeStandsWholeWithACopyButton();
@@ -673,25 +675,36 @@ void QtViewTest::aWaitingHostsRoomCodeStandsWholeWithACopyButton() {
 
 void QtViewTest::aMatchsNewsIsSaidWholeInThePlayersLanguage() {
     using app::NetNews;
-    NetNews refused{NetNews::RouterRefused,
-                    {},
-                    0,
-                    QStringLiteral("no UPnP router answered; NAT-PMP: no default gateway")};
+    using q2::net::Failure;
+    using q2::net::Fault;
+    const NetNews refused{.kind = NetNews::RouterRefused,
+                          .why = {Failure{Fault::NoUpnpRouter}, Failure{Fault::NatPmpNoGateway}}};
     NetNews roomRefused = refused;
     roomRefused.room = QStringLiteral("GJS4-M8D1");
-    NetNews down{NetNews::LobbyUnreachable, {}, 0, QStringLiteral("connection refused")};
-    down.server = QStringLiteral("mqtt://10.99.0.1");
-    NetNews lost{NetNews::LobbyLost, {}, 0, QStringLiteral("the connection was lost")};
-    lost.server = down.server;
-    NetNews playing{NetNews::Playing, q2::net::Side::White, 0, QStringLiteral("[fd00::2]:47521")};
-    playing.pathKind = 0;
-    NetNews relayedPlay{NetNews::Playing, q2::net::Side::Red, 0,
-                        QStringLiteral("mqtts://broker.example.org:8883")};
-    relayedPlay.pathKind = app::kThroughRendezvous;
-    relayedPlay.roundTripMs = 62;
-    NetNews failed{
-        NetNews::LobbyUnreachable, {}, 0, QStringLiteral("the connection failed (error 113)")};
-    failed.server = down.server;
+    const NetNews down{.kind = NetNews::LobbyUnreachable,
+                       .why = {Failure{Fault::ConnectionRefused}},
+                       .server = QStringLiteral("mqtt://10.99.0.1")};
+    const NetNews lost{
+        .kind = NetNews::LobbyLost, .why = {Failure{Fault::ConnectionLost}}, .server = down.server};
+    const NetNews playing{.kind = NetNews::Playing,
+                          .side = q2::net::Side::White,
+                          .path = NetNews::Path::Direct,
+                          .address = QStringLiteral("[fd00::2]:47521")};
+    const NetNews relayedPlay{.kind = NetNews::Playing,
+                              .side = q2::net::Side::Red,
+                              .path = NetNews::Path::Rendezvous,
+                              .roundTripMs = 62,
+                              .address = QStringLiteral("mqtts://broker.example.org:8883")};
+    const NetNews failed{.kind = NetNews::LobbyUnreachable,
+                         .why = {Failure{Fault::ConnectFailed, 113}},
+                         .server = down.server};
+    // A library's own words where the game has none; a number where the fault has one.
+    const NetNews unknown{.kind = NetNews::NoPath,
+                          .why = {Failure{Fault::Other, 7, 0, "the agent said %1 %2 no"}}};
+    const NetNews taken{.kind = NetNews::RouterRefused,
+                        .why = {Failure{Fault::UpnpPortsTaken, 47521, 47536}}};
+    const NetNews socket{
+        .kind = NetNews::CannotWait, .port = 47521, .why = {Failure{Fault::AddressInUse}}};
     struct Case {
         NetNews n;
         const char *ja, *en, *out; // what the screen says in each language; the output line
@@ -709,15 +722,15 @@ void QtViewTest::aMatchsNewsIsSaidWholeInThePlayersLanguage() {
          "Lost the rendezvous mqtt://10.99.0.1: the connection was lost — the room reopens",
          "lost the rendezvous mqtt://10.99.0.1: the connection was lost; the room reopens under "
          "the same code when it is back"},
-        {{NetNews::LookingForRoom, {}, 0, QStringLiteral("ABCD-EFGH")},
+        {{.kind = NetNews::LookingForRoom, .code = QStringLiteral("ABCD-EFGH")},
          "部屋 ABCD-EFGH を探しています",
          "Looking for room ABCD-EFGH",
          "looking for room ABCD-EFGH"},
-        {{NetNews::StoodStill, {}, 8, {}},
+        {{.kind = NetNews::StoodStill, .seconds = 8},
          "このマシンが 8 秒間止まっていた",
          "This machine stood still for 8 s",
          "this machine stood still for 8 s"},
-        {{NetNews::Stalled, {}, 0, {}},
+        {{.kind = NetNews::Stalled},
          "相手のゲームが 10 秒間進みません",
          "their game has not moved on for 10 s",
          "their game has not moved on for 10 s"},
@@ -726,7 +739,7 @@ void QtViewTest::aMatchsNewsIsSaidWholeInThePlayersLanguage() {
          "You: WHITE · input delay 0 frames (0\u00A0ms) · path: direct, round trip 0\u00A0ms",
          "playing white against [fd00::2]:47521 direct (round trip 0 ms)"},
         // No path: the rendezvous carries the match, and says so with its round trip.
-        {{NetNews::ThroughRendezvous, {}, 0, QStringLiteral("the STUN server did not answer")},
+        {{.kind = NetNews::ThroughRendezvous, .why = {Failure{Fault::StunSilent}}},
          "相手への経路がありません (STUN サーバーが応答しませんでした)。ランデブー経由で対戦します",
          "No path to the other player (the STUN server did not answer): the match goes through "
          "the rendezvous instead",
@@ -737,19 +750,31 @@ void QtViewTest::aMatchsNewsIsSaidWholeInThePlayersLanguage() {
          "playing red against mqtts://broker.example.org:8883 relayed through the rendezvous "
          "(round trip 62 ms)"},
         // A relay that gave no address: which of refused and silent, where it was told.
-        {{NetNews::NoRelay, {}, 1, QStringLiteral("192.0.2.9:3478")},
+        {{.kind = NetNews::NoRelay,
+          .address = QStringLiteral("192.0.2.9:3478"),
+          .relay = NetNews::Relay::Refused},
          "中継サーバー 192.0.2.9:3478 がユーザー名かパスワードを受け付けません",
          "The relay 192.0.2.9:3478 refused the user or password",
          "the relay 192.0.2.9:3478 refused the user or password; looking for a path without it"},
-        {{NetNews::NoRelay, {}, 2, QStringLiteral("192.0.2.9:3478")},
+        {{.kind = NetNews::NoRelay,
+          .address = QStringLiteral("192.0.2.9:3478"),
+          .relay = NetNews::Relay::Silent},
          "中継サーバー 192.0.2.9:3478 が応答しません",
          "The relay 192.0.2.9:3478 does not answer",
          "the relay 192.0.2.9:3478 does not answer; looking for a path without it"},
-        {{NetNews::NoRelay, {}, 0, QStringLiteral("192.0.2.9:3478")},
+        {{.kind = NetNews::NoRelay, .address = QStringLiteral("192.0.2.9:3478")},
          "がアドレスをくれません",
          "gave no address (it refused the user or password, or cannot be reached)",
          "the relay 192.0.2.9:3478 gave no address (it refused the user or password, or cannot be "
          "reached); looking for a path without it"},
+        {unknown, "相手への経路がありません: the agent said %1 %2 no",
+         "No path to the other player: the agent said %1 %2 no",
+         "no path to the other player: the agent said %1 %2 no"},
+        {taken, "ポート 47521〜47536 はすべて使われています", "ports 47521 to 47536 are taken",
+         "the router did not open the port: UPnP: the router's ports 47521 to 47536 are taken"},
+        {socket, "ポート 47521 で待てません: そのアドレスはすでに使われています",
+         "the address is already in use",
+         "cannot wait on port 47521: the address is already in use"},
     };
     for (bool english : {false, true}) {
         std::optional<English> lang;
@@ -762,8 +787,9 @@ void QtViewTest::aMatchsNewsIsSaidWholeInThePlayersLanguage() {
             const QString want = QString::fromUtf8(english ? c.en : c.ja);
             QVERIFY2(screen.contains(want), qPrintable(screen + QStringLiteral(" / ") + want));
             QVERIFY2(!screen.contains(QStringLiteral("  ")), qPrintable(screen));
-            if (!english) // no English reason inside a Japanese line
-                QVERIFY2(
+            if (!english && std::none_of(c.n.why.begin(), c.n.why.end(),
+                                         [](const Failure& f) { return f.fault == Fault::Other; }))
+                QVERIFY2( // no English reason inside a Japanese line
                     !screen.contains(QRegularExpression(QStringLiteral("[a-z]{4,} [a-z]{3,}"))),
                     qPrintable(screen));
             QVERIFY2(
@@ -771,6 +797,30 @@ void QtViewTest::aMatchsNewsIsSaidWholeInThePlayersLanguage() {
                 qPrintable(QString::fromStdString(app::OutputLine(c.n))));
         }
     }
+}
+
+void QtViewTest::everyKindOfNewsHasBothItsTexts() {
+    using app::NetNews;
+    {
+        // A reason's English on the screen is its output line's, word for word.
+        English lang;
+        QVERIFY(lang.loaded());
+        for (int f = 0; f <= static_cast<int>(q2::net::Fault::SocketError); ++f) {
+            const q2::net::Why why{{static_cast<q2::net::Fault>(f), 3, 9, "words"}};
+            QCOMPARE(app::Reason(why).toStdString(), app::EnglishReason(why));
+            QVERIFY(!app::EnglishReason(why).empty());
+        }
+    }
+    for (int k = NetNews::Waiting; k <= NetNews::NoStun; ++k) {
+        const NetNews n{.kind = static_cast<NetNews::Kind>(k)};
+        QVERIFY2(app::Told(n.kind), qPrintable(QString::number(k)));
+        QVERIFY2(!app::OutputLine(n).empty(), qPrintable(QString::number(k)));
+        // Giving up clears the line: the player did it, and knows.
+        QVERIFY2(app::ScreenText(n).isEmpty() == (n.kind == NetNews::GaveUp),
+                 qPrintable(QString::number(k)));
+    }
+    QVERIFY(!app::Told(NetNews::None));
+    QVERIFY(app::ScreenText({}).isEmpty());
 }
 
 void QtViewTest::aMatchUnderWaySaysTheMostPressingNews() {
@@ -785,25 +835,25 @@ void QtViewTest::aMatchUnderWaySaysTheMostPressingNews() {
         // The other side waited for comes first, even over a pause or a look away.
         {{Side::White, true, true, Side::Red, true, 2},
          NetNews::Playing,
-         NetNews{NetNews::Late, Side::Red, 0, {}}},
+         NetNews{.kind = NetNews::Late, .side = Side::Red}},
         {{Side::Red, true, false, Side::White, false, 0},
          NetNews::Playing,
-         NetNews{NetNews::Late, Side::White, 0, {}}},
+         NetNews{.kind = NetNews::Late, .side = Side::White}},
         // Then who paused, then that this player looked away.
         {{Side::White, false, true, Side::Red, true, 2},
          NetNews::Late,
-         NetNews{NetNews::PausedBy, Side::Red, 0, {}}},
+         NetNews{.kind = NetNews::PausedBy, .side = Side::Red}},
         {{Side::Red, false, false, Side::Red, true, 0},
          NetNews::Playing,
-         NetNews{NetNews::Away, Side::White, 0, {}}},
+         NetNews{.kind = NetNews::Away, .side = Side::White}},
         // The match's first line stays; anything else gives way to playing on.
         {{Side::White, false, false, Side::White, false, 3}, NetNews::Playing, std::nullopt},
         {{Side::White, false, false, Side::White, false, 3},
          NetNews::Late,
-         NetNews{NetNews::PlayingOn, Side::White, 3, {}}},
+         NetNews{.kind = NetNews::PlayingOn, .side = Side::White, .delay = 3}},
         {{Side::Red, false, false, Side::White, false, 0},
          NetNews::PlayingOn,
-         NetNews{NetNews::PlayingOn, Side::Red, 0, {}}},
+         NetNews{.kind = NetNews::PlayingOn, .side = Side::Red}},
     };
     for (const Case& c : cases)
         QCOMPARE(app::NewsWhilePlaying(c.now, c.shown), c.want);
@@ -855,9 +905,9 @@ void QtViewTest::whatChangesWhilePlayingShowsAFewTimesASecond() {
     QtGame g;
     std::int64_t t = 0;
     app::StatusLine line(g.view, [&t] { return t; });
-    const NetNews late{NetNews::Late, q2::net::Side::Red, 0, {}};
-    const NetNews on{NetNews::PlayingOn, q2::net::Side::White, 0, {}};
-    const NetNews paused{NetNews::PausedBy, q2::net::Side::Red, 0, {}};
+    const NetNews late{.kind = NetNews::Late, .side = q2::net::Side::Red};
+    const NetNews on{.kind = NetNews::PlayingOn, .side = q2::net::Side::White};
+    const NetNews paused{.kind = NetNews::PausedBy, .side = q2::net::Side::Red};
     line.say(late);
     QVERIFY(line.shown() == late);
     QCOMPARE(g.view.status(), app::ScreenText(late));
@@ -874,7 +924,7 @@ void QtViewTest::whatChangesWhilePlayingShowsAFewTimesASecond() {
     // Anything else shows at once, however soon after, and what was held goes.
     t = 310;
     line.say(late);
-    const NetNews left{NetNews::Left, {}, 0, {}};
+    const NetNews left{.kind = NetNews::Left};
     line.say(left);
     QVERIFY(line.shown() == left);
     QTest::qWait(350);
@@ -1809,7 +1859,8 @@ void QtViewTest::networkDialogAndStatusSpeakBothLanguages() {
         QTRY_COMPARE(g.view.height(), height + qtv::GameView::kStatusHeight);
         QCOMPARE(g.view.status(), pick({"ポート 47521 で相手を待っています",
                                         "Waiting for the other player on port 47521"}));
-        QCOMPARE(app::ScreenText({app::NetNews::Playing, q2::net::Side::White, 2, {}}),
+        QCOMPARE(app::ScreenText(
+                     {.kind = app::NetNews::Playing, .side = q2::net::Side::White, .delay = 2}),
                  pick({"あなた: 白　入力遅延 2 フレーム (20\u00A0ms)",
                        "You: WHITE · input delay 2 frames (20\u00A0ms)"}));
         QCOMPARE(qtv::Tr("%1を待っています…").arg(qtv::Tr("赤")),
