@@ -60,6 +60,123 @@ QString SettingsPath() {
            QStringLiteral("/quendle2/quendle2.conf");
 }
 
+namespace {
+
+// One setting: taken when it reads as a value, counted as unusable when it does not.
+template <class Read, class Apply>
+void Take(const QSettings& f, const QString& key, int& bad, Read read, Apply apply) {
+    if (!f.contains(key))
+        return;
+    if (auto v = read(f.value(key)))
+        apply(*v);
+    else
+        ++bad;
+}
+
+// A server as typed, or "off", or empty (the default); anything else is unusable.
+template <class Parse> auto ServerOrOff(Parse parse) {
+    return [parse](const QVariant& v) -> std::optional<QString> {
+        const QString t = v.toString();
+        if (!t.isEmpty() && t != QStringLiteral("off") && !parse(t.toStdString()))
+            return std::nullopt;
+        return t;
+    };
+}
+
+void ReadPlay(const QSettings& f, Settings& s, int& bad) {
+    Take(
+        f, kScale, bad,
+        [](const QVariant& v) {
+            return v.toString() == QStringLiteral("auto") ? std::optional<int>(0) : Whole(v, 1, 4);
+        },
+        [&](int v) { s.scale = v; });
+    Take(f, kFull, bad, OnOff, [&](bool v) { s.fullScreen = v; });
+    Take(
+        f, kLang, bad,
+        [](const QVariant& v) -> std::optional<qtv::Language> {
+            if (v.toString() == QStringLiteral("en"))
+                return qtv::Language::English;
+            if (v.toString() == QStringLiteral("ja"))
+                return qtv::Language::Japanese;
+            return std::nullopt;
+        },
+        [&](qtv::Language v) { s.language = v; });
+    Take(f, kMusic, bad, OnOff, [&](bool v) { s.music = v; });
+    Take(f, kEffects, bad, OnOff, [&](bool v) { s.effects = v; });
+    Take(
+        f, kWinPoints, bad, [](const QVariant& v) { return Whole(v, 1, 5); },
+        [&](int v) { s.winPoints = v; });
+    Take(f, kFast, bad, OnOff, [&](bool v) { s.fast = v; });
+    const auto volume = [](const QVariant& v) -> std::optional<int> {
+        auto n = Whole(v, 0, 100);
+        return n && *n % 25 == 0 ? n : std::nullopt;
+    };
+    Take(f, kMusicVolume, bad, volume, [&](int v) { s.musicVolume = v; });
+    Take(f, kEffectsVolume, bad, volume, [&](int v) { s.effectsVolume = v; });
+}
+
+void ReadNetwork(const QSettings& f, Settings& s, int& bad) {
+    Take(
+        f, kPort, bad, [](const QVariant& v) { return Whole(v, 0, 65535); },
+        [&](int v) { s.port = static_cast<quint16>(v); });
+    Take(
+        f, kAddress, bad,
+        [](const QVariant& v) -> std::optional<QString> {
+            const QString t = v.toString();
+            // A host's name or address as the dialog takes it: printable, short.
+            if (t.size() > 255 ||
+                std::any_of(t.begin(), t.end(), [](QChar c) { return !c.isPrint(); }))
+                return std::nullopt;
+            return t;
+        },
+        [&](const QString& v) { s.address = v; });
+    Take(
+        f, kDelay, bad, [](const QVariant& v) { return Whole(v, -1, 12); },
+        [&](int v) { s.inputDelay = v; });
+    Take(f, kRollback, bad, OnOff, [&](bool v) { s.rollback = v; });
+    Take(f, kListed, bad, OnOff, [&](bool v) { s.listed = v; });
+    Take(f, kLobby, bad, ServerOrOff(qtv::ParseLobbyUrl), [&](const QString& v) { s.lobby = v; });
+    Take(f, kStun, bad, ServerOrOff(qtv::ParseStun), [&](const QString& v) { s.stun = v; });
+    Take(
+        f, kTurn, bad,
+        [](const QVariant& v) -> std::optional<QString> {
+            // Kept without a password: one written in is not taken (nor used).
+            const QString t = v.toString();
+            if (t.isEmpty())
+                return t;
+            const std::optional<qtv::IceServers> r = qtv::ParseTurn(t.toStdString(), "-");
+            if (!r || r->turnPassword != "-")
+                return std::nullopt;
+            return QString::fromStdString(qtv::TurnText(*r));
+        },
+        [&](const QString& v) { s.turn = v; });
+}
+
+// The keys: each a key that may carry a move, no key twice (or none of them is taken).
+void ReadKeys(const QSettings& f, Settings& s, int& bad) {
+    qtv::KeyBindings keys;
+    bool usable = true, any = false;
+    for (int m = 0; m < qtv::kMoves; ++m) {
+        if (!f.contains(kKeys[m]))
+            continue;
+        any = true;
+        if (const std::optional<int> k = qtv::KeyOfName(f.value(kKeys[m]).toString()))
+            keys.keys[static_cast<std::size_t>(m)] = *k;
+        else
+            usable = false;
+    }
+    for (int a = 0; a < qtv::kMoves; ++a)
+        for (int b = a + 1; b < qtv::kMoves; ++b)
+            if (keys.keys[static_cast<std::size_t>(a)] == keys.keys[static_cast<std::size_t>(b)])
+                usable = false;
+    if (any && usable)
+        s.keys = keys;
+    else if (any)
+        ++bad;
+}
+
+} // namespace
+
 Settings ReadSettings(const QString& path, QString& problem, SettingsFile* found) {
     Settings s;
     problem.clear();
@@ -98,116 +215,9 @@ Settings ReadSettings(const QString& path, QString& problem, SettingsFile* found
         return s;
     }
     int bad = 0;
-    const auto take = [&](const QString& key, auto read, auto apply) {
-        if (!f.contains(key))
-            return;
-        if (auto v = read(f.value(key)))
-            apply(*v);
-        else
-            ++bad;
-    };
-    take(
-        kScale,
-        [](const QVariant& v) {
-            return v.toString() == QStringLiteral("auto") ? std::optional<int>(0) : Whole(v, 1, 4);
-        },
-        [&](int v) { s.scale = v; });
-    take(kFull, OnOff, [&](bool v) { s.fullScreen = v; });
-    take(
-        kLang,
-        [](const QVariant& v) -> std::optional<qtv::Language> {
-            if (v.toString() == QStringLiteral("en"))
-                return qtv::Language::English;
-            if (v.toString() == QStringLiteral("ja"))
-                return qtv::Language::Japanese;
-            return std::nullopt;
-        },
-        [&](qtv::Language v) { s.language = v; });
-    take(kMusic, OnOff, [&](bool v) { s.music = v; });
-    take(kEffects, OnOff, [&](bool v) { s.effects = v; });
-    take(
-        kWinPoints, [](const QVariant& v) { return Whole(v, 1, 5); },
-        [&](int v) { s.winPoints = v; });
-    take(kFast, OnOff, [&](bool v) { s.fast = v; });
-    const auto volume = [](const QVariant& v) -> std::optional<int> {
-        auto n = Whole(v, 0, 100);
-        return n && *n % 25 == 0 ? n : std::nullopt;
-    };
-    take(kMusicVolume, volume, [&](int v) { s.musicVolume = v; });
-    take(kEffectsVolume, volume, [&](int v) { s.effectsVolume = v; });
-    take(
-        kPort, [](const QVariant& v) { return Whole(v, 0, 65535); },
-        [&](int v) { s.port = static_cast<quint16>(v); });
-    take(
-        kAddress,
-        [](const QVariant& v) -> std::optional<QString> {
-            const QString t = v.toString();
-            // A host's name or address as the dialog takes it: printable, short.
-            if (t.size() > 255 ||
-                std::any_of(t.begin(), t.end(), [](QChar c) { return !c.isPrint(); }))
-                return std::nullopt;
-            return t;
-        },
-        [&](const QString& v) { s.address = v; });
-    take(
-        kDelay, [](const QVariant& v) { return Whole(v, -1, 12); },
-        [&](int v) { s.inputDelay = v; });
-    take(kRollback, OnOff, [&](bool v) { s.rollback = v; });
-    take(kListed, OnOff, [&](bool v) { s.listed = v; });
-    take(
-        kLobby,
-        [](const QVariant& v) -> std::optional<QString> {
-            const QString t = v.toString();
-            if (!t.isEmpty() && t != QStringLiteral("off") && !qtv::ParseLobbyUrl(t.toStdString()))
-                return std::nullopt;
-            return t;
-        },
-        [&](const QString& v) { s.lobby = v; });
-    take(
-        kStun,
-        [](const QVariant& v) -> std::optional<QString> {
-            const QString t = v.toString();
-            if (!t.isEmpty() && t != QStringLiteral("off") && !qtv::ParseStun(t.toStdString()))
-                return std::nullopt;
-            return t;
-        },
-        [&](const QString& v) { s.stun = v; });
-    take(
-        kTurn,
-        [](const QVariant& v) -> std::optional<QString> {
-            // Kept without a password: one written in is not taken (nor used).
-            const QString t = v.toString();
-            if (t.isEmpty())
-                return t;
-            const std::optional<qtv::IceServers> r = qtv::ParseTurn(t.toStdString(), "-");
-            if (!r || r->turnPassword != "-")
-                return std::nullopt;
-            return QString::fromStdString(qtv::TurnText(*r));
-        },
-        [&](const QString& v) { s.turn = v; });
-    // The keys: each a key that may carry a move, no key twice (or none of them is taken).
-    {
-        qtv::KeyBindings keys;
-        bool usable = true, any = false;
-        for (int m = 0; m < qtv::kMoves; ++m) {
-            if (!f.contains(kKeys[m]))
-                continue;
-            any = true;
-            if (const std::optional<int> k = qtv::KeyOfName(f.value(kKeys[m]).toString()))
-                keys.keys[static_cast<std::size_t>(m)] = *k;
-            else
-                usable = false;
-        }
-        for (int a = 0; a < qtv::kMoves; ++a)
-            for (int b = a + 1; b < qtv::kMoves; ++b)
-                if (keys.keys[static_cast<std::size_t>(a)] ==
-                    keys.keys[static_cast<std::size_t>(b)])
-                    usable = false;
-        if (any && usable)
-            s.keys = keys;
-        else if (any)
-            ++bad;
-    }
+    ReadPlay(f, s, bad);
+    ReadNetwork(f, s, bad);
+    ReadKeys(f, s, bad);
     QStringList known{kScale,    kFull,        kLang,          kMusic, kEffects, kWinPoints,
                       kFast,     kMusicVolume, kEffectsVolume, kPort,  kAddress, kDelay,
                       kRollback, kListed,      kLobby,         kStun,  kTurn};

@@ -5,7 +5,7 @@
 
 namespace q2::net {
 
-std::string HostPortText(const std::string& host, int port) {
+std::string HostText(const std::string& host) {
     // Built by appending: GCC 12 at -O3 warns falsely on "[" + std::string.
     const bool v6 = host.find(':') != std::string::npos;
     std::string s;
@@ -14,6 +14,11 @@ std::string HostPortText(const std::string& host, int port) {
     s += host;
     if (v6)
         s += ']';
+    return s;
+}
+
+std::string HostPortText(const std::string& host, int port) {
+    std::string s = HostText(host);
     s += ':';
     s += std::to_string(port);
     return s;

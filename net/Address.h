@@ -17,6 +17,8 @@ bool ParseHostPort(const std::string& text, std::uint16_t defaultPort, HostPort&
                    std::string& why);
 // The other way: "host:port", an IPv6 address in brackets ("[2001:db8::7]:port").
 std::string HostPortText(const std::string& host, int port);
+// A host as it stands before a port: an IPv6 address in brackets.
+std::string HostText(const std::string& host);
 // A port as typed: a whole number from 1 to 65535.
 bool ParsePort(const std::string& text, std::uint16_t& port);
 

@@ -1,6 +1,7 @@
 #include "net/Lan.h"
 
 #include "common/Text.h"
+#include "net/Address.h"
 
 #include <algorithm>
 #include <cstring>
@@ -69,16 +70,7 @@ std::optional<Announcement> DecodeAnnouncement(std::string_view b) {
 }
 
 std::string Listed::joinText() const {
-    const bool v6 = address.find(':') != std::string::npos;
-    std::string s;
-    if (v6)
-        s += '[';
-    s += address;
-    if (v6)
-        s += ']';
-    s += ':';
-    s += std::to_string(a.port);
-    return s;
+    return HostPortText(address, a.port);
 }
 
 namespace {

@@ -45,9 +45,8 @@ std::optional<LobbyUrl> ParseLobbyUrl(std::string_view text) {
 }
 
 std::string LobbyText(const LobbyUrl& u) {
-    const bool v6 = u.host.find(':') != std::string::npos;
     std::string s = u.tls ? "mqtts://" : "mqtt://";
-    s += v6 ? "[" + u.host + "]" : u.host;
+    s += HostText(u.host);
     if (u.port != (u.tls ? 8883 : 1883))
         s += ":" + std::to_string(u.port);
     return s;
