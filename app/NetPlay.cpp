@@ -293,7 +293,7 @@ void NetPlay::beginMatch() {
     runner_ =
         std::make_unique<q2::net::Runner>(*win_->ss, *win_->seam, *session_, std::move(frames));
     peerLate_ = false;
-    matchBeganMs_ = session_->startMs();
+    matchBeganMs_ = session_->clock().startMs();
     runner_->onLeave = [this] { session_->leave(); };
     firstView_.mayFire = [this](const plat::Control& c, plat::Event e) { return mayEnd(c, e); };
     addMenuItem(firstView_, *win_->ss);

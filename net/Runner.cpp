@@ -154,7 +154,7 @@ void Runner::confirm() {
 std::int64_t Runner::nextDueMs() const {
     std::int64_t due = session_.nextDueMs();
     if (session_.state() == Session::State::Playing && session_.ready())
-        due = std::min(due, session_.startMs() + (session_.frame() + 1) * kFrameMs);
+        due = std::min(due, session_.clock().dueMs(session_.frame()));
     // A wait that becomes late is told when it does.
     if (waiting() && !saidLate_)
         due = std::min(due, waitingSince_ + kLateMs);
@@ -175,7 +175,7 @@ void Runner::advance(std::int64_t nowMs, int maxFrames) {
     if (const std::int64_t gap = nowMs - lastNow_;
         lastNow_ >= 0 && gap >= kStoodStillMs && session_.state() == Session::State::Playing) {
         session_.stoodStill(gap, nowMs);
-        session_.loseTime(gap);
+        session_.clock().lose(gap);
         if (waiting())
             waitingSince_ += gap;
         for (auto& sample : waitSamples_)
@@ -187,13 +187,12 @@ void Runner::advance(std::int64_t nowMs, int maxFrames) {
         rollBack(step.rewindTo);
     for (int n = 0; n < maxFrames && session_.state() == Session::State::Playing; ++n) {
         const std::int64_t f = session_.frame();
-        // Frame f ends at (f + 1) * 10 ms after the start.
-        if (nowMs - session_.startMs() < (f + 1) * kFrameMs)
+        if (!session_.clock().due(nowMs, f))
             break;
         if (!session_.ready()) {
             // Waiting since the frame fell due, or since we last looked if that was later.
             if (!waiting())
-                waitingSince_ = std::max(lastNow_, session_.startMs() + (f + 1) * kFrameMs);
+                waitingSince_ = std::max(lastNow_, session_.clock().dueMs(f));
             else if (stalled(nowMs))
                 session_.stopWaiting();
             break;
@@ -206,7 +205,7 @@ void Runner::advance(std::int64_t nowMs, int maxFrames) {
             // play goes on at its pace from where it stopped (racing through the frames
             // missed would fly the ball while nobody can react). Both sides lose the time.
             if (waited > kMadeUpMs)
-                session_.loseTime(waited);
+                session_.clock().lose(waited);
         }
         if (f > session_.knownThrough() || keepsEveryFrame())
             save(f); // run on a prediction: kept, to be put back if the prediction was wrong

@@ -67,7 +67,8 @@ class Runner {
     // Who changed the pause last (the status line says who paused).
     Side pausedBy() const { return pausedBy_; }
     // The next moment `advance` has something to do if nothing arrives: the next frame's end
-    // when it may run, or sooner what the session has due (a packet to send, a silence's limit).
+    // when it may run, the moment a wait becomes late (to be told), or sooner what the session
+    // has due (a packet to send, a silence's limit).
     std::int64_t nextDueMs() const;
 
     // How often frames were corrected (how far the other paddle jumped: PaddleJumps, a frame

@@ -282,7 +282,7 @@ void Session::greet(const Datagram& d, const Packet& p, std::int64_t nowMs) {
 void Session::begin(std::int64_t startMs) {
     state_ = State::Playing;
     events_.push_back(Event::Started);
-    startMs_ = startMs;
+    clock_.start(startMs);
     frame_ = 0;
     // The first `delay` frames have no inputs on either side: fixed and known from the start.
     mine_.fixThrough(options_.delay - 1);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "net/Cookie.h"
+#include "net/FrameClock.h"
 #include "net/InputQueue.h"
 #include "net/Link.h"
 #include "net/TimeSync.h"
@@ -96,7 +97,7 @@ class Session {
     enum class Event {
         Taken,    // host: a joiner proved its address; the round trip is being measured
         Reopened, // host: that joiner went quiet before the start; waiting again
-        Started,  // the match began (options(), startMs())
+        Started,  // the match began (options(), clock())
         Ended,    // see end()
     };
 
@@ -128,9 +129,11 @@ class Session {
     double lead() const { return sync_.lead(); }
     double jitterMs() const { return jitter_; }
 
-    // Once playing: the options both sides play with, and the local moment frame 0 began.
+    // Once playing: the options both sides play with, and when each frame falls due (the
+    // runner loses a long wait's time on it: the next frame is due that much later).
     const MatchOptions& options() const { return options_; }
-    std::int64_t startMs() const { return startMs_; }
+    const FrameClock& clock() const { return clock_; }
+    FrameClock& clock() { return clock_; }
     // The next frame to run, and whether it may run: in lockstep when both sides' inputs for
     // it are known, rolling back while it is at most kPredictFrames past the other's.
     std::int64_t frame() const { return frame_; }
@@ -166,8 +169,6 @@ class Session {
         std::int64_t rewindTo = -1;
     };
     Step step(std::int64_t nowMs);
-    // A long wait's time is lost, not made up: the next frame is due that much later.
-    void loseTime(std::int64_t ms) { startMs_ += ms; }
     // This machine stood still for `ms` until `nowMs` (its loop did not run). The other side's
     // silence through it is not the other side's doing; when it lasted about as long as the
     // other side waits for us (kSilenceMs), the other side has given up already, and the
@@ -262,7 +263,7 @@ class Session {
     std::uint8_t startAttempt_ = 0;
     std::int64_t startSentMs_[256] = {};
     MatchOptions options_;
-    std::int64_t startMs_ = 0;
+    FrameClock clock_;
 
     // Playing.
     std::int64_t frame_ = 0;

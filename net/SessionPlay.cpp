@@ -128,7 +128,7 @@ void Session::keepPace(std::int64_t nowMs) {
     // The side that runs ahead gives way a millisecond at a time, so neither waits for
     // inputs that the clocks' start put late (the start is only as even as its round trip).
     if (state_ == State::Playing && sync_.giveWay(nowMs))
-        ++startMs_;
+        clock_.lose(1);
 }
 
 void Session::cannotCorrect() {
