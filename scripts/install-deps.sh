@@ -14,7 +14,7 @@ package=(dpkg-dev lintian)
 # The page: Debian's emscripten (it brings node), and a static server for the site.
 web=(emscripten cmake ninja-build python3 timgm6mb-soundfont)
 tests=(locales xvfb xauth x11-utils imagemagick xdotool time libx11-dev libxtst-dev libxdamage-dev dbus-daemon weston openbox
-  iproute2 nftables miniupnpd-nftables mosquitto mosquitto-clients coturn "${package[@]}"
+  iproute2 nftables miniupnpd-nftables mosquitto mosquitto-clients coturn clang "${package[@]}"
   "${web[@]}" chromium)
 
 want=("${build[@]}" "${run[@]}")

@@ -29,14 +29,22 @@ wait "$web" || web_rc=$?
 (cd build-web && ctest --output-on-failure -j "$jobs")
 
 # The sanitizer tree: the whole program, for the monkey to play for a minute, and the game
-# layer's tests, which run beside it (the monkey mostly waits on the window).
+# layer's tests, which run beside it (the monkey mostly waits on the window); and beside both,
+# the whole tree built with clang too (Debug, warnings as errors), as the other compiler of
+# each release builds it.
 bash scripts/monkey.sh 0 0 game_tests soak
 bash scripts/monkey.sh 60 2026 >build-asan/monkey.log 2>&1 &
 monkey=$!
+(CC=clang CXX=clang++ cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DQUENDLE2_WERROR=ON >/dev/null && nice -n 10 cmake --build build-clang -j "$jobs") \
+  >build/clang-build.log 2>&1 &
+clang_build=$!
 tests_rc=0
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j "$jobs" -L headless) || tests_rc=$?
 monkey_rc=0
 wait "$monkey" || monkey_rc=$?
 cat build-asan/monkey.log
-[ "$tests_rc" -eq 0 ] && [ "$monkey_rc" -eq 0 ]
+clang_rc=0
+wait "$clang_build" || { clang_rc=$?; tail -n 60 build/clang-build.log; }
+[ "$tests_rc" -eq 0 ] && [ "$monkey_rc" -eq 0 ] && [ "$clang_rc" -eq 0 ]
