@@ -155,14 +155,7 @@ void Hosting::makePath() {
         // the next: a fresh agent (fresh credentials) and the room's word anew.
         QTimer::singleShot(0, this, &Hosting::renewPath); // not under the path's signal
     });
-    connect(ice_.get(), &qtv::IcePath::relayRefused, this,
-            [this](const QString& relay, qtv::IcePath::RelayFailure why) {
-                tell({.kind = NetNews::NoRelay, .address = relay, .relay = RelayOf(why)});
-            });
-    connect(ice_.get(), &qtv::IcePath::stunSilent, this,
-            [this](const QString& stun) { tell({.kind = NetNews::NoStun, .address = stun}); });
-    connect(ice_.get(), &qtv::IcePath::serverNotFound, this,
-            [this](const QString& name) { tell({.kind = NetNews::CannotFind, .typed = name}); });
+    TellPathNews(*ice_, this, [this](const NetNews& n) { tell(n); });
     ice_->gather();
 }
 

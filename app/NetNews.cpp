@@ -28,6 +28,20 @@ NetNews::Relay RelayOf(qtv::IcePath::RelayFailure f) {
     }
 }
 
+void TellPathNews(qtv::IcePath& path, QObject* context,
+                  const std::function<void(const NetNews&)>& tell) {
+    QObject::connect(&path, &qtv::IcePath::relayRefused, context,
+                     [tell](const QString& relay, qtv::IcePath::RelayFailure why) {
+                         tell({.kind = NetNews::NoRelay, .address = relay, .relay = RelayOf(why)});
+                     });
+    QObject::connect(&path, &qtv::IcePath::stunSilent, context, [tell](const QString& stun) {
+        tell({.kind = NetNews::NoStun, .address = stun});
+    });
+    QObject::connect(&path, &qtv::IcePath::serverNotFound, context, [tell](const QString& name) {
+        tell({.kind = NetNews::CannotFind, .typed = name});
+    });
+}
+
 std::string PaceLine(std::int64_t frames, std::int64_t playedMs, std::int64_t waitedMs) {
     char line[160];
     std::snprintf(

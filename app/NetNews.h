@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -105,6 +106,11 @@ bool Told(NetNews::Kind k);
 NetNews::Path PathOf(qtv::IcePath::Kind k);
 // Why a relay gave no address, as the news tells it.
 NetNews::Relay RelayOf(qtv::IcePath::RelayFailure f);
+
+// What a room's path says on its way, told as news through `tell` while `context` lives: a
+// relay that gave no address, a STUN server that did not answer, a server's name not found.
+void TellPathNews(qtv::IcePath& path, QObject* context,
+                  const std::function<void(const NetNews&)>& tell);
 
 // How a match that has begun is told: its side, delay and way of playing, and the other side's
 // address; over a room's path, that path's other end `pathRemote` and the round trip measured

@@ -57,16 +57,11 @@ RoomJoin::RoomJoin(const qtv::LobbyUrl& lobby, const qtv::IceServers& ice, QStri
         if (pathFailed_ && hostWord_ && !hostWord_->ice.empty())
             relayOrWait();
     });
-    connect(path_.get(), &qtv::IcePath::relayRefused, this,
-            [this](const QString& relay, qtv::IcePath::RelayFailure why) {
-                emit said({.kind = NetNews::NoRelay, .address = relay, .relay = RelayOf(why)});
-                if (opened_)
-                    pathOpened();
-            });
-    connect(path_.get(), &qtv::IcePath::stunSilent, this,
-            [this](const QString& stun) { emit said({.kind = NetNews::NoStun, .address = stun}); });
-    connect(path_.get(), &qtv::IcePath::serverNotFound, this, [this](const QString& name) {
-        emit said({.kind = NetNews::CannotFind, .typed = name});
+    TellPathNews(*path_, this, [this](const NetNews& n) { emit said(n); });
+    // A match's path waits for a relay's word (see opened): said now, it goes on.
+    connect(path_.get(), &qtv::IcePath::relayRefused, this, [this] {
+        if (opened_)
+            pathOpened();
     });
     connect(room_.get(), &qtv::Rendezvous::offered, this, [this](const q2::net::RoomWord& w) {
         hostWord_ = w;
