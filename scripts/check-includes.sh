@@ -2,8 +2,9 @@
 # Checks every #include of the program's sources against the "may touch" table of
 # ARCHITECTURE.md: a folder includes only itself and the folders its row names (in
 # backticks; "the game" is game/ paddles/ rally/ ending/ options/, "each other" the row's own
-# folders, "everything" anything), and Qt, SDL, xcb or emscripten headers only where its row
-# names them.
+# folders, "everything" anything), and the headers of an outside library (Qt, SDL, xcb,
+# emscripten, GLib, libnice, libmosquitto, libsodium, miniupnpc, natpmp, FluidSynth) only
+# where its row names it.
 # Prints each include the table does not allow and exits 1 if there is one.
 #   check-includes.sh [SOURCE_DIR]
 set -euo pipefail
@@ -25,11 +26,10 @@ rules=$(awk -F'|' '
     if (may ~ /the game/) allowed = allowed " game/ paddles/ rally/ ending/ options/"
     if (may ~ /each other/) allowed = allowed " " folders
     if (may ~ /everything/) allowed = allowed " *"
-    if (may ~ /(^|[^A-Za-z])Qt([^A-Za-z]|$)/) libs = libs " Qt"
-    if (may ~ /(^|[^A-Za-z])SDL([^A-Za-z]|$)/) libs = libs " SDL"
-    if (may ~ /(^|[^A-Za-z])xcb([^A-Za-z]|$)/) libs = libs " xcb"
-    if (may ~ /emscripten/) libs = libs " emscripten"
-    if (may ~ /everything/) libs = libs " Qt SDL xcb"
+    n = split("Qt SDL xcb emscripten GLib libnice libmosquitto libsodium miniupnpc natpmp FluidSynth", known, " ")
+    for (i = 1; i <= n; i++)
+      if (may ~ ("(^|[^A-Za-z])" known[i] "([^A-Za-z]|$)")) libs = libs " " known[i]
+    if (may ~ /everything/) libs = libs " Qt SDL xcb GLib libnice libmosquitto libsodium miniupnpc natpmp FluidSynth"
     while (match(may, /`[^`]*\/`/)) {
       allowed = allowed " " substr(may, RSTART + 1, RLENGTH - 2); may = substr(may, RSTART + RLENGTH)
     }
@@ -81,7 +81,18 @@ bad=0
       print file ": includes \"" path "\" (" target " is not in its row)"; bad = 1
     } else {
       match(inc, /^<[^>]*>/); name = substr(inc, 1, RLENGTH)
-      lib = name ~ /^<Q/ ? "Qt" : name ~ /^<SDL/ ? "SDL" : name ~ /^<xcb\// ? "xcb" : name ~ /^<emscripten/ ? "emscripten" : ""
+      lib = ""
+      if (name ~ /^<Q/) lib = "Qt"
+      else if (name ~ /^<SDL/) lib = "SDL"
+      else if (name ~ /^<xcb\//) lib = "xcb"
+      else if (name ~ /^<emscripten/) lib = "emscripten"
+      else if (name ~ /^<(glib|gio|gobject)/) lib = "GLib"
+      else if (name ~ /^<(nice\/)?agent\.h>/) lib = "libnice"
+      else if (name ~ /^<mosquitto/) lib = "libmosquitto"
+      else if (name ~ /^<sodium/) lib = "libsodium"
+      else if (name ~ /^<miniupnpc/) lib = "miniupnpc"
+      else if (name ~ /^<natpmp/) lib = "natpmp"
+      else if (name ~ /^<fluidsynth/) lib = "FluidSynth"
       if (lib == "" || index(libs[r], " " lib " ")) next
       print file ": includes " name " (" lib " is not in its row)"; bad = 1
     }

@@ -2,3 +2,4 @@
 #include "game/G.h"
 #include "low/A.h"
 #include <QWidget>
+#include <glib.h>

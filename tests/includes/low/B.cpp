@@ -1,3 +1,4 @@
 #include "game/G.h"
 #include "low/A.h"
 #include <SDL.h>
+#include <mosquitto.h>
