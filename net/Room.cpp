@@ -76,6 +76,9 @@ std::string EncodeRoomWord(const RoomWord& w) {
     b.varint(ice.size());
     b.append(ice);
     b.little(w.joiner, 8);
+    const std::string_view sdp = std::string_view(w.sdp).substr(0, kMaxRoomSdp);
+    b.varint(sdp.size());
+    b.append(sdp);
     out.resize((out.size() + kRoomWordPad - 1) / kRoomWordPad * kRoomWordPad, '\0');
     return out;
 }
@@ -85,6 +88,24 @@ std::optional<std::uint8_t> RoomWordVersion(std::string_view bytes) {
         return std::nullopt;
     return static_cast<std::uint8_t>(bytes[4]);
 }
+
+namespace {
+
+// A side's description: lines of printable ASCII, at most `most` bytes; its agent reads it,
+// nothing else does.
+bool Lines(ByteReader& r, std::size_t most, std::string& out) {
+    std::uint64_t size = 0;
+    std::string_view text;
+    if (!r.varint(size) || size > most || !r.take(size, text))
+        return false;
+    for (char c : text)
+        if ((c < ' ' && c != '\n' && c != '\r') || c > '~')
+            return false;
+    out = std::string(text);
+    return true;
+}
+
+} // namespace
 
 std::optional<RoomWord> DecodeRoomWord(std::string_view bytes) {
     if (bytes.size() > kMaxRoomWord || bytes.substr(0, 4) != std::string_view(kRoomMagic, 4))
@@ -107,16 +128,7 @@ std::optional<RoomWord> DecodeRoomWord(std::string_view bytes) {
                 return std::nullopt;
         w.addresses.emplace_back(a);
     }
-    std::uint64_t iceSize = 0;
-    std::string_view ice;
-    if (!r.varint(iceSize) || iceSize > kMaxRoomIce || !r.take(iceSize, ice))
-        return std::nullopt;
-    // Lines of printable ASCII: the agent reads it, nothing else does.
-    for (char c : ice)
-        if ((c < ' ' && c != '\n' && c != '\r') || c > '~')
-            return std::nullopt;
-    w.ice = std::string(ice);
-    if (!r.little(w.joiner, 8))
+    if (!Lines(r, kMaxRoomIce, w.ice) || !r.little(w.joiner, 8) || !Lines(r, kMaxRoomSdp, w.sdp))
         return std::nullopt;
     // Zeros only, up to the pad's size: nothing else may ride along.
     std::string_view pad;

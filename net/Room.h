@@ -23,7 +23,8 @@ std::optional<std::string> ParseRoomCode(std::string_view typed);
 constexpr std::size_t kMaxRoomAddresses = 8;
 constexpr std::size_t kMaxRoomAddress = 64; // bytes, "[v6%scope]:port" at most
 constexpr std::size_t kMaxRoomIce = 3000;   // bytes of a side's ICE description
-constexpr std::size_t kMaxRoomWord = 4096;  // a larger one is none
+constexpr std::size_t kMaxRoomSdp = 4000;   // bytes of a side's WebRTC session description
+constexpr std::size_t kMaxRoomWord = 8192;  // a larger one is none
 // Every word is padded with zeros to a multiple of this, so that its size (which anyone on the
 // broker sees) does not tell a host with an outside address from one without, an offer from an
 // answer, or an IPv6 home from a relayed one.
@@ -45,11 +46,14 @@ struct RoomWord {
     // A joiner's number for its attempt (Answer, Heard): the host's answer and the packets the
     // rendezvous carries for it name it, so two joiners are never taken for one.
     std::uint64_t joiner = 0;
+    // The side's WebRTC session description (SDP, its candidates gathered: the host's offer, a
+    // joiner's answer) for a path that is a data channel, as a page's is; or empty.
+    std::string sdp{};
     bool operator==(const RoomWord&) const = default;
 };
 
 // This version of what is said in a room.
-constexpr std::uint8_t kRoomVersion = 2;
+constexpr std::uint8_t kRoomVersion = 3;
 std::string EncodeRoomWord(const RoomWord& w); // padded (kRoomWordPad)
 // Nothing when the bytes are not a well-formed word of this protocol.
 std::optional<RoomWord> DecodeRoomWord(std::string_view bytes);

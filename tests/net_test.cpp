@@ -1351,6 +1351,12 @@ TEST(NetRoom, WordsReadBackAndBadOnesAreTurnedAway) {
     EXPECT_EQ(net::DecodeRoomWord(net::EncodeRoomWord(ask)), ask);
     const net::RoomWord heard{net::RoomWord::Heard, 9, {}, {}, 0xfedcba9876543210ull};
     EXPECT_EQ(net::DecodeRoomWord(net::EncodeRoomWord(heard)), heard);
+    // A page's word: its data channel's session description (an offer, its candidates in it).
+    net::RoomWord pageOffer{net::RoomWord::Offer, 7, {}, {}};
+    pageOffer.sdp = "v=0\r\no=- 1 2 IN IP4 127.0.0.1\r\ns=-\r\nm=application 9 UDP/DTLS/SCTP "
+                    "webrtc-datachannel\r\na=candidate:1 1 udp 2113937151 192.0.2.8 50000 typ "
+                    "host\r\n";
+    EXPECT_EQ(net::DecodeRoomWord(net::EncodeRoomWord(pageOffer)), pageOffer);
     // Anyone on the broker sees a word's size: an ask, the host's word taken, and an offer with
     // addresses and a path are all the same size.
     EXPECT_EQ(net::EncodeRoomWord(ask).size(), net::kRoomWordPad);
@@ -1398,6 +1404,18 @@ TEST(NetRoom, WordsReadBackAndBadOnesAreTurnedAway) {
          net::EncodeRoomWord({net::RoomWord::Offer, 1, {}, ""}).substr(0, 15) + "\xB9\x17" +
              std::string(3001, 'a')},
         {"oversized", good + std::string(net::kMaxRoomWord, '\0')},
+        {"a session description over the bound",
+         [] {
+             net::RoomWord w{net::RoomWord::Offer, 1, {}, {}};
+             w.sdp = std::string(net::kMaxRoomSdp, 'a');
+             std::string b = net::EncodeRoomWord(w);
+             const std::size_t at = b.find('a'); // its size (a varint) stands just before
+             b.replace(at - 2, 2, "\xA1\x1F"); // 4001
+             b.insert(at, "a");
+             b.resize((b.size() + net::kRoomWordPad - 1) / net::kRoomWordPad * net::kRoomWordPad,
+                      '\0');
+             return b;
+         }()},
     };
     for (const auto& c : bad)
         EXPECT_FALSE(net::DecodeRoomWord(c.bytes)) << c.what;

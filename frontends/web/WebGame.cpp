@@ -2,6 +2,7 @@
 // page's script (page/game.js) calls. The script draws what the controls say and hands every
 // input back here; nothing in the page holds game state.
 #include "frontends/web/ControlJson.h"
+#include "frontends/web/WebPage.h"
 #include "game/Game.h"
 #include "platform/headless/HeadlessRun.h"
 #include "replay/Format.h"
@@ -70,67 +71,70 @@ class PageProcess : public plat::Process {
     void end() override { q2js_end(); }
 };
 
-// One window of the page: a live run being recorded, or a recording played back.
-struct Page {
-    explicit Page(std::uint32_t seed, bool replaying)
-        : random(seed),
-          ss(q2::LoadGameWindow({timers, random, wave, music,
-                                 replaying ? static_cast<plat::MessageBoxes&>(replayBoxes)
-                                           : static_cast<plat::MessageBoxes&>(liveBoxes),
-                                 help, process})),
-          seam(*ss, seed),
-          writer(q2::replay::Header{q2::replay::GameVersion(), q2::replay::AssetHash(), seed},
-                 [this](std::string_view b) { sink->append(b); }) {
-        liveBoxes.seam = &seam;
-        watch();
-        ss->onFormCreated = [this](q2::VersionForm&) { watch(); };
-    }
-    ~Page() { ss->onFormCreated = nullptr; }
+PageWave pageWave;
+PageMusic pageMusic;
+PageBoxes pageBoxes;
+PageHelp pageHelp;
+PageProcess pageProcess;
 
-    // Every control of the seam's list tells the page when a property changed.
-    void watch() {
-        const auto& list = seam.controls();
-        changed.resize(list.size(), 1);
-        versions.resize(list.size(), ~std::uint64_t(0));
-        for (std::size_t i = 0; i < list.size(); ++i)
-            list[i]->listener = [this, i](plat::Control&, plat::Prop) { changed[i] = 1; };
-        grown = true;
-    }
+} // namespace
 
-    plat::TimerQueue timers;
-    plat::FixedSeedRandom random;
-    PageWave wave;
-    PageMusic music;
-    PageBoxes boxes;
-    q2::replay::SeamMessageBoxes liveBoxes{boxes};
-    q2::replay::ReplayMessageBoxes replayBoxes;
-    PageHelp help;
-    PageProcess process;
-    std::unique_ptr<q2::GameWindow> ss;
-    q2::replay::Seam seam;
-    // The run so far, as a recording file's bytes (the end mark is added to a copy on saving).
-    std::string bytes;
-    std::string* sink = &bytes;
-    q2::replay::Writer writer;
-    std::unique_ptr<q2::replay::Recorder> recorder;
-    // A recording played back.
-    std::string replayBytes;
-    std::unique_ptr<q2::replay::Reader> reader;
-    std::unique_ptr<q2::replay::Player> player;
-    std::int64_t replayStart = 0;
-    // Which controls changed since the page last looked, and each picture's drawn version.
-    std::vector<char> changed;
-    std::vector<std::uint64_t> versions;
-    bool grown = true;
-};
+namespace web {
+
+PageServices& Services() {
+    static PageServices s{pageWave, pageMusic, pageBoxes, pageHelp, pageProcess};
+    return s;
+}
 
 std::unique_ptr<Page> page;
-std::string out; // the last text handed to the script (valid until the next call)
+std::string out;
 
 const char* Give(std::string s) {
     out = std::move(s);
     return out.c_str();
 }
+
+Page::Page(std::uint32_t seed, bool replaying, bool match)
+    : random(seed), liveBoxes(Services().boxes),
+      effects(match ? std::make_unique<q2::net::FrameEffects>(Services().wave, Services().music,
+                                                              Services().help)
+                    : nullptr),
+      ss(q2::LoadGameWindow({timers, random,
+                             effects ? static_cast<plat::WavePlayer&>(*effects) : Services().wave,
+                             effects ? static_cast<plat::MusicDevice&>(*effects) : Services().music,
+                             replaying ? static_cast<plat::MessageBoxes&>(replayBoxes)
+                                       : static_cast<plat::MessageBoxes&>(liveBoxes),
+                             effects ? static_cast<plat::HelpViewer&>(*effects) : Services().help,
+                             Services().process})),
+      seam(*ss, seed),
+      writer(q2::replay::Header{q2::replay::GameVersion(), q2::replay::AssetHash(), seed},
+             [this](std::string_view b) { sink->append(b); }) {
+    liveBoxes.seam = &seam;
+    watch();
+    ss->onFormCreated = [this](q2::VersionForm&) { watch(); };
+}
+
+Page::~Page() {
+    ss->onFormCreated = nullptr;
+}
+
+void Page::watch() {
+    const auto& list = seam.controls();
+    changed.resize(list.size(), 1);
+    versions.resize(list.size(), ~std::uint64_t(0));
+    for (std::size_t i = 0; i < list.size(); ++i)
+        list[i]->listener = [this, i](plat::Control&, plat::Prop) { changed[i] = 1; };
+    grown = true;
+}
+
+} // namespace web
+
+namespace {
+
+using web::Give;
+using web::out;
+using web::Page;
+using web::page;
 
 plat::Control* At(int i) {
     if (!page || i < 0)
@@ -145,6 +149,7 @@ extern "C" {
 
 // A live window, recorded from its first input. Returns its number of controls.
 EMSCRIPTEN_KEEPALIVE int q2_start(std::uint32_t seed) {
+    web::LeaveMatch();
     page.reset();
     page = std::make_unique<Page>(seed, false);
     page->recorder = std::make_unique<q2::replay::Recorder>(*page->ss, page->seam, page->writer);
@@ -161,6 +166,7 @@ EMSCRIPTEN_KEEPALIVE int q2_replay(const char* bytes, int size, double nowMs) {
         return 0;
     }
     const std::uint32_t seed = probe.read().seed;
+    web::LeaveMatch();
     page.reset();
     page = std::make_unique<Page>(seed, true);
     page->replayBytes = std::move(data);
@@ -289,7 +295,7 @@ EMSCRIPTEN_KEEPALIVE void q2_text(int i, const char* utf8) {
 // The page's clock, in milliseconds since its window began: what is due runs (a replay plays
 // its records up to that moment instead). Returns the next moment anything is due, or -1.
 EMSCRIPTEN_KEEPALIVE double q2_clock(double ms) {
-    if (!page)
+    if (!page || web::InMatch()) // a match's frames bring its window's clock
         return -1;
     const auto t = static_cast<std::int64_t>(ms);
     if (page->player) {

@@ -3,6 +3,7 @@
 import { Sound } from './sound.js';
 import { readSettings, writeSettings } from './settings.js';
 import { Pads } from './pads.js';
+import * as net from './netplay.js';
 import { $, Event, S, afterInput, call, chooseLanguage, fire, on, say, schedule, stopClock, sync, text, tr } from './bridge.js';
 import { apply, byName, clientEl, fitCaptions, menubarEl, paint, paintSoon, runKey, setStatus } from './view.js';
 
@@ -259,6 +260,7 @@ function resetView() {
 }
 
 function startLive() {
+  net.leave();
   resetView();
   S.replaying = false;
   $('live').hidden = true;
@@ -274,6 +276,7 @@ function startLive() {
 }
 
 function startReplay(bytes) {
+  net.leave();
   const p = S.M._q2_alloc(bytes.length);
   S.M.HEAPU8.set(bytes, p);
   const ok = S.M._q2_replay(p, bytes.length, 0);
@@ -339,6 +342,7 @@ function buildBar() {
   $('full').textContent = say('full');
   $('push').textContent = say('push');
   $('back').textContent = say('back');
+  net.barTexts();
   const sel = $('lang');
   sel.replaceChildren();
   for (const [v, t] of [['', 'Auto'], ['ja', '日本語'], ['en', 'English']]) {
@@ -349,6 +353,14 @@ function buildBar() {
     sel.append(o);
   }
 }
+
+// A network match's own window takes the page's place: every control anew.
+net.attach(hooks, {
+  setStatus,
+  paintSoon,
+  keep: () => writeSettings(localStorage, S.kept),
+  showMatchWindow: () => { resetView(); S.replaying = false; S.windowIndex = 0; paint(); },
+});
 
 $('save').onclick = saveRecording;
 $('open').onclick = () => $('file').click();

@@ -36,6 +36,12 @@ export function readSettings(storage) {
   take('fast', (x) => typeof x === 'boolean');
   take('winPoints', (x) => Number.isInteger(x) && x >= 1 && x <= 5);
   take('language', (x) => x === 'ja' || x === 'en');
+  // The network dialog's servers as typed (the relay's password is never kept).
+  const typed = (most) => (x) => typeof x === 'string' && x.length <= most && !/[\u0000-\u001f]/.test(x);
+  take('lobby', typed(300));
+  take('stun', typed(100));
+  take('turn', typed(400));
+  take('turnUser', typed(128));
   if (junk) console.warn('quendle2: some kept settings are damaged; those are the defaults');
   return s;
 }

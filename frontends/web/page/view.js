@@ -332,7 +332,8 @@ function fit() {
   const dpr = window.devicePixelRatio || 1;
   frame.style.transform = '';
   const w = frame.offsetWidth, h = frame.offsetHeight;
-  const bar = $('bar').offsetHeight + ($('touch').hidden ? 0 : $('touch').offsetHeight);
+  const bar = $('bar').offsetHeight + ($('touch').hidden ? 0 : $('touch').offsetHeight) +
+    ($('roomCode').hidden ? 0 : $('roomCode').offsetHeight);
   const availW = innerWidth * dpr, availH = (innerHeight - bar) * dpr;
   scale = Math.max(1, Math.floor(Math.min(availW / w, availH / h)));
   const k = scale / dpr;

@@ -1,0 +1,324 @@
+// A network match from the page: hosting or joining by a room code on the rendezvous, the path
+// a WebRTC data channel (unordered, never resent: the match's own packets, which the game's
+// session checks and repeats as it does a socket's), and the match itself run by the game's
+// module (session, rollback, hashes, recording), ticked by the page's clock. The room's code is
+// shown large, with a button that copies it and a link that opens the page in the room (the
+// code in the address's fragment, which no server is sent).
+import { $, S, tr } from './bridge.js';
+// The rendezvous's libraries load with the first match: the page plays alone without them.
+const loadRoom = () => import('./room.js').then((m) => m.Room);
+
+// The public broker's secure WebSocket endpoint, as the desktop's default is its MQTT one; and
+// the public STUN server the desktop uses.
+export const kPublicLobby = 'wss://broker.emqx.io:8084/mqtt';
+export const kPublicStun = 'stun:stun.l.google.com:19302';
+const kGatherMs = 5000; // candidates gathered, or given up on, by then
+
+const N = {
+  room: null,
+  pc: null,
+  dc: null,
+  hosting: false,
+  timer: 0,
+  window: 0,
+  code: '',
+  deps: null,
+};
+const now = () => performance.now() - S.t0;
+
+// ---- What the match says, in the player's language (the desktop's texts, translated) ----
+function fill(text, ...args) {
+  let t = tr(text);
+  args.forEach((a, k) => { t = t.replace('%' + (k + 1), String(a)); });
+  return t;
+}
+const side = (s) => tr(s === 'white' ? '白' : '赤');
+const ms = (n) => n + '\u00A0ms';
+export function newsText(n) {
+  if (!n) return '';
+  if (n.state === 'playing') {
+    if (n.late) return fill('%1を待っています…', side(n.side === 'white' ? 'red' : 'white'));
+    if (n.paused) return fill('%1が一時停止しました', side(n.pausedBy));
+    return fill('あなた: %1　入力遅延 %2 フレーム (%3)', side(n.side), n.delay, ms(n.delay * 10)) +
+      fill('　経路: %1、往復 %2', pathName(), ms(n.rtt));
+  }
+  const ends = {
+    left: '相手が去りました',
+    silent: ['相手を見失いました: %1 秒間応答がありません', 5],
+    stalled: ['相手を見失いました: 相手のゲームが %1 秒間進みません', 10],
+    unanswered: '相手が応答しなくなりました',
+    uncorrectable: '対戦を修正できなくなったため、終了しました',
+    busy: '相手はすでに対戦中です',
+    otherVersion: '相手のゲームは別のバージョンです',
+    otherBuild: '相手のゲームは計算が異なります (別のビルド)',
+    stoodStill: ['このマシンが %1 秒間止まっていたため、対戦は終わりました', 5],
+    apart: ['二つのゲームが %1 でずれました', 'frame ' + n.apartFrame],
+  };
+  const e = ends[n.end];
+  if (!e) return '';
+  return Array.isArray(e) ? fill(e[0], e[1]) : tr(e);
+}
+const pageText = {
+  net: ['ネットワーク対戦', 'Network match'],
+  host: ['部屋を開く (白)', 'Open a room (white)'],
+  join: ['部屋に入る (赤)', 'Join a room (red)'],
+  code: ['部屋コード', 'Room code'],
+  lobby: ['ランデブー', 'Rendezvous'],
+  stun: ['STUN サーバー', 'STUN server'],
+  turn: ['TURN 中継', 'TURN relay'],
+  turnUser: ['TURN ユーザー名', 'TURN user'],
+  turnPassword: ['TURN パスワード', 'TURN password'],
+  copy: ['コピー', 'Copy'],
+  link: ['この部屋へのリンク', 'A link into this room'],
+  leave: ['対戦をやめる', 'Leave the match'],
+  cancel: ['キャンセル', 'Cancel'],
+  gathering: ['経路を集めています…', 'Gathering the paths…'],
+  opened: ['部屋を開きました: 上の部屋コードを相手に伝えてください', 'Room open: give the other player the room code above'],
+  looking: ['部屋 %1 を探しています…', 'Looking for room %1…'],
+  noRoom: ['部屋 %1 はありません (コードの間違いか、使用済みです)', 'There is no room %1 (a wrong code, or one already used)'],
+  unreachable: ['ランデブー %1 に接続できません: %2', 'Cannot reach the rendezvous %1: %2'],
+  lost: ['ランデブー %1 との接続が切れました: %2', 'Lost the rendezvous %1: %2'],
+  desktopHost: ['この部屋はデスクトップ版のホストの部屋です。ページからはまだ入れません',
+    'That room is a desktop host\'s, which a page cannot join yet'],
+  noPath: ['相手への経路がありません: %1', 'No path to the other player: %1'],
+  badCode: ['部屋コードが正しくありません: %1', 'Not a room code: %1'],
+};
+const word = (key, ...args) => {
+  let t = pageText[key][S.lang === 'en' ? 1 : 0];
+  args.forEach((a, k) => { t = t.replace('%' + (k + 1), String(a)); });
+  return t;
+};
+
+function status(line) {
+  N.deps.setStatus(line);
+  window.q2net.status = line;
+}
+
+// ---- The path: a data channel, its candidates all in the one description ----
+function iceServers() {
+  const k = S.kept;
+  const servers = [];
+  const stun = k.stun === undefined ? kPublicStun : k.stun;
+  if (stun && stun !== 'off') servers.push({ urls: stun.startsWith('stun:') ? stun : 'stun:' + stun });
+  if (k.turn) servers.push({ urls: k.turn.startsWith('turn') ? k.turn : 'turn:' + k.turn, username: k.turnUser || '', credential: N.turnPassword || '' });
+  return servers;
+}
+
+function gathered(pc) {
+  return new Promise((resolve) => {
+    if (pc.iceGatheringState === 'complete') return resolve();
+    const t = setTimeout(resolve, kGatherMs);
+    pc.addEventListener('icegatheringstatechange', () => {
+      if (pc.iceGatheringState === 'complete') { clearTimeout(t); resolve(); }
+    });
+  });
+}
+
+function pathName() {
+  const k = N.pathKind || 'direct';
+  return tr(k === 'relay' ? '中継サーバー経由' : k === 'srflx' || k === 'prflx' ? 'NAT 越し' : '直接');
+}
+
+// Which kind of candidate carries the match (host, srflx, relay), once the channel is open.
+async function learnPath() {
+  try {
+    const stats = await N.pc.getStats();
+    let pair = null;
+    stats.forEach((r) => { if (r.type === 'transport' && r.selectedCandidatePairId) pair = stats.get(r.selectedCandidatePairId); });
+    if (!pair) stats.forEach((r) => { if (r.type === 'candidate-pair' && r.nominated && r.state === 'succeeded') pair = r; });
+    const local = pair && stats.get(pair.localCandidateId), remote = pair && stats.get(pair.remoteCandidateId);
+    const kinds = [local && local.candidateType, remote && remote.candidateType];
+    N.pathKind = kinds.includes('relay') ? 'relay' : kinds.some((k) => k === 'srflx' || k === 'prflx') ? 'srflx' : 'host';
+    window.q2net.path = N.pathKind;
+  } catch { /* the kind stays unsaid */ }
+}
+
+function channel(dc) {
+  N.dc = dc;
+  dc.binaryType = 'arraybuffer';
+  dc.onopen = () => {
+    learnPath();
+    const e = crypto.getRandomValues(new Uint32Array(3));
+    S.M._q2_net_open(N.hosting ? 1 : 0, e[0], e[1], e[2], -1, 1);
+    if (N.hosting && N.room) N.room.take();
+    tick();
+  };
+  // Untrusted: the game's session checks every packet as it does a socket's datagrams.
+  dc.onmessage = (m) => {
+    if (!(m.data instanceof ArrayBuffer) || m.data.byteLength === 0 || m.data.byteLength > 2048) return;
+    const b = new Uint8Array(m.data);
+    const p = S.M._q2_alloc(b.length);
+    S.M.HEAPU8.set(b, p);
+    S.M._q2_net_arrived(p, b.length);
+    S.M._q2_free(p);
+    tick();
+  };
+}
+
+export function send(bytes) {
+  if (N.dc && N.dc.readyState === 'open') {
+    try { N.dc.send(bytes); } catch { /* a full buffer drops it: the session resends */ }
+  }
+}
+
+// ---- The match's clock ----
+function tick() {
+  clearTimeout(N.timer);
+  if (!S.M || S.boxOpen) return;
+  const next = S.M._q2_net_tick(now());
+  const news = JSON.parse(S.M.ccall('q2_net_news', 'string', [], []));
+  window.q2net.news = news;
+  if (news && news.window !== N.window) {
+    N.window = news.window; // the match's own window: every control anew
+    N.deps.showMatchWindow();
+    showCode('');
+  }
+  if (news && (news.state === 'playing' || news.state === 'ended')) status(newsText(news));
+  N.deps.paintSoon();
+  if (next >= 0) N.timer = setTimeout(tick, Math.max(0, next - now()));
+  else if (news && news.state === 'ended') over();
+}
+
+function over() {
+  if (N.room) N.room.close();
+  N.room = null;
+  if (N.pc) setTimeout(() => { if (N.pc) N.pc.close(); N.pc = null; }, 500); // the goodbye goes first
+  $('netLeave').hidden = true;
+}
+
+export function leave() {
+  clearTimeout(N.timer);
+  if (S.M) S.M._q2_net_leave();
+  over();
+  showCode('');
+  status('');
+}
+
+// ---- Hosting and joining ----
+function lobbyUrl() {
+  return S.kept.lobby || kPublicLobby;
+}
+
+function roomFailed(why, detail) {
+  const texts = { noRoom: word('noRoom', N.code), busy: tr('相手はすでに対戦中です'),
+    otherVersion: tr('相手のゲームは別のバージョンです'), unreachable: word('unreachable', lobbyUrl(), detail),
+    lost: word('lost', lobbyUrl(), detail) };
+  if (N.dc && N.dc.readyState === 'open') return; // the match needs the room no more
+  status(texts[why] || why);
+  showCode('');
+  over();
+}
+
+export async function host() {
+  leave();
+  N.hosting = true;
+  const e = crypto.getRandomValues(new Uint32Array(2));
+  N.code = S.M.ccall('q2_room_code', 'string', ['number', 'number'], [e[0], e[1]]);
+  status(word('gathering'));
+  N.pc = new RTCPeerConnection({ iceServers: iceServers() });
+  channel(N.pc.createDataChannel('quendle2', { ordered: false, maxRetransmits: 0 }));
+  await N.pc.setLocalDescription(await N.pc.createOffer());
+  await gathered(N.pc);
+  const Room = await loadRoom();
+  N.room = new Room(S.M, lobbyUrl(), {
+    opened: () => { showCode(N.code); status(word('opened')); },
+    answered: (w) => { if (w.sdp) N.pc.setRemoteDescription({ type: 'answer', sdp: w.sdp }).catch((err) => status(word('noPath', err.message))); },
+    failed: roomFailed,
+  });
+  $('netLeave').hidden = false;
+  await N.room.host(N.code, N.pc.localDescription.sdp);
+}
+
+export async function join(typed) {
+  leave();
+  const code = S.M.ccall('q2_room_parse', 'string', ['string'], [typed]);
+  if (!code) { status(word('badCode', typed)); return; }
+  N.hosting = false;
+  N.code = code;
+  status(word('looking', code));
+  const Room = await loadRoom();
+  N.room = new Room(S.M, lobbyUrl(), {
+    offered: async (w) => {
+      if (!w.sdp) { N.room.fail('desktop'); status(word('desktopHost')); return; }
+      N.pc = new RTCPeerConnection({ iceServers: iceServers() });
+      N.pc.ondatachannel = (ev) => channel(ev.channel);
+      try {
+        await N.pc.setRemoteDescription({ type: 'offer', sdp: w.sdp });
+        await N.pc.setLocalDescription(await N.pc.createAnswer());
+      } catch (err) {
+        status(word('noPath', err.message));
+        return;
+      }
+      await gathered(N.pc);
+      N.room.answer(N.pc.localDescription.sdp);
+    },
+    heard: () => {},
+    failed: (why, detail) => { if (why !== 'desktop') roomFailed(why, detail); },
+  });
+  $('netLeave').hidden = false;
+  await N.room.join(code);
+}
+
+// ---- The room's code, shown large, with a copy button and a link into the room ----
+function showCode(code) {
+  const box = $('roomCode');
+  const was = box.hidden;
+  box.hidden = !code;
+  if (was !== box.hidden) dispatchEvent(new Event('resize')); // the game's scale fits again
+  if (!code) return;
+  $('roomCodeText').textContent = code;
+  const link = location.href.replace(/#.*$/, '') + '#room=' + code;
+  $('roomLink').href = link;
+  $('roomLink').textContent = word('link');
+  $('roomCopy').textContent = word('copy');
+}
+
+function dialog() {
+  const d = $('netDialog');
+  $('netTitle').textContent = word('net');
+  for (const k of ['lobby', 'stun', 'turn', 'turnUser', 'turnPassword', 'code']) $(k + 'Label').textContent = word(k);
+  $('netHost').textContent = word('host');
+  $('netJoin').textContent = word('join');
+  $('netCancel').textContent = word('cancel');
+  $('lobbyField').value = S.kept.lobby || '';
+  $('lobbyField').placeholder = kPublicLobby;
+  $('stunField').value = S.kept.stun === undefined ? '' : S.kept.stun;
+  $('stunField').placeholder = kPublicStun;
+  $('turnField').value = S.kept.turn || '';
+  $('turnUserField').value = S.kept.turnUser || '';
+  $('turnPasswordField').value = N.turnPassword || ''; // this visit's only: never kept
+  d.hidden = false;
+  $('codeField').focus();
+}
+
+function takeFields() {
+  const v = (id) => $(id).value.trim();
+  S.kept.lobby = v('lobbyField');
+  S.kept.stun = v('stunField') || undefined;
+  S.kept.turn = v('turnField');
+  S.kept.turnUser = v('turnUserField');
+  N.turnPassword = $('turnPasswordField').value;
+  N.deps.keep();
+  $('netDialog').hidden = true;
+}
+
+// The bar's buttons in the player's language.
+export function barTexts() {
+  $('net').textContent = word('net');
+  $('netLeave').textContent = word('leave');
+}
+
+export function attach(hooks, deps) {
+  N.deps = deps;
+  hooks.netSend = send;
+  $('net').onclick = dialog;
+  $('netHost').onclick = () => { takeFields(); host(); };
+  $('netJoin').onclick = () => { takeFields(); join($('codeField').value); };
+  $('netCancel').onclick = () => { $('netDialog').hidden = true; };
+  $('netLeave').onclick = leave;
+  $('roomCopy').onclick = () => navigator.clipboard && navigator.clipboard.writeText(N.code).catch(() => {});
+  window.q2net = { host, join, leave, status: '', news: null, path: '', get code() { return N.code; } };
+  // Opened by a room's link: straight into the room.
+  const m = /[#&]room=([0-9A-Za-z-]{8,12})/.exec(location.hash);
+  if (m) setTimeout(() => join(m[1]), 0);
+}
