@@ -73,6 +73,14 @@ void Hosting::openOn(const qtv::LobbyUrl& lobby, const qtv::IceServers& ice, qtv
     });
     // A joiner's word: its path's description; the checks begin (one joiner at a time).
     connect(room_.get(), &qtv::Rendezvous::answered, this, [this](const q2::net::RoomWord& w) {
+        // A page answers the data channel's offer.
+        if (!answered_ && channel_ && w.ice.empty() && !w.sdp.empty()) {
+            answered_ = channelAnswered_ = true;
+            if (link_)
+                link_->carry(qtv::kChannelLink, channel_.get());
+            channel_->setRemote(w.sdp);
+            return;
+        }
         if (answered_ || !ice_ || w.ice.empty())
             return;
         answered_ = true;
@@ -82,6 +90,7 @@ void Hosting::openOn(const qtv::LobbyUrl& lobby, const qtv::IceServers& ice, qtv
     });
     servers_ = ice;
     makePath();
+    makeChannel();
     // The room opens with this side's path, or without it if gathering takes too long.
     QTimer::singleShot(kGatherMs, this, &Hosting::openRoom);
 }
@@ -112,6 +121,7 @@ void Hosting::askRouter() {
 Hosting::~Hosting() {
     // The path may be what is telling us the match ended: it goes once that has returned.
     DeleteLater(ice_);
+    DeleteLater(channel_);
 }
 
 // The router is asked again while a match is on; what it answers then is said after the
@@ -125,13 +135,7 @@ void Hosting::tell(const NetNews& n) {
 
 void Hosting::makePath() {
     ice_ = std::make_unique<qtv::IcePath>(false, servers_);
-    // Gathered: the room opens, or (a path made anew) says where this host is reached now.
-    connect(ice_.get(), &qtv::IcePath::gathered, this, [this] {
-        if (opened_)
-            offer();
-        else
-            openRoom();
-    });
+    connect(ice_.get(), &qtv::IcePath::gathered, this, &Hosting::pathGathered);
     connect(ice_.get(), &qtv::IcePath::opened, this,
             [this](qtv::IcePath::Kind kind, const QString& pair) {
                 tell({.kind = NetNews::PathOpened, .path = PathOf(kind), .address = pair});
@@ -144,8 +148,11 @@ void Hosting::makePath() {
             gatherFailed_ = why;
             if (shown_)
                 tell({.kind = NetNews::NoPath, .why = {why}});
+            pathGathered();
             return;
         }
+        if (channelAnswered_)
+            return; // a page's joiner: this path was not the one checked
         // The path of a match under way is the match's (its silence ends it), and a match
         // that no path carried is the rendezvous's: nothing to say of it then.
         if (busy_)
@@ -159,12 +166,51 @@ void Hosting::makePath() {
     ice_->gather();
 }
 
+void Hosting::makeChannel() {
+    channel_ = std::make_unique<qtv::DataChannel>(true, servers_);
+    channelFailed_ = false;
+    connect(channel_.get(), &qtv::DataChannel::described, this, &Hosting::pathGathered);
+    connect(channel_.get(), &qtv::DataChannel::opened, this, [this] {
+        tell({.kind = NetNews::PathOpened,
+              .path = NetNews::Path::Channel,
+              .address = QStringLiteral("WebRTC")});
+    });
+    connect(channel_.get(), &qtv::DataChannel::failed, this, [this](const q2::net::Failure& why) {
+        channelFailed_ = true;
+        if (!channelAnswered_) {
+            if (!answered_)
+                pathGathered(); // the room opens without it
+            return;
+        }
+        if (busy_)
+            return; // the match's: its silence ends it
+        tell({.kind = NetNews::NoPath, .why = {why}});
+        QTimer::singleShot(0, this, &Hosting::renewPath); // not under the channel's signal
+    });
+    channel_->start();
+}
+
+// Gathered: the room opens once the path and the channel both are (or have failed), or (made
+// anew) says where this host is reached now.
+void Hosting::pathGathered() {
+    if (opened_) {
+        offer();
+        return;
+    }
+    const bool path = !ice_ || !ice_->local().empty() || gatherFailed_;
+    const bool channel = !channel_ || !channel_->local().empty() || channelFailed_;
+    if (path && channel)
+        openRoom();
+}
+
 void Hosting::renewPath() {
     if (busy_ || !room_)
         return;
     DeleteLater(ice_);
-    answered_ = false;
+    DeleteLater(channel_);
+    answered_ = channelAnswered_ = false;
     makePath();
+    makeChannel();
 }
 
 void Hosting::openRoom() {
@@ -180,6 +226,7 @@ void Hosting::offer() {
     if (!room_ || !opened_)
         return;
     word_.ice = ice_ ? ice_->local() : std::string();
+    word_.sdp = channel_ ? channel_->local() : std::string();
     word_.addresses.clear();
     if (!outside_.isEmpty())
         word_.addresses.push_back(outside_.toStdString());

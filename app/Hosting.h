@@ -3,6 +3,7 @@
 // the rendezvous under a code (when one is set). All end with it.
 #pragma once
 
+#include "adapters/net/DataChannel.h"
 #include "adapters/net/IcePath.h"
 #include "adapters/net/LanLink.h"
 #include "adapters/net/MatchLink.h"
@@ -46,6 +47,8 @@ class Hosting : public QObject {
     void offer();
     void openRoom();             // once this side's path is gathered (or has waited long enough)
     void makePath();             // this side's path for the next joiner, gathered
+    void makeChannel();          // ... and a data channel's offer, for a page that joins
+    void pathGathered();         // one of the two is: the room opens once both are
     void renewPath();            // after an attempt that failed or went quiet: a fresh one
     void tell(const NetNews& n); // said, or held while a match is on
     qtv::IceServers servers_;    // what a room's path may use
@@ -53,14 +56,16 @@ class Hosting : public QObject {
     std::unique_ptr<qtv::LanAnnouncer> announcer_;
     std::unique_ptr<qtv::RouterPort> router_;
     std::unique_ptr<qtv::IcePath> ice_; // declared first: the room goes before it
+    std::unique_ptr<qtv::DataChannel> channel_;
+    bool channelFailed_ = false;
+    bool channelAnswered_ = false; // the joiner is a page: the channel, not the path, is checked
     std::unique_ptr<qtv::Rendezvous> room_;
     qtv::MatchLink* link_ = nullptr;
     bool answered_ = false; // a joiner's path is being checked (one at a time)
     bool opened_ = false;   // the room is asked to open
-    bool shown_ = false;
-    std::optional<q2::net::Failure>
-        gatherFailed_; // this side's path could not be gathered: why    // ...
-                       // and its word is on the rendezvous: its code is shown
+    bool shown_ = false;    // ... and its word is on the rendezvous: its code is shown
+    // This side's path could not be gathered: why.
+    std::optional<q2::net::Failure> gatherFailed_;
     // How long the room waits for this side's path to be gathered (a STUN server's answer).
     static constexpr int kGatherMs = 3000;
     std::string code_;

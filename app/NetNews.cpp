@@ -1,5 +1,7 @@
 #include "app/NetNews.h"
 
+#include "adapters/net/DataChannel.h"
+
 #include "frontends/qt/Language.h"
 
 #include <cstdio>
@@ -71,6 +73,18 @@ NetNews NewsOfStart(const q2::net::Session& s, NetNews::Path path, const QString
         n.roundTripMs = static_cast<int>(s.rttMs() + 0.5);
     }
     return n;
+}
+
+NetNews NewsOfStartOver(const q2::net::Session& s, const q2::net::Link& carrier,
+                        const std::optional<qtv::LobbyUrl>& lobby) {
+    if (const auto* path = dynamic_cast<const qtv::IcePath*>(&carrier); path && path->ready())
+        return NewsOfStart(s, PathOf(path->kind()), path->remote());
+    if (dynamic_cast<const qtv::DataChannel*>(&carrier))
+        return NewsOfStart(s, NetNews::Path::Channel, QStringLiteral("WebRTC"));
+    if (dynamic_cast<const qtv::Rendezvous*>(&carrier) && lobby)
+        return NewsOfStart(s, NetNews::Path::Rendezvous,
+                           QString::fromStdString(qtv::LobbyText(*lobby)));
+    return NewsOfStart(s);
 }
 
 std::optional<NetNews> NewsWhilePlaying(const WhilePlaying& now, NetNews::Kind shown) {

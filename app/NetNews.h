@@ -4,6 +4,7 @@
 #pragma once
 
 #include "adapters/net/IcePath.h"
+#include "adapters/net/Rendezvous.h"
 #include "net/Failure.h"
 #include "net/FrameEffects.h"
 #include "net/Runner.h"
@@ -67,7 +68,7 @@ struct NetNews {
         NoStun,            // the STUN server did not answer: address (the server's)
     };
     // How the match's packets go: the plain link (to an address), or over a room's path.
-    enum class Path { Plain, Direct, ThroughNat, Relayed, Rendezvous };
+    enum class Path { Plain, Direct, ThroughNat, Relayed, Rendezvous, Channel };
     // Why a relay gave no address, where it was told: it refused the user or password, or it
     // does not answer at all.
     enum class Relay { Untold, Refused, Silent };
@@ -117,6 +118,11 @@ void TellPathNews(qtv::IcePath& path, QObject* context,
 // before the start.
 NetNews NewsOfStart(const q2::net::Session& s, NetNews::Path path = NetNews::Path::Plain,
                     const QString& pathRemote = {});
+
+// The same, told by what carries the match: a room's path (its kind, the other end), a page's
+// data channel, the rendezvous itself (`lobby`), or the plain socket.
+NetNews NewsOfStartOver(const q2::net::Session& s, const q2::net::Link& carrier,
+                        const std::optional<qtv::LobbyUrl>& lobby);
 
 // What a match under way says now, given what the line shows (`shown`), or nothing new: the
 // other side waited for (past a moment), a pause, this player looking away, or playing on.

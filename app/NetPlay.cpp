@@ -206,7 +206,11 @@ void NetPlay::joinRoom(const std::string& code) {
     connect(roomJoin_.get(), &RoomJoin::said, this, &NetPlay::say);
     connect(roomJoin_.get(), &RoomJoin::pathReady, this, [this] {
         path_ = roomJoin_->takePath();
-        joinPath();
+        joinOver(qtv::kPathLink, path_);
+    });
+    connect(roomJoin_.get(), &RoomJoin::channelReady, this, [this] {
+        channel_ = roomJoin_->takeChannel();
+        joinOver(qtv::kChannelLink, channel_);
     });
     connect(roomJoin_.get(), &RoomJoin::throughRendezvous, this, [this] {
         relay_ = roomJoin_->takeRoom();
@@ -221,11 +225,11 @@ void NetPlay::joinRoom(const std::string& code) {
     roomJoin_->start(code);
 }
 
-void NetPlay::joinPath() {
+template <class L> void NetPlay::joinOver(const std::string& name, std::unique_ptr<L>& carried) {
     stopLookup(); // the room has done its part: the host answered our checks
-    if (!active() && path_ && openJoinLink()) {
-        link_->carry(qtv::kPathLink, path_.get());
-        joinSession(q2::net::Links::On(qtv::kPathLink));
+    if (!active() && carried && openJoinLink()) {
+        link_->carry(name, carried.get());
+        joinSession(q2::net::Links::On(name));
     }
 }
 
@@ -341,6 +345,7 @@ void NetPlay::finish() {
     hosting_.reset();    // the announcement, the router's forwarding and the room go with it
     DeleteLater(path_);  // perhaps under its own signal
     DeleteLater(relay_); // (a joiner's room, which carried the match)
+    DeleteLater(channel_);
     timer_.stop();
     qApp->removeEventFilter(this);
     say(news);
@@ -376,14 +381,7 @@ void NetPlay::armDeadline() {
 void NetPlay::sayStarted() {
     // Over a room's path: the other side's address on it, the kind, the round trip; through the
     // rendezvous: the broker carries it, slower but playing.
-    const q2::net::Link& carrier = link_->carrier(session_->peer());
-    if (const auto* path = dynamic_cast<const qtv::IcePath*>(&carrier); path && path->ready())
-        say(NewsOfStart(*session_, PathOf(path->kind()), path->remote()));
-    else if (dynamic_cast<const qtv::Rendezvous*>(&carrier) && choices.lobby)
-        say(NewsOfStart(*session_, NetNews::Path::Rendezvous,
-                        QString::fromStdString(qtv::LobbyText(*choices.lobby))));
-    else
-        say(NewsOfStart(*session_));
+    say(NewsOfStartOver(*session_, link_->carrier(session_->peer()), choices.lobby));
 }
 
 void NetPlay::tick() {

@@ -100,7 +100,8 @@ class NetPlay : public QObject {
     // A room code typed: its room is looked for on the rendezvous; the host's word gives the
     // path, or the address, to join.
     void joinRoom(const std::string& code);
-    void joinPath();    // the path works: the match's session goes over it
+    // The room's path (or a page's data channel) works: the match's session goes over it.
+    template <class L> void joinOver(const std::string& name, std::unique_ptr<L>& carried);
     void joinRelayed(); // no path works: the room's rendezvous carries the match
     bool openJoinLink();
     void joinSession(const q2::net::Address& peer); // over the link just opened
@@ -148,10 +149,11 @@ class NetPlay : public QObject {
         said_ = NetNews::None;
         status_.forget();
     }
-    qtv::NameLookup lookup_;                 // the host's name, for a joiner
-    std::unique_ptr<RoomJoin> roomJoin_;     // the room looked for, for a joiner
-    std::unique_ptr<qtv::IcePath> path_;     // a joiner's path to the room's host, once it works
-    std::unique_ptr<qtv::Rendezvous> relay_; // ... or the room's rendezvous, carrying the match
+    qtv::NameLookup lookup_;                    // the host's name, for a joiner
+    std::unique_ptr<RoomJoin> roomJoin_;        // the room looked for, for a joiner
+    std::unique_ptr<qtv::IcePath> path_;        // a joiner's path to the room's host, once it works
+    std::unique_ptr<qtv::Rendezvous> relay_;    // ... or the room's rendezvous, carrying the match
+    std::unique_ptr<qtv::DataChannel> channel_; // ... or a data channel to a page's room
 };
 
 } // namespace app

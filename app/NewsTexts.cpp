@@ -24,6 +24,8 @@ QString PathName(NetNews::Path p) {
         return qtv::Tr("NAT 越し");
     case NetNews::Path::Rendezvous:
         return qtv::Tr("ランデブー経由の中継");
+    case NetNews::Path::Channel:
+        return qtv::Tr("ページのデータチャネル");
     default:
         return qtv::Tr("中継サーバー経由");
     }
@@ -37,6 +39,8 @@ const char* PathWord(NetNews::Path p) {
         return "through NAT";
     case NetNews::Path::Rendezvous:
         return "relayed through the rendezvous";
+    case NetNews::Path::Channel:
+        return "over a page's data channel";
     default:
         return "relayed";
     }

@@ -33,7 +33,7 @@ std::optional<std::pair<QString, quint16>> ChooseAddress(const std::vector<std::
 
 RoomJoin::RoomJoin(const qtv::LobbyUrl& lobby, const qtv::IceServers& ice, QString typed)
     : lobby_(lobby), typed_(std::move(typed)), room_(std::make_unique<qtv::Rendezvous>(lobby)),
-      path_(std::make_unique<qtv::IcePath>(true, ice)) {
+      path_(std::make_unique<qtv::IcePath>(true, ice)), servers_(ice) {
     connect(path_.get(), &qtv::IcePath::gathered, this, &RoomJoin::answer);
     connect(path_.get(), &qtv::IcePath::opened, this,
             [this](qtv::IcePath::Kind kind, const QString& pair) {
@@ -87,12 +87,44 @@ RoomJoin::~RoomJoin() {
     // Either may be what is telling us something now.
     DeleteLater(room_);
     DeleteLater(path_);
+    DeleteLater(channel_);
 }
 
 std::unique_ptr<qtv::IcePath> RoomJoin::takePath() {
     if (path_)
         path_->disconnect(this);
     return std::move(path_);
+}
+
+std::unique_ptr<qtv::DataChannel> RoomJoin::takeChannel() {
+    if (channel_)
+        channel_->disconnect(this);
+    return std::move(channel_);
+}
+
+// A page's room offers a data channel alone: this side answers it, and plays over it once it
+// opens.
+void RoomJoin::answerChannel() {
+    if (channel_ || answered_)
+        return;
+    channel_ = std::make_unique<qtv::DataChannel>(false, servers_);
+    connect(channel_.get(), &qtv::DataChannel::described, this, [this] {
+        answered_ = true;
+        room_->answer({q2::net::RoomWord::Answer, 0, {}, {}, 0, channel_->local()});
+    });
+    connect(channel_.get(), &qtv::DataChannel::opened, this, [this] {
+        if (over_)
+            return;
+        over_ = true;
+        emit said({.kind = NetNews::PathOpened,
+                   .path = NetNews::Path::Channel,
+                   .address = QStringLiteral("WebRTC")});
+        emit channelReady();
+    });
+    connect(channel_.get(), &qtv::DataChannel::failed, this,
+            [this](const q2::net::Failure& why) { fail({.kind = NetNews::NoPath, .why = {why}}); });
+    if (!channel_->setRemote(hostWord_->sdp))
+        fail({.kind = NetNews::NoPath, .why = {{q2::net::Fault::RemoteUnreadable}}});
 }
 
 std::unique_ptr<qtv::Rendezvous> RoomJoin::takeRoom() {
@@ -131,6 +163,10 @@ void RoomJoin::relayOrWait() {
 }
 
 void RoomJoin::answer() {
+    if (!over_ && hostWord_ && hostWord_->ice.empty() && !hostWord_->sdp.empty()) {
+        answerChannel();
+        return;
+    }
     if (over_ || !hostWord_ || (path_->local().empty() && !pathFailed_))
         return;
     // Said once, with this side's path if it has one: the host says it heard it (so the room is

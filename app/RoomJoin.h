@@ -5,6 +5,7 @@
 // not.
 #pragma once
 
+#include "adapters/net/DataChannel.h"
 #include "adapters/net/IcePath.h"
 #include "adapters/net/Rendezvous.h"
 #include "app/NetNews.h"
@@ -28,10 +29,13 @@ class RoomJoin : public QObject {
     std::unique_ptr<qtv::IcePath> takePath();
     // After throughRendezvous(): the room's rendezvous, which carries the match now.
     std::unique_ptr<qtv::Rendezvous> takeRoom();
+    // After channelReady(): the data channel to a page's room, the match's now.
+    std::unique_ptr<qtv::DataChannel> takeChannel();
 
   signals:
     void said(const app::NetNews& n); // on the way: the path's kind, a relay refused, …
     void pathReady();
+    void channelReady();
     void throughRendezvous();
     void atAddress(const QString& address, quint16 port);
     void failed(const app::NetNews& why);
@@ -39,13 +43,16 @@ class RoomJoin : public QObject {
   private:
     void answer(); // the host's word and this side's path both at hand: answer, check
     void fail(const NetNews& why);
-    void relayOrWait(); // no path: through the rendezvous, once the host is known to be there
-    void pathOpened();  // the path works: said, and taken
+    void relayOrWait();   // no path: through the rendezvous, once the host is known to be there
+    void pathOpened();    // the path works: said, and taken
+    void answerChannel(); // a page's room: its data channel answered, opened
     qtv::LobbyUrl lobby_;
     QString typed_;
     bool over_ = false;
     std::unique_ptr<qtv::Rendezvous> room_;
     std::unique_ptr<qtv::IcePath> path_;
+    std::unique_ptr<qtv::DataChannel> channel_;
+    qtv::IceServers servers_;
     std::optional<q2::net::RoomWord> hostWord_;
     bool answered_ = false;         // this side's answer is said
     bool hostHeard_ = false;        // ... and the host heard it: the room is live

@@ -26,10 +26,10 @@ rules=$(awk -F'|' '
     if (may ~ /the game/) allowed = allowed " game/ paddles/ rally/ ending/ options/"
     if (may ~ /each other/) allowed = allowed " " folders
     if (may ~ /everything/) allowed = allowed " *"
-    n = split("Qt SDL xcb emscripten GLib libnice libmosquitto libsodium miniupnpc natpmp FluidSynth", known, " ")
+    n = split("Qt SDL xcb emscripten GLib libnice GStreamer libmosquitto libsodium miniupnpc natpmp FluidSynth", known, " ")
     for (i = 1; i <= n; i++)
       if (may ~ ("(^|[^A-Za-z])" known[i] "([^A-Za-z]|$)")) libs = libs " " known[i]
-    if (may ~ /everything/) libs = libs " Qt SDL xcb GLib libnice libmosquitto libsodium miniupnpc natpmp FluidSynth"
+    if (may ~ /everything/) libs = libs " Qt SDL xcb GLib libnice GStreamer libmosquitto libsodium miniupnpc natpmp FluidSynth"
     while (match(may, /`[^`]*\/`/)) {
       allowed = allowed " " substr(may, RSTART + 1, RLENGTH - 2); may = substr(may, RSTART + RLENGTH)
     }
@@ -88,6 +88,7 @@ bad=0
       else if (name ~ /^<emscripten/) lib = "emscripten"
       else if (name ~ /^<(glib|gio|gobject)/) lib = "GLib"
       else if (name ~ /^<(nice\/)?agent\.h>/) lib = "libnice"
+      else if (name ~ /^<gst\//) lib = "GStreamer"
       else if (name ~ /^<mosquitto/) lib = "libmosquitto"
       else if (name ~ /^<sodium/) lib = "libsodium"
       else if (name ~ /^<miniupnpc/) lib = "miniupnpc"

@@ -7,9 +7,10 @@ set -euo pipefail
 
 build=(build-essential cmake ninja-build pkg-config qt6-base-dev libsdl2-dev
   libsdl2-mixer-dev libfluidsynth-dev qt6-l10n-tools libgtest-dev libgmock-dev libbenchmark-dev
-  libminiupnpc-dev libnatpmp-dev libxcb1-dev libmosquitto-dev libsodium-dev libnice-dev)
+  libminiupnpc-dev libnatpmp-dev libxcb1-dev libmosquitto-dev libsodium-dev libnice-dev
+  libgstreamer1.0-dev libgstreamer-plugins-bad1.0-dev)
 run=(timgm6mb-soundfont fonts-ipafont-gothic fonts-liberation2 qt6-translations-l10n qt6-qpa-plugins
-  qt6-wayland)
+  qt6-wayland gstreamer1.0-plugins-bad gstreamer1.0-nice)
 package=(dpkg-dev lintian)
 # The page: Debian's emscripten (it brings node), and a static server for the site.
 web=(emscripten cmake ninja-build python3 timgm6mb-soundfont)

@@ -996,5 +996,9 @@ Start (F1)</translation>
         <source>ソケットのエラー %1</source>
         <translation>socket error %1</translation>
     </message>
+    <message>
+        <source>ページのデータチャネル</source>
+        <translation>a page's data channel</translation>
+    </message>
 </context>
 </TS>

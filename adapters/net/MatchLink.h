@@ -15,6 +15,7 @@ namespace qtv {
 // The names the carried links go by: the session's peer on one reads as its name.
 inline const std::string kPathLink = "ice";
 inline const std::string kRendezvousLink = "rendezvous";
+inline const std::string kChannelLink = "channel";
 
 class MatchLink : public QObject, public q2::net::Link {
     Q_OBJECT

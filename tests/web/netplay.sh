@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Two pages play a match by a room code, in a network namespace of the test's own: its
-# loopback and one interface on a reserved range (198.51.100.1/24), a mosquitto with a
-# WebSockets listener there as the rendezvous, the site served there, and chromium in it. The
-# namespace, its processes and the scratch folder go with the test, pass or fail.
+# Two pages play a match by a room code, then a page and the desktop program (the desktop
+# hosting, then the page), in a network namespace of the test's own: its loopback and one
+# interface on a reserved range (198.51.100.1/24), a mosquitto there as the rendezvous (MQTT
+# for the desktop, WebSockets for the pages), the site served there, chromium and the desktop
+# program (under an Xvfb of its own) in it. Every recording checks exact. The namespace, its
+# processes and the scratch folder go with the test, pass or fail.
 #   netplay.sh SITE_DIR [DESKTOP_PROGRAM]
 set -euo pipefail
 site=$(cd "$1" && pwd)
@@ -53,6 +55,58 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 cd "$root"
-timeout 240 ip netns exec "$ns" node tests/web/netplay_test.mjs "http://198.51.100.1:8080/$(basename "$site")/" \
-  ws://198.51.100.1:9001 ws://198.51.100.1:9009 "$desktop" "$work" || {
-  echo "--- mosquitto"; tail -20 "$work/mosquitto.log"; exit 1; }
+pages() {
+  timeout 240 ip netns exec "$ns" node tests/web/netplay_test.mjs "http://198.51.100.1:8080/$(basename "$site")/" \
+    ws://198.51.100.1:9001 ws://198.51.100.1:9009 "$desktop" "$work" "$@"
+}
+pages || { echo "--- mosquitto"; tail -20 "$work/mosquitto.log"; exit 1; }
+
+# The desktop program, in the namespace, on an X server of its own.
+rm -f "$work/displayfd"
+in_ns Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/displayfd" >/dev/null 2>&1 &
+for _ in $(seq 100); do [ -s "$work/displayfd" ] && break; sleep 0.05; done
+[ -s "$work/displayfd" ] || { echo "netplay.sh: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n 1 "$work/displayfd")" QUENDLE2_PUBLIC_SERVERS=off XDG_CONFIG_HOME="$work/config"
+export XDG_RUNTIME_DIR="$work/run" SDL_AUDIODRIVER=dummy LC_ALL=C.UTF-8
+mkdir -p "$work/run" && chmod 700 "$work/run"
+desk() { # out-file args...
+  local out="$1"
+  shift
+  setsid ip netns exec "$ns" "$desktop" --lang en --router off --unlisted --lobby mqtt://198.51.100.1 \
+    "$@" >"$out" 2>&1 &
+  game=$!
+}
+wait_for() { # text file [tenths]
+  for _ in $(seq "${3:-200}"); do grep -qF -- "$1" "$2" && return 0; sleep 0.1; done
+  return 1
+}
+fail() { echo "netplay.sh: $*" >&2; exit 1; }
+
+# The desktop hosts; the page joins by the code.
+desk "$work/host.out" --host --record "$work/host.q2r"
+wait_for "room code: " "$work/host.out" || fail "the desktop showed no room code: $(cat "$work/host.out")"
+code=$(grep -oP 'room code: \K[0-9A-Z]{4}-[0-9A-Z]{4}' "$work/host.out" | head -n 1)
+pages join "$code" || fail "the page did not play the desktop's room: $(cat "$work/host.out")"
+grep -q "playing white against WebRTC over a page's data channel" "$work/host.out" ||
+  fail "the desktop did not say it played over the page's data channel: $(cat "$work/host.out")"
+wait_for "the other player left" "$work/host.out" || fail "the desktop was not told: $(cat "$work/host.out")"
+# Ended as a player ends it: the recording gets its end mark.
+kill "$game" 2>/dev/null || true
+wait "$game" 2>/dev/null || true
+out=$("$desktop" --check-replay "$work/host.q2r.net1") || fail "the desktop's match does not replay: $out"
+
+# The page hosts; the desktop joins by the code.
+rm -f "$work/code"
+pages host &
+page=$!
+for _ in $(seq 300); do [ -s "$work/code" ] && break; sleep 0.1; done
+[ -s "$work/code" ] || fail "the page opened no room"
+desk "$work/join.out" --join "$(cat "$work/code")" --record "$work/join.q2r"
+wait "$page" || fail "the page did not play the desktop that joined: $(cat "$work/join.out")"
+grep -q "playing red against WebRTC over a page's data channel" "$work/join.out" ||
+  fail "the desktop did not say it played over the page's data channel: $(cat "$work/join.out")"
+wait_for "the other player left" "$work/join.out" || fail "the desktop was not told: $(cat "$work/join.out")"
+kill "$game" 2>/dev/null || true
+wait "$game" 2>/dev/null || true
+out=$("$desktop" --check-replay "$work/join.q2r.net1") || fail "the desktop's match does not replay: $out"
+echo "netplay: two pages, a page joining the desktop and the desktop joining a page each played a match by room code; every recording replays exactly"

@@ -2,13 +2,16 @@
 // over WebSockets), the other joins by the code, the match goes over a WebRTC data channel, both
 // play it, and both recordings check exact on the desktop program. Also: a wrong code, and a
 // broker that is not there, each told in one line.
-// Usage: node netplay_test.mjs BASE_URL LOBBY_URL DEAD_LOBBY_URL DESKTOP_PROGRAM WORK_DIR
+// With a desktop program on the other side (netplay.sh runs it): `join CODE` joins its room,
+// `host` opens a room for it (the code is written to WORK_DIR/code); each plays a few seconds,
+// leaves, and checks its own recording.
+// Usage: node netplay_test.mjs BASE_URL LOBBY_URL DEAD_LOBBY_URL DESKTOP_PROGRAM WORK_DIR [join CODE | host]
 import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
 import { existsSync, writeFileSync } from 'node:fs';
 import assert from 'node:assert/strict';
 
-const [, , base, lobby, deadLobby, desktop, work] = process.argv;
+const [, , base, lobby, deadLobby, desktop, work, mode, modeCode] = process.argv;
 const browserPath = ['/usr/bin/chromium', '/usr/bin/chromium-browser'].find(existsSync);
 assert.ok(browserPath, 'no chromium');
 
@@ -69,6 +72,39 @@ async function saveRecording(page, name) {
   return execFileSync(desktop, ['--check-replay', file], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
 }
 
+// A page plays a desktop: it joins the desktop's room, or opens one the desktop joins.
+async function playDesktop() {
+  const page = await open(lobby);
+  const t0 = Date.now();
+  await page.click('#net');
+  if (mode === 'join') {
+    await page.fill('#codeField', modeCode);
+    await page.click('#netJoin');
+  } else {
+    await page.click('#netHost');
+    await page.waitForFunction(() => !document.getElementById('roomCode').hidden, null, { timeout: 20000 });
+    writeFileSync(`${work}/code`, await page.evaluate(() => window.q2net.code));
+  }
+  await statusHas(page, /入力遅延/, 30000);
+  console.log(`     ${mode === 'join' ? 'join by code' : 'open a room'} to playing, page and desktop: ${Date.now() - t0} ms`);
+  const n = await net(page);
+  assert.equal(n.news.side, mode === 'join' ? 'red' : 'white');
+  if (mode === 'host') await page.keyboard.press('F1');
+  for (let i = 0; i < 4; ++i) {
+    await page.keyboard.down(i % 2 ? 'ArrowLeft' : 'ArrowRight');
+    await page.waitForTimeout(300);
+    await page.keyboard.up(i % 2 ? 'ArrowLeft' : 'ArrowRight');
+  }
+  await page.waitForFunction(() => window.q2net.news.frames > 300, null, { timeout: 20000 });
+  await page.click('#netLeave');
+  const out = await saveRecording(page, 'page-' + mode);
+  assert.match(out, /exact/, out);
+  assert.deepEqual(page.errors, []);
+}
+
+if (mode) {
+  await check(`a page ${mode === 'join' ? 'joins a desktop\'s room' : 'opens a room a desktop joins'} and they play a match`, playDesktop);
+} else {
 await check('two pages play a match by a room code over a data channel, and both recordings replay exactly', async () => {
   const host = await open(lobby), joiner = await open(lobby);
   const opened = Date.now();
@@ -138,6 +174,8 @@ await check('a wrong code finds no room, and a rendezvous that is not there says
   await statusHas(lonely, /ランデブー .* に接続できません/, 15000);
   await lonely.context().close();
 });
+
+}
 
 clearTimeout(timeout);
 await browser.close();
