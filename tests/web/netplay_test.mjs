@@ -42,12 +42,14 @@ const browser = await chromium.launch({
 });
 const timeout = setTimeout(() => { console.log('FAIL: the network page tests took over 200 s'); process.exit(1); }, 200000);
 
-// A page whose kept settings name the test's rendezvous and no STUN server (nothing outside).
+// A page whose kept settings name the test's rendezvous and no STUN server (nothing outside),
+// or the servers of the test's internet (NETPLAY_ICE: stun, turn, turnUser, turnPassword).
+const ice = JSON.parse(process.env.NETPLAY_ICE || '{"stun":"off"}');
 async function open(lobbyUrl) {
   const context = await browser.newContext({ viewport: { width: 700, height: 800 }, locale: 'ja-JP' });
-  await context.addInitScript((l) => {
-    localStorage.setItem('quendle2.settings', JSON.stringify({ music: false, effects: true, winPoints: 1, fast: false, lobby: l, stun: 'off' }));
-  }, lobbyUrl);
+  await context.addInitScript(([l, servers]) => {
+    localStorage.setItem('quendle2.settings', JSON.stringify({ music: false, effects: true, winPoints: 1, fast: false, lobby: l, ...servers }));
+  }, [lobbyUrl, { stun: ice.stun, turn: ice.turn || '', turnUser: ice.turnUser || '' }]);
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(e.message));
@@ -77,6 +79,7 @@ async function playDesktop() {
   const page = await open(lobby);
   const t0 = Date.now();
   await page.click('#net');
+  if (ice.turnPassword) await page.fill('#turnPasswordField', ice.turnPassword); // never kept
   if (mode === 'join') {
     await page.fill('#codeField', modeCode);
     await page.click('#netJoin');
@@ -89,6 +92,13 @@ async function playDesktop() {
   console.log(`     ${mode === 'join' ? 'join by code' : 'open a room'} to playing, page and desktop: ${Date.now() - t0} ms`);
   const n = await net(page);
   assert.equal(n.news.side, mode === 'join' ? 'red' : 'white');
+  // The kind of path that carries it, as expected (NETPLAY_PATH: host, srflx, relay).
+  if (process.env.NETPLAY_PATH) {
+    await page.waitForFunction(() => window.q2net.path, null, { timeout: 5000 });
+    assert.equal((await net(page)).path, process.env.NETPLAY_PATH);
+    const said = { host: '直接', srflx: 'NAT 越し', relay: '中継サーバー経由' }[process.env.NETPLAY_PATH];
+    await statusHas(page, new RegExp('経路: ' + said), 5000);
+  }
   if (mode === 'host') await page.keyboard.press('F1');
   for (let i = 0; i < 4; ++i) {
     await page.keyboard.down(i % 2 ? 'ArrowLeft' : 'ArrowRight');
