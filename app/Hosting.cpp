@@ -89,8 +89,8 @@ void Hosting::openOn(const qtv::LobbyUrl& lobby, const qtv::IceServers& ice, qtv
         ice_->setRemote(w.ice);
     });
     servers_ = ice;
+    makeChannel(); // first: a path gathered at once waits for it
     makePath();
-    makeChannel();
     // The room opens with this side's path, or without it if gathering takes too long.
     QTimer::singleShot(kGatherMs, this, &Hosting::openRoom);
 }
@@ -209,8 +209,8 @@ void Hosting::renewPath() {
     DeleteLater(ice_);
     DeleteLater(channel_);
     answered_ = channelAnswered_ = false;
-    makePath();
     makeChannel();
+    makePath();
 }
 
 void Hosting::openRoom() {

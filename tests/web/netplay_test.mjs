@@ -153,6 +153,12 @@ await check('two pages play a match by a room code over a data channel, and both
   const moved = await host.evaluate(() => window.q2.probe().whiteX);
   await joiner.waitForFunction((x) => window.q2.probe().whiteX === x, moved, { timeout: 5000 });
   await host.waitForFunction(() => window.q2net.news.frames > 300, null, { timeout: 20000 });
+  // A third player with the code finds the room's match on.
+  const third = await open(lobby);
+  await third.click('#net');
+  await third.fill('#codeField', code);
+  await third.click('#netJoin');
+  await statusHas(third, /相手はすでに対戦中です/, 10000);
   // The host leaves: the other page is told.
   await host.click('#netLeave');
   await statusHas(joiner, /相手が去りました|left/, 10000);
@@ -165,7 +171,7 @@ await check('two pages play a match by a room code over a data channel, and both
   await joiner.context().close();
 });
 
-await check('a wrong code finds no room, and a rendezvous that is not there says so, each in one line', async () => {
+await check('a wrong code finds no room, a busy room and a rendezvous that is not there are said, each in one line', async () => {
   const page = await open(lobby);
   await page.click('#net');
   await page.fill('#codeField', '2222-2222');

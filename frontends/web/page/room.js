@@ -10,6 +10,8 @@ export const Word = { Offer: 1, Answer: 2, Taken: 3, Ask: 4, Heard: 5 };
 // How long a joiner looks for the room and anyone for the broker; waits for the room's kept
 // word, then for the host's word after asking, then for the host to say it heard the answer.
 const kDeadlineMs = 5000, kRetainedMs = 1000, kAskMs = 1500, kHeardMs = 3000;
+// How long a joiner waits for a host's word to offer its data channel.
+const kChannelMs = 4000;
 const kSalt = 'quendle2 room v1';
 
 let sodium = null;
@@ -189,13 +191,25 @@ export class Room {
       if (w.kind === Word.Taken) return this.fail('busy');
       if (w.kind !== Word.Offer) return;
       clearTimeout(this.timer);
-      this.room = w.room;
-      this.on.offered(w);
+      // A host whose data channel is not ready yet says its word again once it is: a word
+      // without it is taken only when no other comes.
+      if (!w.sdp && !this.waitedForChannel) {
+        this.waitedForChannel = true;
+        this.deadline(kChannelMs, () => this.offered(w));
+        return;
+      }
+      this.offered(w);
     } else if (t === '/to-joiner' && w.kind === Word.Heard && w.room === this.room && w.joiner === this.number && !this.isHeard) {
       this.isHeard = true;
       clearTimeout(this.timer);
       this.on.heard();
     }
+  }
+
+  offered(w) {
+    clearTimeout(this.timer);
+    this.room = w.room;
+    this.on.offered(w);
   }
 
   // Goes: a host's room is cleared from the broker first.
