@@ -153,6 +153,10 @@ std::string ServerUrl(const char* scheme, const std::string& host, int port) {
 
 } // namespace
 
+void PrepareDataChannels() {
+    FinishInBackground([] { gst_init(nullptr, nullptr); }); // once; a second call returns
+}
+
 DataChannel::DataChannel(bool offering, const q2::net::IceServers& servers, QObject* parent)
     : QObject(parent), offering_(offering), shared_(std::make_shared<Shared>()) {
     static const bool ready = [] {
