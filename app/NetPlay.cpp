@@ -52,7 +52,6 @@ NetPlay::NetPlay(WindowServices machine, qtv::GameView& firstView, q2::GameWindo
     static const bool registered = std::atexit(GoodbyeAtExit) == 0;
     (void)registered;
     gLive = this;
-    qtv::PrepareDataChannels();
 }
 
 NetPlay::~NetPlay() {

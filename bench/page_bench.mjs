@@ -6,6 +6,7 @@ import { chromium } from 'playwright-core';
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join, relative } from 'node:path';
 import { gzipSync } from 'node:zlib';
+import { keyToFrame as measureKey } from './key_to_frame.mjs';
 
 const [, , site, base] = process.argv;
 
@@ -53,31 +54,7 @@ try {
 
   // ---- Key to canvas: a key to the frame that shows the paddle moved, against a letter in
   // the page's password box to the frame after its input (the floor) ----
-  const keyToFrame = async (prepare, key, done) => {
-    const samples = [];
-    for (let n = 0; n < 30; ++n) {
-      await prepare();
-      const measured = page.evaluate((doneSrc) => new Promise((resolve) => {
-        const isDone = new Function('return ' + doneSrc)();
-        let t0 = 0;
-        addEventListener('keydown', (e) => { t0 = e.timeStamp; }, { once: true, capture: true });
-        const before = window.q2.probe().whiteX;
-        const check = () => {
-          if (t0 && isDone(before)) requestAnimationFrame(() => resolve(performance.now() - t0));
-          else requestAnimationFrame(check);
-        };
-        requestAnimationFrame(check);
-        setTimeout(() => resolve(-1), 2000);
-      }), done.toString());
-      await page.waitForTimeout(20);
-      await page.keyboard.down(key);
-      const t = await measured;
-      await page.keyboard.up(key);
-      if (t >= 0) samples.push(t);
-    }
-    samples.sort((a, b) => a - b);
-    return samples.length ? samples[Math.floor(samples.length / 2)] : NaN;
-  };
+  const keyToFrame = async (prepare, key, done) => (await measureKey(page, prepare, key, done)).median;
   // The floor: a letter typed into the password box, to the frame after its input.
   const box = page.locator('#client input[data-name="Text1"]');
   const floor = await keyToFrame(async () => { await box.fill(''); await box.focus(); }, 'KeyA',

@@ -153,12 +153,10 @@ std::string ServerUrl(const char* scheme, const std::string& host, int port) {
 
 } // namespace
 
-void PrepareDataChannels() {
-    FinishInBackground([] { gst_init(nullptr, nullptr); }); // once; a second call returns
-}
-
 DataChannel::DataChannel(bool offering, const q2::net::IceServers& servers, QObject* parent)
     : QObject(parent), offering_(offering), shared_(std::make_shared<Shared>()) {
+    // At the first room only: a run that plays no room by code never loads GStreamer (nor
+    // writes its plugins' registry, about a fifth of a second on a machine's first time).
     static const bool ready = [] {
         gst_init(nullptr, nullptr);
         return true;

@@ -68,8 +68,4 @@ class DataChannel : public QObject, public q2::net::Link {
     QTimer deadline_;
 };
 
-// GStreamer made ready off the game's thread (its plugins' registry may be scanned on a first
-// start), so that the first room waits for nothing.
-void PrepareDataChannels();
-
 } // namespace qtv

@@ -5,7 +5,9 @@
 # for the desktop, WebSockets for the pages), the site served there, chromium and the desktop
 # program (under an Xvfb of its own) in it. Every recording checks exact. The namespace, its
 # processes and the scratch folder go with the test, pass or fail.
-#   netplay.sh SITE_DIR [DESKTOP_PROGRAM]
+#   netplay.sh SITE_DIR [DESKTOP_PROGRAM] [--bench]
+# (--bench: instead, the same world measures the page's own key to canvas against the desktop
+# at a 100 ms round trip, bench/page_net_bench.mjs.)
 set -euo pipefail
 site=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -59,8 +61,6 @@ pages() {
   timeout 240 ip netns exec "$ns" node tests/web/netplay_test.mjs "http://198.51.100.1:8080/$(basename "$site")/" \
     ws://198.51.100.1:9001 ws://198.51.100.1:9009 "$desktop" "$work" "$@"
 }
-pages || { echo "--- mosquitto"; tail -20 "$work/mosquitto.log"; exit 1; }
-
 # The desktop program, in the namespace, on an X server of its own.
 rm -f "$work/displayfd"
 in_ns Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/displayfd" >/dev/null 2>&1 &
@@ -81,6 +81,20 @@ wait_for() { # text file [tenths]
   return 1
 }
 fail() { echo "netplay.sh: $*" >&2; exit 1; }
+
+if [ "${3:-}" = --bench ]; then
+  rm -f "$work/code"
+  timeout 300 ip netns exec "$ns" node bench/page_net_bench.mjs \
+    "http://198.51.100.1:8080/$(basename "$site")/" ws://198.51.100.1:9001 "$work" &
+  bench=$!
+  for _ in $(seq 300); do [ -s "$work/code" ] && break; sleep 0.1; done
+  [ -s "$work/code" ] || fail "the page opened no room"
+  desk "$work/bench.out" --join "$(cat "$work/code")" --input-delay 0
+  wait "$bench"
+  exit
+fi
+
+pages || { echo "--- mosquitto"; tail -20 "$work/mosquitto.log"; exit 1; }
 
 # The desktop hosts; the page joins by the code.
 desk "$work/host.out" --host --record "$work/host.q2r"

@@ -63,6 +63,9 @@ const pageText = {
   host: ['部屋を開く (白)', 'Open a room (white)'],
   join: ['部屋に入る (赤)', 'Join a room (red)'],
   code: ['部屋コード', 'Room code'],
+  delay: ['入力遅延', 'Input delay'],
+  auto: ['自動', 'Automatic'],
+  frames: ['%1 フレーム', '%1 frames'],
   lobby: ['ランデブー', 'Rendezvous'],
   stun: ['STUN サーバー', 'STUN server'],
   turn: ['TURN 中継', 'TURN relay'],
@@ -139,7 +142,8 @@ function channel(dc) {
   dc.onopen = () => {
     learnPath();
     const e = crypto.getRandomValues(new Uint32Array(3));
-    S.M._q2_net_open(N.hosting ? 1 : 0, e[0], e[1], e[2], -1, 1);
+    const delay = Number.isInteger(S.kept.inputDelay) ? S.kept.inputDelay : -1;
+    S.M._q2_net_open(N.hosting ? 1 : 0, e[0], e[1], e[2], delay, 1);
     if (N.hosting && N.room) N.room.take();
     tick();
   };
@@ -276,7 +280,17 @@ function showCode(code) {
 function dialog() {
   const d = $('netDialog');
   $('netTitle').textContent = word('net');
-  for (const k of ['lobby', 'stun', 'turn', 'turnUser', 'turnPassword', 'code']) $(k + 'Label').textContent = word(k);
+  for (const k of ['lobby', 'stun', 'turn', 'turnUser', 'turnPassword', 'code', 'delay']) $(k + 'Label').textContent = word(k);
+  // The input delay, as the desktop's dialog offers it: from the round trip, or 0 to 12 frames.
+  const delay = $('delayField');
+  delay.replaceChildren();
+  for (let v = -1; v <= 12; ++v) {
+    const o = document.createElement('option');
+    o.value = String(v);
+    o.textContent = v < 0 ? word('auto') : word('frames', v);
+    o.selected = (Number.isInteger(S.kept.inputDelay) ? S.kept.inputDelay : -1) === v;
+    delay.append(o);
+  }
   $('netHost').textContent = word('host');
   $('netJoin').textContent = word('join');
   $('netCancel').textContent = word('cancel');
@@ -297,6 +311,7 @@ function takeFields() {
   S.kept.stun = v('stunField') || undefined;
   S.kept.turn = v('turnField');
   S.kept.turnUser = v('turnUserField');
+  S.kept.inputDelay = Number($('delayField').value);
   N.turnPassword = $('turnPasswordField').value;
   N.deps.keep();
   $('netDialog').hidden = true;

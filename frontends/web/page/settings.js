@@ -42,6 +42,7 @@ export function readSettings(storage) {
   take('stun', typed(100));
   take('turn', typed(400));
   take('turnUser', typed(128));
+  take('inputDelay', (x) => Number.isInteger(x) && x >= -1 && x <= 12); // -1: from the round trip
   if (junk) console.warn('quendle2: some kept settings are damaged; those are the defaults');
   return s;
 }
