@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# A page and the desktop program play by room code from two homes, in the NAT test's internet
+# Pages and the desktop program play by room code from two homes, in the NAT test's internet
 # (network namespaces of the test's own): behind the usual home NATs the page joins the
-# desktop's room through NAT; behind symmetric NATs the page opens a room and the desktop
-# joins it through the TURN relay (coturn), and the page says "relayed". The rendezvous is one
-# mosquitto (MQTT for the desktop, WebSockets for the page), the site is served on the
-# internet, chromium runs in home 1 and the desktop in home 2. Every recording checks exact.
+# desktop's room, and a page in each home plays the other, through NAT; behind symmetric NATs
+# the page opens a room and the desktop joins it through the TURN relay (coturn), and the page
+# says "relayed". The rendezvous is one mosquitto (MQTT for the desktop, WebSockets for the
+# pages), the site is served on the internet, chromium runs in home 1 (and 2) and the desktop
+# in home 2. Every recording checks exact.
 #   netplay_nat.sh SITE_DIR DESKTOP_PROGRAM
 set -euo pipefail
 site=$(cd "$1" && pwd)
@@ -57,8 +58,8 @@ wait_for() { # text file [tenths]
   for _ in $(seq "${3:-200}"); do grep -qF -- "$1" "$2" && return 0; sleep 0.1; done
   return 1
 }
-page() { # mode [code]: the page in home 1
-  timeout 200 ip netns exec "q2h1$$" node "$root/tests/web/netplay_test.mjs" \
+page() { # mode [code]: the page in home 1 (or $page_home)
+  timeout 200 ip netns exec "q2h${page_home:-1}$$" node "$root/tests/web/netplay_test.mjs" \
     "http://203.0.113.1:8080/$(basename "$site")/" ws://203.0.113.1:9001 ws://203.0.113.1:9009 \
     "$bin" "$work" "$@"
 }
@@ -91,6 +92,17 @@ grep -q "playing white against WebRTC over a page's data channel" "$work/cone.ou
   fail "cone: the desktop's match line: $(cat "$work/cone.out")"
 ended cone
 
+# Two pages, one in each home, through NAT.
+rm -f "$work/code"
+NETPLAY_ICE='{"stun":"203.0.113.1:3478"}' NETPLAY_PATH=srflx NETPLAY_NAME=-home1 page host &
+hosting=$!
+pids+=($hosting)
+for _ in $(seq 300); do [ -s "$work/code" ] && break; sleep 0.1; done
+[ -s "$work/code" ] || fail "pages: the first page opened no room"
+NETPLAY_ICE='{"stun":"203.0.113.1:3478"}' NETPLAY_PATH=srflx NETPLAY_NAME=-home2 page_home=2 \
+  page join "$(cat "$work/code")" || fail "pages: the second page did not play"
+wait "$hosting" || fail "pages: the first page did not play"
+
 # Symmetric NATs: only the relay joins them. The page opens the room; the desktop joins.
 router_nat 1 symmetric
 router_nat 2 symmetric
@@ -106,4 +118,4 @@ wait "$hosting" || fail "relayed: the page did not play: $(cat "$work/relayed.ou
 grep -q "playing red against WebRTC over a page's data channel" "$work/relayed.out" ||
   fail "relayed: the desktop's match line: $(cat "$work/relayed.out")"
 ended relayed
-echo "netplay_nat: a page joined a desktop through two home NATs, and a desktop joined a page through the relay behind symmetric NATs; every recording replays exactly"
+echo "netplay_nat: a page joined a desktop and a page joined a page through two home NATs, and a desktop joined a page through the relay behind symmetric NATs; every recording replays exactly"

@@ -2,9 +2,9 @@
 // over WebSockets), the other joins by the code, the match goes over a WebRTC data channel, both
 // play it, and both recordings check exact on the desktop program. Also: a wrong code, and a
 // broker that is not there, each told in one line.
-// With a desktop program on the other side (netplay.sh runs it): `join CODE` joins its room,
-// `host` opens a room for it (the code is written to WORK_DIR/code); each plays a few seconds,
-// leaves, and checks its own recording.
+// With another player on the other side (netplay.sh runs it: the desktop program, or another
+// page): `join CODE` joins its room, `host` opens a room for it (the code is written to
+// WORK_DIR/code); each plays a few seconds, leaves, and checks its own recording.
 // Usage: node netplay_test.mjs BASE_URL LOBBY_URL DEAD_LOBBY_URL DESKTOP_PROGRAM WORK_DIR [join CODE | host]
 import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
@@ -74,7 +74,7 @@ async function saveRecording(page, name) {
   return execFileSync(desktop, ['--check-replay', file], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
 }
 
-// A page plays a desktop: it joins the desktop's room, or opens one the desktop joins.
+// A page plays another player (the desktop, or a page): it joins its room, or opens one it joins.
 async function playDesktop() {
   const page = await open(lobby);
   const t0 = Date.now();
@@ -89,7 +89,7 @@ async function playDesktop() {
     writeFileSync(`${work}/code`, await page.evaluate(() => window.q2net.code));
   }
   await statusHas(page, /入力遅延/, 30000);
-  console.log(`     ${mode === 'join' ? 'join by code' : 'open a room'} to playing, page and desktop: ${Date.now() - t0} ms`);
+  console.log(`     ${mode === 'join' ? 'join by code' : 'open a room'} to playing, ${process.env.NETPLAY_NAME ? 'page and page' : 'page and desktop'}: ${Date.now() - t0} ms`);
   const n = await net(page);
   assert.equal(n.news.side, mode === 'join' ? 'red' : 'white');
   // The kind of path that carries it, as expected (NETPLAY_PATH: host, srflx, relay).
@@ -105,15 +105,16 @@ async function playDesktop() {
     await page.waitForTimeout(300);
     await page.keyboard.up(i % 2 ? 'ArrowLeft' : 'ArrowRight');
   }
-  await page.waitForFunction(() => window.q2net.news.frames > 300, null, { timeout: 20000 });
-  await page.click('#netLeave');
-  const out = await saveRecording(page, 'page-' + mode);
+  // Played a while, or ended by the other side, which may leave first.
+  await page.waitForFunction(() => window.q2net.news.frames > 300 || window.q2net.news.state === 'ended', null, { timeout: 20000 });
+  await page.evaluate(() => window.q2net.leave());
+  const out = await saveRecording(page, 'page-' + mode + (process.env.NETPLAY_NAME || ''));
   assert.match(out, /exact/, out);
   assert.deepEqual(page.errors, []);
 }
 
 if (mode) {
-  await check(`a page ${mode === 'join' ? 'joins a desktop\'s room' : 'opens a room a desktop joins'} and they play a match`, playDesktop);
+  await check(`a page ${mode === 'join' ? 'joins another player\'s room' : 'opens a room another player joins'} and they play a match`, playDesktop);
 } else {
 await check('two pages play a match by a room code over a data channel, and both recordings replay exactly', async () => {
   const host = await open(lobby), joiner = await open(lobby);
