@@ -134,7 +134,7 @@ void OnMade(GstPromise* p, gpointer user) {
     OnGathering(s->webrtc, nullptr, s); // no candidate to wait for
 }
 
-void OnNegotiation(GstElement* webrtc, gpointer user) {
+void MakeOffer(GstElement* webrtc, gpointer user) {
     GstPromise* p = gst_promise_new_with_change_func(OnMade, user, nullptr);
     g_signal_emit_by_name(webrtc, "create-offer", nullptr, p);
 }
@@ -195,9 +195,7 @@ DataChannel::DataChannel(bool offering, const q2::net::IceServers& servers, QObj
     gst_bin_add(GST_BIN(s.pipeline), s.webrtc);
     g_signal_connect(s.webrtc, "notify::ice-gathering-state", G_CALLBACK(OnGathering), &s);
     g_signal_connect(s.webrtc, "notify::ice-connection-state", G_CALLBACK(OnConnection), &s);
-    if (offering)
-        g_signal_connect(s.webrtc, "on-negotiation-needed", G_CALLBACK(OnNegotiation), &s);
-    else
+    if (!offering)
         g_signal_connect(s.webrtc, "on-data-channel", G_CALLBACK(OnChannel), &s);
 }
 
@@ -244,6 +242,10 @@ void DataChannel::start() {
         Watch(&s, c);
     }
     gst_element_set_state(s.pipeline, GST_STATE_PLAYING);
+    // The offer once the bin plays: one made while it is still on its way there (as its
+    // negotiation-needed signal would) can leave its candidates never gathered.
+    if (offering_)
+        MakeOffer(s.webrtc, &s);
 }
 
 bool DataChannel::setRemote(const std::string& sdp) {

@@ -2,8 +2,8 @@
 # Pages and the desktop program play by room code from two homes, in the NAT test's internet
 # (network namespaces of the test's own): behind the usual home NATs the page joins the
 # desktop's room, and a page in each home plays the other, through NAT; behind symmetric NATs
-# the page opens a room and the desktop joins it through the TURN relay (coturn), and the page
-# says "relayed". The rendezvous is one mosquitto (MQTT for the desktop, WebSockets for the
+# the page opens a room and the desktop joins it, and then another page does, through the TURN
+# relay (coturn), and the page says "relayed". The rendezvous is one mosquitto (MQTT for the desktop, WebSockets for the
 # pages), the site is served on the internet, chromium runs in home 1 (and 2) and the desktop
 # in home 2. Every recording checks exact.
 #   netplay_nat.sh SITE_DIR DESKTOP_PROGRAM
@@ -118,4 +118,16 @@ wait "$hosting" || fail "relayed: the page did not play: $(cat "$work/relayed.ou
 grep -q "playing red against WebRTC over a page's data channel" "$work/relayed.out" ||
   fail "relayed: the desktop's match line: $(cat "$work/relayed.out")"
 ended relayed
-echo "netplay_nat: a page joined a desktop and a page joined a page through two home NATs, and a desktop joined a page through the relay behind symmetric NATs; every recording replays exactly"
+
+# Two pages behind symmetric NATs, through the relay.
+turned="{\"stun\":\"203.0.113.1:3478\",\"turn\":\"turn:203.0.113.1:3478\",\"turnUser\":\"q2\",\"turnPassword\":\"$password\"}"
+rm -f "$work/code"
+NETPLAY_ICE="$turned" NETPLAY_PATH=relay NETPLAY_NAME=-relay1 page host &
+hosting=$!
+pids+=($hosting)
+for _ in $(seq 300); do [ -s "$work/code" ] && break; sleep 0.1; done
+[ -s "$work/code" ] || fail "relayed pages: the first page opened no room"
+NETPLAY_ICE="$turned" NETPLAY_PATH=relay NETPLAY_NAME=-relay2 page_home=2 page join "$(cat "$work/code")" ||
+  fail "relayed pages: the second page did not play"
+wait "$hosting" || fail "relayed pages: the first page did not play"
+echo "netplay_nat: a page joined a desktop and a page joined a page through two home NATs; behind symmetric NATs a desktop joined a page and a page joined a page through the relay; every recording replays exactly"
