@@ -10,8 +10,9 @@ export const Word = { Offer: 1, Answer: 2, Taken: 3, Ask: 4, Heard: 5 };
 // How long a joiner looks for the room and anyone for the broker; waits for the room's kept
 // word, then for the host's word after asking, then for the host to say it heard the answer.
 const kDeadlineMs = 5000, kRetainedMs = 1000, kAskMs = 1500, kHeardMs = 3000;
-// How long a joiner waits for a host's word to offer its data channel.
-const kChannelMs = 4000;
+// How long a joiner waits for a host's word to offer its data channel; how often at most a host
+// says its word again when asked (asks replayed by anyone on the broker cost one word a second).
+const kChannelMs = 4000, kRestoreMs = 1000;
 const kSalt = 'quendle2 room v1';
 
 let sodium = null;
@@ -136,6 +137,24 @@ export class Room {
     this.client.publish(this.k.topic + '/host', this.kept, { qos: 1, retain: true });
   }
 
+  // Asked for the word: at once, unless it was said within kRestoreMs; then when that time is
+  // up (a joiner's ask waits longer than that).
+  restoreSoon() {
+    if (this.restoring) {
+      this.restoreDue = true;
+      return;
+    }
+    this.sayOffer();
+    this.restoring = true;
+    setTimeout(() => {
+      this.restoring = false;
+      if (this.restoreDue && !this.done) {
+        this.restoreDue = false;
+        this.restoreSoon();
+      }
+    }, kRestoreMs);
+  }
+
   // The room's match is on: anyone else looking for it is told so.
   take() {
     this.taken = true;
@@ -180,7 +199,7 @@ export class Room {
         this.publish('/to-joiner', this.word(Word.Heard, this.number, w.joiner, ''), 1, false);
         this.on.answered(w);
       } else if (t === '/join' && w.kind === Word.Ask) {
-        this.sayOffer();
+        this.restoreSoon();
       }
       return;
     }
