@@ -315,8 +315,14 @@ void DataChannel::fail(const q2::net::Failure& why) {
 }
 
 void DataChannel::send(const q2::net::Address& to, std::string_view bytes) {
-    GstWebRTCDataChannel* c = shared_->channel;
-    if (!to.empty() || !open_ || over_ || !c)
+    if (!to.empty() || !open_ || over_)
+        return;
+    GstWebRTCDataChannel* c = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(shared_->m); // the answering side's comes on its thread
+        c = shared_->channel;
+    }
+    if (!c)
         return;
     GBytes* b = g_bytes_new(bytes.data(), bytes.size());
     gst_webrtc_data_channel_send_data_full(c, b, nullptr); // a full buffer drops it: resent
