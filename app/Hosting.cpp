@@ -78,7 +78,11 @@ void Hosting::openOn(const qtv::LobbyUrl& lobby, const qtv::IceServers& ice, qtv
             answered_ = channelAnswered_ = true;
             if (link_)
                 link_->carry(qtv::kChannelLink, channel_.get());
-            channel_->setRemote(w.sdp);
+            // An answer that cannot be read frees the room for the next joiner.
+            if (!channel_->setRemote(w.sdp)) {
+                tell({.kind = NetNews::NoPath, .why = {{q2::net::Fault::RemoteUnreadable}}});
+                QTimer::singleShot(0, this, &Hosting::renewPath);
+            }
             return;
         }
         if (answered_ || !ice_ || w.ice.empty())
