@@ -96,6 +96,15 @@ fi
 
 pages || { echo "--- mosquitto"; tail -20 "$work/mosquitto.log"; exit 1; }
 
+# A room whose host runs another version of the game: the desktop is told so in one line.
+in_ns node tests/web/old_room.mjs mqtt://198.51.100.1 VVVV-VVVV put
+desk "$work/old.out" --join vvvv-vvvv
+wait_for "the other player's game is another version" "$work/old.out" ||
+  fail "a room of another version was not told: $(cat "$work/old.out")"
+kill "$game" 2>/dev/null || true
+wait "$game" 2>/dev/null || true
+in_ns node tests/web/old_room.mjs mqtt://198.51.100.1 VVVV-VVVV clear
+
 # The desktop hosts; the page joins by the code.
 desk "$work/host.out" --host --record "$work/host.q2r"
 wait_for "room code: " "$work/host.out" || fail "the desktop showed no room code: $(cat "$work/host.out")"
@@ -123,4 +132,4 @@ wait_for "the other player left" "$work/join.out" || fail "the desktop was not t
 kill "$game" 2>/dev/null || true
 wait "$game" 2>/dev/null || true
 out=$("$desktop" --check-replay "$work/join.q2r.net1") || fail "the desktop's match does not replay: $out"
-echo "netplay: two pages, a page joining the desktop and the desktop joining a page each played a match by room code; every recording replays exactly"
+echo "netplay: two pages, a page joining the desktop and the desktop joining a page each played a match by room code; every recording replays exactly; a room of another version was told"

@@ -7,8 +7,7 @@
 // WORK_DIR/code); each plays a few seconds, leaves, and checks its own recording.
 // Usage: node netplay_test.mjs BASE_URL LOBBY_URL DEAD_LOBBY_URL DESKTOP_PROGRAM WORK_DIR [join CODE | host]
 import { chromium } from 'playwright-core';
-import mqtt from 'mqtt';
-import sodium from 'libsodium-wrappers-sumo';
+import { oldRoom } from './old_room.mjs';
 import { execFileSync } from 'node:child_process';
 import { existsSync, writeFileSync } from 'node:fs';
 import assert from 'node:assert/strict';
@@ -184,25 +183,13 @@ await check('a wrong code finds no room; a busy room, a room of another version 
   await page.fill('#codeField', 'not a code');
   await page.click('#netJoin');
   await statusHas(page, /部屋コードが正しくありません/, 5000);
-  // A room whose host runs another version of the game: its word, sealed with the room's key,
-  // says version 2 (put on the broker here as such a host would).
-  await sodium.ready;
-  const key = sodium.crypto_pwhash(32, 'VVVV-VVVV', sodium.from_string('quendle2 room v1'),
-    sodium.crypto_pwhash_OPSLIMIT_INTERACTIVE, sodium.crypto_pwhash_MEMLIMIT_INTERACTIVE, sodium.crypto_pwhash_ALG_ARGON2ID13);
-  const topic = 'quendle2/' + sodium.to_hex(sodium.crypto_generichash(16, sodium.from_string('topic'), key));
-  const old = new Uint8Array(1024);
-  old.set([0x51, 0x32, 0x52, 0x4d, 2]); // "Q2RM", version 2
-  const nonce = sodium.randombytes_buf(sodium.crypto_secretbox_NONCEBYTES);
-  const sealed = Buffer.concat([Buffer.from(nonce), Buffer.from(sodium.crypto_secretbox_easy(old, nonce, key))]);
-  const client = mqtt.connect(lobby, { protocolVersion: 4, reconnectPeriod: 0 });
-  await new Promise((resolve, reject) => { client.on('connect', resolve); client.on('error', reject); });
-  await client.publishAsync(topic + '/host', sealed, { qos: 1, retain: true });
+  // A room whose host runs another version of the game.
+  await oldRoom(lobby, 'VVVV-VVVV', true);
   await page.click('#net');
   await page.fill('#codeField', 'vvvv-vvvv');
   await page.click('#netJoin');
   await statusHas(page, /相手のゲームは別のバージョンです/, 10000);
-  await client.publishAsync(topic + '/host', Buffer.alloc(0), { qos: 1, retain: true });
-  await client.endAsync();
+  await oldRoom(lobby, 'VVVV-VVVV', false);
   await page.evaluate(() => window.q2net.leave());
   await page.context().close();
   const lonely = await open(deadLobby);
