@@ -1410,7 +1410,7 @@ TEST(NetRoom, WordsReadBackAndBadOnesAreTurnedAway) {
              w.sdp = std::string(net::kMaxRoomSdp, 'a');
              std::string b = net::EncodeRoomWord(w);
              const std::size_t at = b.find('a'); // its size (a varint) stands just before
-             b.replace(at - 2, 2, "\xA1\x1F"); // 4001
+             b.replace(at - 2, 2, "\xA1\x1F");   // 4001
              b.insert(at, "a");
              b.resize((b.size() + net::kRoomWordPad - 1) / net::kRoomWordPad * net::kRoomWordPad,
                       '\0');
