@@ -326,10 +326,7 @@ void NetPlay::finish() {
     runner_.reset();
     if (played && win_) {
         // The match is over here too: back to the title, as this window's own input.
-        q2::GameWindow& ss = *win_->ss;
-        plat::Control* back = ss.gotitle.reachable() ? static_cast<plat::Control*>(&ss.gotitle)
-                              : q2::BackToTitleButton(ss).reachable() ? &q2::BackToTitleButton(ss)
-                                                                      : nullptr;
+        plat::Control* back = q2::net::BackToTitleAfterMatch(*win_->ss);
         if (end != Session::End::Cancelled && back)
             win_->seam->event(*back, plat::Event::Click, {});
         win_->pacer = std::make_unique<qtv::Pacer>(win_->timers);

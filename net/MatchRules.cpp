@@ -45,6 +45,12 @@ std::optional<PaddleKey> PaddleKeyOf(Side side, i16 code) {
 
 } // namespace
 
+plat::Control* BackToTitleAfterMatch(GameWindow& ss) {
+    if (ss.gotitle.reachable())
+        return &ss.gotitle;
+    return BackToTitleButton(ss).reachable() ? &BackToTitleButton(ss) : nullptr;
+}
+
 std::vector<plat::Control*> SharedControls(GameWindow& ss) {
     std::vector<plat::Control*> v = {&ss.Mstart,     &ss.START, &ss.STAGE1B,      &ss.Myarinaosi,
                                      &ss.CYarinaosi, &ss.Mstop, &PauseButton(ss), &SpeedSwitch(ss),

@@ -18,6 +18,10 @@ namespace q2::net {
 // The controls a side may press for both, in the order their numbers travel.
 std::vector<plat::Control*> SharedControls(GameWindow& ss);
 
+// The control that takes a match's window back to the title once the match is over on this
+// side (pressed as the window's own input), or null when none can be pressed now.
+plat::Control* BackToTitleAfterMatch(GameWindow& ss);
+
 enum class Route {
     Share, // `action` goes to both sides for a frame
     Local, // acts on this machine only

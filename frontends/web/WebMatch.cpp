@@ -5,6 +5,7 @@
 #include "frontends/web/ControlJson.h"
 #include "frontends/web/WebPage.h"
 #include "net/Fingerprint.h"
+#include "net/MatchRules.h"
 #include "net/Room.h"
 #include "net/Runner.h"
 #include "net/Session.h"
@@ -215,7 +216,14 @@ EMSCRIPTEN_KEEPALIVE double q2_net_tick(double nowMs) {
             BeginMatch();
             match->runner->advance(t);
         } else if (*e == Session::Event::Ended) {
-            match->runner.reset(); // the window stays as it ran
+            const bool played = match->runner != nullptr;
+            match->runner.reset(); // what it held is final
+            // The match is over here too: back to the title, as this window's own input (as
+            // on the desktop); the page's clock takes the window on from where it stands.
+            plat::Control* back =
+                played && web::page ? q2::net::BackToTitleAfterMatch(*web::page->ss) : nullptr;
+            if (back && match->session->end() != Session::End::Cancelled)
+                web::page->seam.event(*back, plat::Event::Click, {});
         }
     }
     if (match->session->state() == Session::State::Ended)

@@ -161,9 +161,19 @@ await check('two pages play a match by a room code over a data channel, and both
   await third.fill('#codeField', code);
   await third.click('#netJoin');
   await statusHas(third, /相手はすでに対戦中です/, 10000);
-  // The host leaves: the other page is told.
+  // The host leaves: the other page is told. (Where the joiner's match stands as the host
+  // leaves: its window began at 0, a frame is 10 ms.)
+  const ended = await joiner.evaluate(() => window.q2net.news.frames * 10);
+  const wall0 = Date.now();
   await host.click('#netLeave');
   await statusHas(joiner, /相手が去りました|left/, 10000);
+  // Its window goes back to the title, and on at the page's pace from where the match left it.
+  await joiner.waitForFunction(() => { const c = window.q2.control('Command6'); return c && c.visible; }, null, { timeout: 5000 });
+  // Its clock is never further past where the match left it than the time since: no race
+  // through time the match did not play.
+  await joiner.waitForTimeout(2000);
+  const on = (await joiner.evaluate(() => window.q2.now())) - ended;
+  assert.ok(on <= Date.now() - wall0 + 300, `the window's clock went ${on} ms past the match's end in ${Date.now() - wall0} ms`);
   for (const [p, name] of [[host, 'host'], [joiner, 'joiner']]) {
     const out = await saveRecording(p, 'page-' + name);
     assert.match(out, /exact/, `${name}: ${out}`);

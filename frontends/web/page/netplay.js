@@ -184,6 +184,9 @@ function tick() {
 }
 
 function over() {
+  // The match's window goes on by the page's clock from the moment the match left it at (its
+  // frames ran at their own pace, waits and all): no race through time the match did not play.
+  if (S.M) S.t0 = performance.now() - S.M._q2_now();
   if (N.room) N.room.close();
   N.room = null;
   if (N.pc) setTimeout(() => { if (N.pc) N.pc.close(); N.pc = null; }, 500); // the goodbye goes first
