@@ -22,6 +22,7 @@ const N = {
   timer: 0,
   window: 0,
   code: '',
+  attempt: 0,
   deps: null,
 };
 const now = () => performance.now() - S.t0;
@@ -81,8 +82,8 @@ const pageText = {
   noRoom: ['部屋 %1 はありません (コードの間違いか、使用済みです)', 'There is no room %1 (a wrong code, or one already used)'],
   unreachable: ['ランデブー %1 に接続できません: %2', 'Cannot reach the rendezvous %1: %2'],
   lost: ['ランデブー %1 との接続が切れました: %2', 'Lost the rendezvous %1: %2'],
-  desktopHost: ['この部屋はデスクトップ版のホストの部屋です。ページからはまだ入れません',
-    'That room is a desktop host\'s, which a page cannot join yet'],
+  noChannel: ['この部屋のホストはページからの経路を用意していません (データチャネルを作れませんでした)',
+    'That room\'s host offers no way in for a page (it could not make a data channel)'],
   noPath: ['相手への経路がありません: %1', 'No path to the other player: %1'],
   badCode: ['部屋コードが正しくありません: %1', 'Not a room code: %1'],
 };
@@ -93,6 +94,7 @@ const word = (key, ...args) => {
 };
 
 function status(line) {
+  if (line === window.q2net.status) return; // said once, not at every frame
   N.deps.setStatus(line);
   window.q2net.status = line;
 }
@@ -138,8 +140,10 @@ async function learnPath() {
 
 function channel(dc) {
   N.dc = dc;
+  N.pathKind = '';
   dc.binaryType = 'arraybuffer';
   dc.onopen = () => {
+    if (N.dc !== dc) return; // a channel of a match given up
     learnPath();
     const e = crypto.getRandomValues(new Uint32Array(3));
     const delay = Number.isInteger(S.kept.inputDelay) ? S.kept.inputDelay : -1;
@@ -149,6 +153,7 @@ function channel(dc) {
   };
   // Untrusted: the game's session checks every packet as it does a socket's datagrams.
   dc.onmessage = (m) => {
+    if (N.dc !== dc) return;
     if (!(m.data instanceof ArrayBuffer) || m.data.byteLength === 0 || m.data.byteLength > 2048) return;
     const b = new Uint8Array(m.data);
     const p = S.M._q2_alloc(b.length);
@@ -189,11 +194,16 @@ function over() {
   if (S.M) S.t0 = performance.now() - S.M._q2_now();
   if (N.room) N.room.close();
   N.room = null;
-  if (N.pc) setTimeout(() => { if (N.pc) N.pc.close(); N.pc = null; }, 500); // the goodbye goes first
+  // This connection goes (the goodbye first), whatever the next match makes.
+  const pc = N.pc;
+  N.pc = null;
+  N.dc = null;
+  if (pc) setTimeout(() => pc.close(), 500);
   $('netLeave').hidden = true;
 }
 
 export function leave() {
+  ++N.attempt;
   clearTimeout(N.timer);
   if (S.M) S.M._q2_net_leave();
   over();
@@ -216,54 +226,71 @@ function roomFailed(why, detail) {
   over();
 }
 
+// Each attempt is given up by the next (or by leaving): what it awaited finds itself stale.
+function stale(attempt, pc) {
+  if (attempt === N.attempt) return false;
+  if (pc) pc.close();
+  return true;
+}
+
 export async function host() {
   leave();
+  const attempt = N.attempt;
   N.hosting = true;
   const e = crypto.getRandomValues(new Uint32Array(2));
   N.code = S.M.ccall('q2_room_code', 'string', ['number', 'number'], [e[0], e[1]]);
   status(word('gathering'));
-  N.pc = new RTCPeerConnection({ iceServers: iceServers() });
-  channel(N.pc.createDataChannel('quendle2', { ordered: false, maxRetransmits: 0 }));
-  await N.pc.setLocalDescription(await N.pc.createOffer());
-  await gathered(N.pc);
+  const pc = new RTCPeerConnection({ iceServers: iceServers() });
+  N.pc = pc;
+  channel(pc.createDataChannel('quendle2', { ordered: false, maxRetransmits: 0 }));
+  await pc.setLocalDescription(await pc.createOffer());
+  await gathered(pc);
   const Room = await loadRoom();
+  if (stale(attempt, pc)) return;
   N.room = new Room(S.M, lobbyUrl(), {
     opened: () => { showCode(N.code); status(word('opened')); },
-    answered: (w) => { if (w.sdp) N.pc.setRemoteDescription({ type: 'answer', sdp: w.sdp }).catch((err) => status(word('noPath', err.message))); },
+    answered: (w) => {
+      if (w.sdp) pc.setRemoteDescription({ type: 'answer', sdp: w.sdp }).catch((err) => status(word('noPath', err.message)));
+    },
     failed: roomFailed,
   });
   $('netLeave').hidden = false;
-  await N.room.host(N.code, N.pc.localDescription.sdp);
+  await N.room.host(N.code, pc.localDescription.sdp);
 }
 
 export async function join(typed) {
   leave();
+  const attempt = N.attempt;
   const code = S.M.ccall('q2_room_parse', 'string', ['string'], [typed]);
   if (!code) { status(word('badCode', typed)); return; }
   N.hosting = false;
   N.code = code;
   status(word('looking', code));
   const Room = await loadRoom();
-  N.room = new Room(S.M, lobbyUrl(), {
+  if (stale(attempt)) return;
+  const room = new Room(S.M, lobbyUrl(), {
     offered: async (w) => {
-      if (!w.sdp) { N.room.fail('desktop'); status(word('desktopHost')); return; }
-      N.pc = new RTCPeerConnection({ iceServers: iceServers() });
-      N.pc.ondatachannel = (ev) => channel(ev.channel);
+      if (stale(attempt)) return;
+      if (!w.sdp) { room.fail('noChannel'); status(word('noChannel')); return; }
+      const pc = new RTCPeerConnection({ iceServers: iceServers() });
+      N.pc = pc;
+      pc.ondatachannel = (ev) => channel(ev.channel);
       try {
-        await N.pc.setRemoteDescription({ type: 'offer', sdp: w.sdp });
-        await N.pc.setLocalDescription(await N.pc.createAnswer());
+        await pc.setRemoteDescription({ type: 'offer', sdp: w.sdp });
+        await pc.setLocalDescription(await pc.createAnswer());
       } catch (err) {
-        status(word('noPath', err.message));
+        if (!stale(attempt, pc)) status(word('noPath', err.message));
         return;
       }
-      await gathered(N.pc);
-      N.room.answer(N.pc.localDescription.sdp);
+      await gathered(pc);
+      if (!stale(attempt, pc)) room.answer(pc.localDescription.sdp);
     },
     heard: () => {},
-    failed: (why, detail) => { if (why !== 'desktop') roomFailed(why, detail); },
+    failed: (why, detail) => { if (why !== 'noChannel') roomFailed(why, detail); },
   });
+  N.room = room;
   $('netLeave').hidden = false;
-  await N.room.join(code);
+  await room.join(code);
 }
 
 // ---- The room's code, shown large, with a copy button and a link into the room ----
